@@ -1,0 +1,5 @@
+#pragma once
+
+// Start-up: application object, name and icon, working database, store, state, window,
+// event loop. A failure before the window shows ends with its message and status 1.
+int run(int argc, char** argv);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <optional>
+
+class QToolButton;
+class QWidget;
+
+// A new tool button showing text, with no other setting.
+QToolButton* tool_button(const QString& text);
+
+// Modal questions and file dialogs go through here so that tests can answer them
+// without a nested event loop (set an answer, then act).
+namespace ui {
+
+QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                     QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton default_button);
+void warning(QWidget* parent, const QString& title, const QString& text);
+void critical(QWidget* parent, const QString& title, const QString& text);
+QString open_file_name(QWidget* parent, const QString& caption, const QString& filter);
+
+// Test seams: the next question is answered with answer without showing a box; the next
+// file dialog returns path. Shown warnings and critical messages are recorded and no box
+// is shown while recording is on.
+void set_next_answer(QMessageBox::StandardButton answer);
+void set_next_file_name(const QString& path);
+void set_recording(bool on);
+QStringList recorded_messages();  // "title: text" per box, oldest first
+void clear_recorded_messages();
+
+// Runs f; an exception that escapes it is shown in a critical message box instead of
+// crossing the event loop. Returns whether f completed.
+template <class F>
+bool guarded(QWidget* parent, F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        critical(parent, QStringLiteral("Vira Vedad"), QString::fromUtf8(e.what()));
+    } catch (...) {
+        critical(parent, QStringLiteral("Vira Vedad"), QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+}  // namespace ui

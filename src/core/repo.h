@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace SQLite {
+class Database;
+}
+
+// Immutable records handed out by the store.
+struct Edition {
+    QString id;
+    QString display_name;  // the edition id when the stored name is null
+    QString language;      // language_subtag as stored
+};
+
+struct Book {
+    int conical = 0;
+    QString osis;
+    QString long_name;  // the edition's own name when book_names has one
+    QString testament;
+};
+
+struct Verse {
+    int num = 0;
+    QString text;
+};
+
+struct SearchHit {
+    int conical = 0;
+    QString book_name;
+    int chapter = 0;
+    int verse = 0;
+    QString text;
+};
+
+struct RandomVerse {
+    QString edition_id;
+    QString edition_name;
+    int conical = 0;
+    QString book_name;
+    int chapter = 0;
+    int verse = 0;
+    QString text;
+};
+
+struct Bookmark {
+    qint64 id = 0;
+    QString edition_id;
+    QString edition_name;
+    int conical = 0;
+    QString book_name;
+    int chapter = 0;
+    int verse = 0;
+    QString text;
+    qint64 created_at = 0;
+};
+
+// The edition store: one connection to the working database for the whole run.
+// Failures of the engine reach the caller as SQLite::Exception (a std::runtime_error)
+// carrying the engine's own message.
+class BibleRepo {
+public:
+    explicit BibleRepo(const QString& db_path);
+    ~BibleRepo();
+    BibleRepo(const BibleRepo&) = delete;
+    BibleRepo& operator=(const BibleRepo&) = delete;
+
+    void close();
+
+    const QString db_path;
+
+    QList<Edition> editions();
+    QList<Book> books(const QString& edition_id);
+    int chapter_count(const QString& edition_id, int conical);
+    QList<Verse> verses(const QString& edition_id, int conical, int chapter);
+
+    QSet<int> bookmarked_verses(const QString& edition_id, int conical, int chapter);
+    bool is_bookmarked(const QString& edition_id, int conical, int chapter, int verse);
+    void add_bookmark(const QString& edition_id, int conical, int chapter, int verse);
+    void remove_bookmark(const QString& edition_id, int conical, int chapter, int verse);
+
+    QList<SearchHit> search(const QString& edition_id, const QString& query, int limit = 100);
+    std::optional<RandomVerse> random_verse(const QString& edition_id);
+
+    QList<Bookmark> bookmarks_near(const QString& edition_id, int conical, int chapter);
+    void remove_bookmark_id(qint64 bookmark_id);
+
+    QString merge_from(const QString& source);
+    void remove_edition(const QString& edition_id);
+
+    // The open connection; for benchmarks and tests that inspect the file.
+    SQLite::Database& connection();
+
+private:
+    void _ensure_book_names_table();
+    void _ensure_bookmarks_table();
+    bool _source_has_table(const std::string& alias, const std::string& table_name);
+
+    std::unique_ptr<SQLite::Database> db;
+};
+
+// Shared by the store's import and the shipped edition synchronisation.
+
+// Message of the import's presence test.
+inline constexpr const char* NOT_AN_EDITION_DATABASE =
+    "Not an edition database; missing editions or verses table.";
+
+// Sets trusted_schema off and the defensive flag: the connection may attach files of
+// unknown origin.
+void harden_connection(SQLite::Database& db);
+
+// Creates book_names in the main database of db when it does not exist.
+void ensure_book_names_table(SQLite::Database& db);
+
+// Whether the database attached under alias has a table named exactly table_name.
+bool source_has_table(SQLite::Database& db, const std::string& alias,
+                      const std::string& table_name);
+
+// The edition copy: books (insert-or-ignore), editions, book_names when the source has
+// it, verses (insert-or-replace), whole rows by column position, in one transaction that
+// is rolled back on any failure. alias names an attached database.
+void copy_edition(SQLite::Database& db, const std::string& alias);
