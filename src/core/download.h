@@ -1,0 +1,2 @@
+#pragma once
+// Widget-free HTTP reads for adding editions (catalogue and edition downloads).
