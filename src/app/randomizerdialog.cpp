@@ -1,0 +1,5 @@
+#include "randomizerdialog.h"
+
+#include "mainwindow.h"
+
+RandomizerDialog::RandomizerDialog(MainWindow& window) : QDialog(&window), window(window) {}

@@ -1,0 +1,5 @@
+#include "settingsdialog.h"
+
+#include "mainwindow.h"
+
+SettingsDialog::SettingsDialog(MainWindow& window) : QDialog(&window), window(window) {}
