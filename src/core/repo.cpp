@@ -1,0 +1,431 @@
+#include "repo.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// Null text becomes empty text; callers always expect a string.
+QString text_of(const SQLite::Column& column) {
+    if (column.isNull()) {
+        return QString();
+    }
+    return QString::fromStdString(column.getString());
+}
+
+// The display name of an edition: the stored name, or its id when the name is null.
+QString name_or_id(const SQLite::Column& name, const QString& id) {
+    return name.isNull() ? id : text_of(name);
+}
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+// Aliases are spliced into SQL as schema names, so only plain identifiers pass.
+void check_alias(const std::string& alias) {
+    const bool plain = !alias.empty() && std::all_of(alias.begin(), alias.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    });
+    if (!plain) {
+        throw std::invalid_argument("Invalid schema name for an attached database: " + alias);
+    }
+}
+
+// Escapes LIKE's wildcards so that every character of the query matches itself.
+// Backslashes first, so that the escapes added afterwards stay single.
+QString like_escaped(QString query) {
+    query.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    query.replace(QLatin1String("%"), QLatin1String("\\%"));
+    query.replace(QLatin1String("_"), QLatin1String("\\_"));
+    return query;
+}
+
+}  // namespace
+
+void harden_connection(SQLite::Database& db) {
+    db.exec("PRAGMA trusted_schema = OFF");
+    const int rc = sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (rc != SQLITE_OK) {
+        throw SQLite::Exception(db.getHandle(), rc);
+    }
+}
+
+void ensure_book_names_table(SQLite::Database& db) {
+    SQLite::Transaction tx(db);
+    db.exec(
+        "CREATE TABLE IF NOT EXISTS main.book_names ("
+        " edition_id TEXT NOT NULL REFERENCES editions(edition_id),"
+        " conical INTEGER NOT NULL REFERENCES books(conical),"
+        " name TEXT NOT NULL,"
+        " PRIMARY KEY (edition_id, conical))");
+    tx.commit();
+}
+
+bool source_has_table(SQLite::Database& db, const std::string& alias,
+                      const std::string& table_name) {
+    check_alias(alias);
+    SQLite::Statement query(db, "SELECT COUNT(*) AS found FROM " + alias +
+                                    ".sqlite_master WHERE type = 'table' AND name = ?");
+    query.bind(1, table_name);
+    query.executeStep();
+    return query.getColumn("found").getInt64() > 0;
+}
+
+void copy_edition(SQLite::Database& db, const std::string& alias) {
+    check_alias(alias);
+    SQLite::Transaction tx(db);
+    db.exec("INSERT OR IGNORE INTO main.books SELECT * FROM " + alias + ".books");
+    db.exec("INSERT OR REPLACE INTO main.editions SELECT * FROM " + alias + ".editions");
+    if (source_has_table(db, alias, "book_names")) {
+        db.exec("INSERT OR REPLACE INTO main.book_names SELECT * FROM " + alias + ".book_names");
+    }
+    db.exec("INSERT OR REPLACE INTO main.verses SELECT * FROM " + alias + ".verses");
+    tx.commit();
+}
+
+BibleRepo::BibleRepo(const QString& db_path)
+    : db_path(db_path),
+      db(std::make_unique<SQLite::Database>(utf8(db_path), SQLite::OPEN_READWRITE)) {
+    harden_connection(*db);
+    _ensure_book_names_table();
+    _ensure_bookmarks_table();
+}
+
+BibleRepo::~BibleRepo() = default;
+
+void BibleRepo::close() {
+    db.reset();
+}
+
+SQLite::Database& BibleRepo::connection() {
+    if (!db) {
+        throw std::logic_error("The edition store is closed.");
+    }
+    return *db;
+}
+
+void BibleRepo::_ensure_book_names_table() {
+    ensure_book_names_table(connection());
+}
+
+void BibleRepo::_ensure_bookmarks_table() {
+    SQLite::Database& conn = connection();
+    SQLite::Transaction tx(conn);
+    conn.exec(
+        "CREATE TABLE IF NOT EXISTS main.bookmarks ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " edition_id TEXT NOT NULL,"
+        " conical INTEGER NOT NULL,"
+        " chapter INTEGER NOT NULL,"
+        " verse INTEGER NOT NULL,"
+        " created_at INTEGER NOT NULL,"
+        " UNIQUE (edition_id, conical, chapter, verse))");
+    tx.commit();
+}
+
+bool BibleRepo::_source_has_table(const std::string& alias, const std::string& table_name) {
+    return source_has_table(connection(), alias, table_name);
+}
+
+QList<Edition> BibleRepo::editions() {
+    SQLite::Statement query(connection(),
+                            "SELECT edition_id, display_name, language_subtag FROM editions "
+                            "ORDER BY edition_id");
+    QList<Edition> result;
+    while (query.executeStep()) {
+        const QString id = text_of(query.getColumn("edition_id"));
+        result.append(Edition{id, name_or_id(query.getColumn("display_name"), id),
+                              text_of(query.getColumn("language_subtag"))});
+    }
+    return result;
+}
+
+QList<Book> BibleRepo::books(const QString& edition_id) {
+    SQLite::Statement query(connection(),
+                            "SELECT b.conical AS conical, b.osis AS osis,"
+                            " COALESCE(bn.name, b.long_name) AS long_name,"
+                            " b.testament AS testament "
+                            "FROM books AS b "
+                            "LEFT JOIN book_names AS bn"
+                            " ON bn.edition_id = ?1 AND bn.conical = b.conical "
+                            "WHERE EXISTS (SELECT 1 FROM verses AS v"
+                            " WHERE v.edition_id = ?1 AND v.conical = b.conical) "
+                            "ORDER BY b.conical");
+    query.bind(1, utf8(edition_id));
+    QList<Book> result;
+    while (query.executeStep()) {
+        result.append(Book{query.getColumn("conical").getInt(), text_of(query.getColumn("osis")),
+                           text_of(query.getColumn("long_name")),
+                           text_of(query.getColumn("testament"))});
+    }
+    return result;
+}
+
+int BibleRepo::chapter_count(const QString& edition_id, int conical) {
+    SQLite::Statement query(connection(),
+                            "SELECT COALESCE(MAX(chapter), 0) AS last_chapter FROM verses "
+                            "WHERE edition_id = ? AND conical = ?");
+    query.bind(1, utf8(edition_id));
+    query.bind(2, conical);
+    query.executeStep();
+    return query.getColumn("last_chapter").getInt();
+}
+
+QList<Verse> BibleRepo::verses(const QString& edition_id, int conical, int chapter) {
+    SQLite::Statement query(connection(),
+                            "SELECT verse, verse_text FROM verses "
+                            "WHERE edition_id = ? AND conical = ? AND chapter = ? "
+                            "ORDER BY verse");
+    query.bind(1, utf8(edition_id));
+    query.bind(2, conical);
+    query.bind(3, chapter);
+    QList<Verse> result;
+    while (query.executeStep()) {
+        result.append(
+            Verse{query.getColumn("verse").getInt(), text_of(query.getColumn("verse_text"))});
+    }
+    return result;
+}
+
+QSet<int> BibleRepo::bookmarked_verses(const QString& edition_id, int conical, int chapter) {
+    SQLite::Statement query(connection(),
+                            "SELECT verse FROM bookmarks "
+                            "WHERE edition_id = ? AND conical = ? AND chapter = ?");
+    query.bind(1, utf8(edition_id));
+    query.bind(2, conical);
+    query.bind(3, chapter);
+    QSet<int> result;
+    while (query.executeStep()) {
+        result.insert(query.getColumn("verse").getInt());
+    }
+    return result;
+}
+
+bool BibleRepo::is_bookmarked(const QString& edition_id, int conical, int chapter, int verse) {
+    SQLite::Statement query(connection(),
+                            "SELECT EXISTS (SELECT 1 FROM bookmarks"
+                            " WHERE edition_id = ? AND conical = ? AND chapter = ? AND verse = ?)"
+                            " AS present");
+    query.bind(1, utf8(edition_id));
+    query.bind(2, conical);
+    query.bind(3, chapter);
+    query.bind(4, verse);
+    query.executeStep();
+    return query.getColumn("present").getInt() != 0;
+}
+
+void BibleRepo::add_bookmark(const QString& edition_id, int conical, int chapter, int verse) {
+    SQLite::Database& conn = connection();
+    SQLite::Transaction tx(conn);
+    SQLite::Statement insert(conn,
+                             "INSERT OR IGNORE INTO bookmarks"
+                             " (edition_id, conical, chapter, verse, created_at)"
+                             " VALUES (?, ?, ?, ?, CAST(strftime('%s', 'now') AS INTEGER))");
+    insert.bind(1, utf8(edition_id));
+    insert.bind(2, conical);
+    insert.bind(3, chapter);
+    insert.bind(4, verse);
+    insert.exec();
+    tx.commit();
+}
+
+void BibleRepo::remove_bookmark(const QString& edition_id, int conical, int chapter, int verse) {
+    SQLite::Database& conn = connection();
+    SQLite::Transaction tx(conn);
+    SQLite::Statement remove(conn,
+                             "DELETE FROM bookmarks"
+                             " WHERE edition_id = ? AND conical = ? AND chapter = ? AND verse = ?");
+    remove.bind(1, utf8(edition_id));
+    remove.bind(2, conical);
+    remove.bind(3, chapter);
+    remove.bind(4, verse);
+    remove.exec();
+    tx.commit();
+}
+
+QList<SearchHit> BibleRepo::search(const QString& edition_id, const QString& query, int limit) {
+    // SQLite reads a negative LIMIT as "no limit"; here it means no room for any hit.
+    if (query.trimmed().isEmpty() || limit < 0) {
+        return {};
+    }
+    const QString pattern = QLatin1Char('%') + like_escaped(query) + QLatin1Char('%');
+    SQLite::Statement select(connection(),
+                             "SELECT v.conical AS conical,"
+                             " COALESCE(bn.name, b.long_name) AS book_name,"
+                             " v.chapter AS chapter, v.verse AS verse, v.verse_text AS verse_text "
+                             "FROM verses AS v "
+                             "JOIN books AS b ON b.conical = v.conical "
+                             "LEFT JOIN book_names AS bn"
+                             " ON bn.edition_id = v.edition_id AND bn.conical = v.conical "
+                             "WHERE v.edition_id = ? AND v.verse_text LIKE ? ESCAPE '\\' "
+                             "ORDER BY v.conical, v.chapter, v.verse "
+                             "LIMIT ?");
+    select.bind(1, utf8(edition_id));
+    select.bind(2, utf8(pattern));
+    select.bind(3, limit);
+    QList<SearchHit> result;
+    while (select.executeStep()) {
+        result.append(
+            SearchHit{select.getColumn("conical").getInt(), text_of(select.getColumn("book_name")),
+                      select.getColumn("chapter").getInt(), select.getColumn("verse").getInt(),
+                      text_of(select.getColumn("verse_text"))});
+    }
+    return result;
+}
+
+std::optional<RandomVerse> BibleRepo::random_verse(const QString& edition_id) {
+    SQLite::Statement query(connection(),
+                            "SELECT v.edition_id AS edition_id, e.display_name AS display_name,"
+                            " v.conical AS conical, COALESCE(bn.name, b.long_name) AS book_name,"
+                            " v.chapter AS chapter, v.verse AS verse, v.verse_text AS verse_text "
+                            "FROM verses AS v "
+                            "JOIN editions AS e ON e.edition_id = v.edition_id "
+                            "JOIN books AS b ON b.conical = v.conical "
+                            "LEFT JOIN book_names AS bn"
+                            " ON bn.edition_id = v.edition_id AND bn.conical = v.conical "
+                            "WHERE v.edition_id = ? "
+                            "ORDER BY RANDOM() LIMIT 1");
+    query.bind(1, utf8(edition_id));
+    if (!query.executeStep()) {
+        return std::nullopt;
+    }
+    const QString id = text_of(query.getColumn("edition_id"));
+    return RandomVerse{id,
+                       name_or_id(query.getColumn("display_name"), id),
+                       query.getColumn("conical").getInt(),
+                       text_of(query.getColumn("book_name")),
+                       query.getColumn("chapter").getInt(),
+                       query.getColumn("verse").getInt(),
+                       text_of(query.getColumn("verse_text"))};
+}
+
+QList<Bookmark> BibleRepo::bookmarks_near(const QString& edition_id, int conical, int chapter) {
+    SQLite::Statement query(
+        connection(),
+        "SELECT bm.id AS id, bm.edition_id AS edition_id, e.display_name AS display_name,"
+        " bm.conical AS conical, COALESCE(bn.name, b.long_name) AS book_name,"
+        " bm.chapter AS chapter, bm.verse AS verse, v.verse_text AS verse_text,"
+        " bm.created_at AS created_at "
+        "FROM bookmarks AS bm "
+        "JOIN editions AS e ON e.edition_id = bm.edition_id "
+        "JOIN books AS b ON b.conical = bm.conical "
+        "LEFT JOIN book_names AS bn ON bn.edition_id = bm.edition_id AND bn.conical = bm.conical "
+        "LEFT JOIN verses AS v ON v.edition_id = bm.edition_id AND v.conical = bm.conical"
+        " AND v.chapter = bm.chapter AND v.verse = bm.verse");
+    QList<Bookmark> rows;
+    while (query.executeStep()) {
+        const QString id = text_of(query.getColumn("edition_id"));
+        rows.append(Bookmark{
+            query.getColumn("id").getInt64(), id, name_or_id(query.getColumn("display_name"), id),
+            query.getColumn("conical").getInt(), text_of(query.getColumn("book_name")),
+            query.getColumn("chapter").getInt(), query.getColumn("verse").getInt(),
+            text_of(query.getColumn("verse_text")), query.getColumn("created_at").getInt64()});
+    }
+
+    // Nearest first: same edition, same book, same chapter number (whatever the book), nearer
+    // book, nearer chapter number, lower verse, newer bookmark. Wide types keep the
+    // differences from overflowing.
+    const auto key = [&](const Bookmark& b) {
+        return std::make_tuple(b.edition_id == edition_id ? 0 : 1, b.conical == conical ? 0 : 1,
+                               b.chapter == chapter ? 0 : 1,
+                               std::llabs(qint64(b.conical) - qint64(conical)),
+                               std::llabs(qint64(b.chapter) - qint64(chapter)), b.verse);
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const Bookmark& a, const Bookmark& b) {
+        const auto ka = key(a);
+        const auto kb = key(b);
+        if (ka != kb) {
+            return ka < kb;
+        }
+        return a.created_at > b.created_at;
+    });
+    return rows;
+}
+
+void BibleRepo::remove_bookmark_id(qint64 bookmark_id) {
+    SQLite::Database& conn = connection();
+    SQLite::Transaction tx(conn);
+    SQLite::Statement remove(conn, "DELETE FROM bookmarks WHERE id = ?");
+    remove.bind(1, static_cast<int64_t>(bookmark_id));
+    remove.exec();
+    tx.commit();
+}
+
+QString BibleRepo::merge_from(const QString& source) {
+    SQLite::Database& conn = connection();
+
+    // ATTACH creates a missing file, which would leave an empty database behind the
+    // reader's back; a missing source is a failure of its own.
+    const QFileInfo info(source);
+    if (!info.exists()) {
+        throw std::runtime_error(
+            QStringLiteral("File not found: %1").arg(info.absoluteFilePath()).toStdString());
+    }
+    const std::string path = utf8(info.canonicalFilePath());
+
+    const auto detach = [&conn] {
+        try {
+            conn.exec("DETACH DATABASE src");
+        } catch (const std::exception&) {
+            // Nothing attached (the attach failed) or nothing to do: the result or the
+            // earlier failure is what the caller must see.
+        }
+    };
+
+    QStringList reported;
+    try {
+        {
+            SQLite::Statement attach(conn, "ATTACH DATABASE ? AS src");
+            attach.bind(1, path);
+            attach.exec();
+        }
+        {
+            SQLite::Statement presence(conn,
+                                       "SELECT COUNT(*) AS found FROM src.sqlite_master "
+                                       "WHERE type = 'table' AND name IN ('editions', 'verses')");
+            presence.executeStep();
+            if (presence.getColumn("found").getInt64() != 2) {
+                throw std::runtime_error(NOT_AN_EDITION_DATABASE);
+            }
+        }
+        {
+            SQLite::Statement names(conn, "SELECT edition_id, display_name FROM src.editions");
+            while (names.executeStep()) {
+                const QString id = text_of(names.getColumn("edition_id"));
+                reported.append(id + QStringLiteral(" - ") +
+                                name_or_id(names.getColumn("display_name"), id));
+            }
+        }
+        copy_edition(conn, "src");
+    } catch (...) {
+        detach();
+        throw;
+    }
+    detach();
+    return reported.join(QStringLiteral(", "));
+}
+
+void BibleRepo::remove_edition(const QString& edition_id) {
+    SQLite::Database& conn = connection();
+    const std::string id = utf8(edition_id);
+    SQLite::Transaction tx(conn);
+    for (const char* sql :
+         {"DELETE FROM bookmarks WHERE edition_id = ?",
+          "DELETE FROM book_names WHERE edition_id = ?", "DELETE FROM verses WHERE edition_id = ?",
+          "DELETE FROM editions WHERE edition_id = ?"}) {
+        SQLite::Statement remove(conn, sql);
+        remove.bind(1, id);
+        remove.exec();
+    }
+    tx.commit();
+}
