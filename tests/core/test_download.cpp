@@ -1,0 +1,289 @@
+// The widget-free download code: catalogue reading with its fallbacks, address checks, and
+// real GETs against servers on 127.0.0.1.
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <stdexcept>
+
+#include "download.h"
+#include "httpfixture.h"
+
+namespace {
+
+QString error_of(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+QByteArray file_bytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+bool write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+class TestDownload : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir served;
+    std::unique_ptr<httpfixture::StaticServer> files;
+    httpfixture::ScriptedServer scripted;
+    QByteArray payload;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(served.isValid());
+        for (int i = 0; i < 70000; ++i) {
+            payload += char('a' + i % 26);
+        }
+        QVERIFY(write_file(served.filePath(QStringLiteral("payload.db")), payload));
+        files = std::make_unique<httpfixture::StaticServer>(served.path());
+        QString error;
+        QVERIFY2(files->start(&error), qPrintable(error));
+        QVERIFY(scripted.start());
+
+        using httpfixture::response;
+        using httpfixture::send;
+        scripted.route("/error.db", send(response(500, "Internal Server Error", "boom")));
+        scripted.route("/gone.db", send(response(404, "Not Found", "nothing here")));
+        scripted.route("/short.db", send(response(200, "OK", QByteArray(100, 'x'), 5000)));
+        scripted.route("/silent.json", httpfixture::stall());
+        scripted.route("/redirect.db",
+                       send(response(302, "Found", {}, std::nullopt,
+                                     "Location: " + files->base().toUtf8() + "payload.db\r\n")));
+        // Slow as a whole but never silent for long: the time-out bounds each wait only.
+        httpfixture::Reply slow = send(response(200, "OK", {}, 30));
+        for (int i = 0; i < 30; ++i) {
+            slow.trickle.append("s");
+        }
+        slow.trickle_ms = 100;
+        scripted.route("/slow.db", slow);
+    }
+
+    void catalogue_entries_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("summaries");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QStringList>("files");
+
+        QTest::newRow("full entry")
+            << QByteArray(R"({"editions": [{"display_name": "King James", "edition_id": "KJV",
+                 "bcp47_tag": "en-GB", "language_subtag": "en", "verse_count": 31102,
+                 "file": "KJV.db", "sha256": "ignored"}], "version": 3})")
+            << QStringList{"King James"} << QStringList{"KJV - en-GB - 31102 verses"}
+            << QStringList{"King James"} << QStringList{"KJV.db"};
+        QTest::newRow("order kept")
+            << QByteArray(R"({"editions": [{"edition_id": "B", "file": "b.db"},
+                                            {"edition_id": "A", "file": "a.db"}]})")
+            << QStringList{"B", "A"} << QStringList{"B -  - 0 verses", "A -  - 0 verses"}
+            << QStringList{"b.db", "a.db"} << QStringList{"b.db", "a.db"};
+        QTest::newRow("empty display name shows the id, labels with the file")
+            << QByteArray(R"({"editions": [{"display_name": "", "edition_id": "X",
+                 "language_subtag": "de", "verse_count": 5, "file": "x.db"}]})")
+            << QStringList{"X"} << QStringList{"X - de - 5 verses"} << QStringList{"x.db"}
+            << QStringList{"x.db"};
+        QTest::newRow("null display name and tag")
+            << QByteArray(R"({"editions": [{"display_name": null, "edition_id": "X",
+                 "bcp47_tag": null, "language_subtag": "fr", "file": "x.db"}]})")
+            << QStringList{"X"} << QStringList{"X - fr - 0 verses"} << QStringList{"x.db"}
+            << QStringList{"x.db"};
+        QTest::newRow("empty bcp47 tag falls back to the subtag")
+            << QByteArray(R"({"editions": [{"edition_id": "X", "bcp47_tag": "",
+                 "language_subtag": "es", "file": "x.db"}]})")
+            << QStringList{"X"} << QStringList{"X - es - 0 verses"} << QStringList{"x.db"}
+            << QStringList{"x.db"};
+        QTest::newRow("neither tag")
+            << QByteArray(R"({"editions": [{"display_name": "N", "edition_id": "X",
+                 "verse_count": 7, "file": "x.db"}]})")
+            << QStringList{"N"} << QStringList{"X -  - 7 verses"} << QStringList{"N"}
+            << QStringList{"x.db"};
+        QTest::newRow("no file")
+            << QByteArray(R"({"editions": [{"display_name": "N", "edition_id": "X"}]})")
+            << QStringList{"N"} << QStringList{"X -  - 0 verses"} << QStringList{"N"}
+            << QStringList{""};
+        QTest::newRow("wrong types read as fallbacks")
+            << QByteArray(R"({"editions": [{"display_name": 5, "edition_id": ["X"],
+                 "bcp47_tag": 1, "language_subtag": {}, "verse_count": "12", "file": 7}]})")
+            << QStringList{""} << QStringList{" -  - 0 verses"} << QStringList{""}
+            << QStringList{""};
+        QTest::newRow("fractional verse count")
+            << QByteArray(R"({"editions": [{"edition_id": "X", "verse_count": 1.5}]})")
+            << QStringList{"X"} << QStringList{"X -  - 0 verses"} << QStringList{""}
+            << QStringList{""};
+        QTest::newRow("entry that is not an object")
+            << QByteArray(R"({"editions": [3, "x", null]})") << QStringList{"", "", ""}
+            << QStringList{" -  - 0 verses", " -  - 0 verses", " -  - 0 verses"}
+            << QStringList{"", "", ""} << QStringList{"", "", ""};
+        QTest::newRow("non-ASCII names")
+            << QByteArray(
+                   "{\"editions\": [{\"display_name\": \"Reina-Valera G\xC3\xA9nesis\", "
+                   "\"edition_id\": \"RV\", \"file\": \"rv.db\"}]}")
+            << QStringList{QString::fromUtf8("Reina-Valera G\xC3\xA9nesis")}
+            << QStringList{"RV -  - 0 verses"}
+            << QStringList{QString::fromUtf8("Reina-Valera G\xC3\xA9nesis")}
+            << QStringList{"rv.db"};
+        for (const char* empty :
+             {R"({})", R"({"editions": null})", R"({"editions": []})", R"({"editions": 5})",
+              R"({"editions": {"file": "x.db"}})", R"({"other": [1]})"}) {
+            QTest::newRow(empty) << QByteArray(empty) << QStringList{} << QStringList{}
+                                 << QStringList{} << QStringList{};
+        }
+    }
+    void catalogue_entries() {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, summaries);
+        QFETCH(QStringList, labels);
+        QFETCH(QStringList, files);
+        const QList<CatalogueEntry> entries = parse_catalogue(body);
+        QStringList got_titles, got_summaries, got_labels, got_files;
+        for (const CatalogueEntry& entry : entries) {
+            got_titles << entry.title();
+            got_summaries << entry.summary();
+            got_labels << entry.label();
+            got_files << entry.file;
+        }
+        QCOMPARE(got_titles, titles);
+        QCOMPARE(got_summaries, summaries);
+        QCOMPARE(got_labels, labels);
+        QCOMPARE(got_files, files);
+    }
+
+    void catalogue_faults_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty body") << QByteArray() << "parse error";
+        QTest::newRow("not JSON") << QByteArray("{editions") << "parse error";
+        QTest::newRow("array top level")
+            << QByteArray(R"([{"file": "x.db"}])") << "top level is not a JSON object";
+        QTest::newRow("string top level") << QByteArray(R"("x")") << "top level";
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF{\"editions\": []}") << "byte-order mark";
+        QTest::newRow("invalid UTF-8")
+            << QByteArray("{\"editions\": [{\"display_name\": \"\xC3\x28\"}]}") << "UTF-8";
+        QTest::newRow("overlong encoding") << QByteArray("{\"x\": \"\xC0\xAF\"}") << "UTF-8";
+    }
+    void catalogue_faults() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        const QString error = error_of([&] { parse_catalogue(body); });
+        QVERIFY2(error.contains(message), qPrintable(error));
+    }
+
+    void addresses_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("message");  // empty: accepted
+        QTest::newRow("http") << "http://127.0.0.1:8000/a.db"
+                              << "";
+        QTest::newRow("https, upper-case scheme") << "HTTPS://example.org/a.db"
+                                                  << "";
+        QTest::newRow("ftp") << "ftp://example.org/a.db"
+                             << "only http and https";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "only http and https";
+        QTest::newRow("no scheme") << "example.org/a.db"
+                                   << "only http and https";
+        QTest::newRow("no host") << "http:///a.db"
+                                 << "no host";
+    }
+    void addresses() {
+        QFETCH(QString, address);
+        QFETCH(QString, message);
+        const QString error = error_of([&] { checked_download_url(address); });
+        if (message.isEmpty()) {
+            QCOMPARE(error, QString());
+        } else {
+            QVERIFY2(error.contains(message), qPrintable(error));
+            QVERIFY2(error.contains(address), qPrintable(error));
+        }
+    }
+
+    void fetch_whole_body() {
+        QCOMPARE(fetch_bytes(QUrl(files->base() + "payload.db"), 5000), payload);
+    }
+
+    void fetch_failures_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("404 from a static server") << "static:missing.db"
+                                                  << "not found";
+        QTest::newRow("404") << "gone.db"
+                             << "not found";
+        QTest::newRow("500") << "error.db"
+                             << "internal server error";
+        QTest::newRow("body shorter than announced")
+            << "short.db"
+            << "the connection closed after 100 of 5000 bytes.";
+    }
+    void fetch_failures() {
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        const QUrl url = path.startsWith("static:") ? QUrl(files->base() + path.mid(7))
+                                                    : QUrl(scripted.base() + path);
+        const QString error = error_of([&] { fetch_bytes(url, 5000); });
+        QVERIFY2(!error.isEmpty(), "no failure");
+        QVERIFY2(error.toLower().contains(message), qPrintable(error));
+
+        QTemporaryDir dir;
+        const QString target = dir.filePath("out.db");
+        const QString to_file_error = error_of([&] { fetch_to_file(url, target); });
+        QVERIFY2(!to_file_error.isEmpty(), "no failure");
+        QVERIFY2(to_file_error.toLower().contains(message), qPrintable(to_file_error));
+    }
+
+    void fetch_times_out_when_nothing_comes() {
+        const QString error =
+            error_of([&] { fetch_bytes(QUrl(scripted.base() + "silent.json"), 300); });
+        QVERIFY2(error.contains("No answer from") && error.contains("within 0.3 seconds"),
+                 qPrintable(error));
+    }
+
+    void time_out_bounds_each_wait_not_the_transfer() {
+        // 30 bytes 100 ms apart take about three seconds, longer than the two-second bound.
+        QCOMPARE(fetch_bytes(QUrl(scripted.base() + "slow.db"), 2000), QByteArray(30, 's'));
+    }
+
+    void refused_connection_fails() {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        const QString error = error_of(
+            [&] { fetch_bytes(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port)), 5000); });
+        QVERIFY2(error.contains("refused", Qt::CaseInsensitive), qPrintable(error));
+    }
+
+    void fetch_to_file_follows_redirects_and_replaces_content() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("out.db");
+        QVERIFY(write_file(target, QByteArray(200000, 'z')));
+        fetch_to_file(QUrl(scripted.base() + "redirect.db"), target);
+        QCOMPARE(file_bytes(target), payload);
+    }
+
+    void fetch_refuses_other_schemes() {
+        QTemporaryDir dir;
+        const QString error =
+            error_of([&] { fetch_to_file(QUrl("ftp://127.0.0.1/x.db"), dir.filePath("o.db")); });
+        QVERIFY2(error.contains("only http and https"), qPrintable(error));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDownload)
+#include "test_download.moc"
