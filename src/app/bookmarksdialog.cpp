@@ -1,5 +1,98 @@
 #include "bookmarksdialog.h"
 
-#include "mainwindow.h"
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <optional>
 
-BookmarksDialog::BookmarksDialog(MainWindow& window) : QDialog(&window), window(window) {}
+#include "mainwindow.h"
+#include "state.h"
+#include "uiutil.h"
+
+namespace {
+
+std::optional<Bookmark> bookmark_of(const QListWidgetItem* item) {
+    if (item == nullptr) {
+        return std::nullopt;
+    }
+    const QVariant data = item->data(Qt::UserRole);
+    if (data.metaType() != QMetaType::fromType<Bookmark>()) {
+        return std::nullopt;  // the "No bookmarks yet." placeholder carries nothing
+    }
+    return data.value<Bookmark>();
+}
+
+}  // namespace
+
+BookmarksDialog::BookmarksDialog(MainWindow& window) : QDialog(&window), window(window) {
+    setWindowTitle(QStringLiteral("Bookmarks"));
+    resize(720, 520);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(QStringLiteral("<h2>Bookmarks</h2>")), 1);
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    header->addWidget(close);
+    layout->addLayout(header);
+
+    list = new QListWidget;
+    layout->addWidget(list, 1);
+
+    auto* remove = new QPushButton(QStringLiteral("Remove Selected Bookmark"));
+    layout->addWidget(remove);
+
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(list, &QListWidget::itemActivated, this, &BookmarksDialog::open_bookmark);
+    connect(remove, &QPushButton::clicked, this, &BookmarksDialog::remove_selected);
+
+    refresh();
+}
+
+void BookmarksDialog::refresh() {
+    list->clear();
+    ui::guarded(this, [&] {
+        AppState& state = window.state;
+        const PaneState& pane = state.panes[state.active_pane];
+        const QList<Bookmark> bookmarks =
+            state.repo->bookmarks_near(pane.edition_id, pane.conical, pane.chapter);
+        if (bookmarks.isEmpty()) {
+            auto* item = new QListWidgetItem(QStringLiteral("No bookmarks yet."));
+            item->setFlags(Qt::NoItemFlags);
+            list->addItem(item);
+            return;
+        }
+        for (const Bookmark& bookmark : bookmarks) {
+            auto* item = new QListWidgetItem(
+                QStringLiteral("%1 %2:%3\n%4\n%5")
+                    .arg(bookmark.book_name, QString::number(bookmark.chapter),
+                         QString::number(bookmark.verse), bookmark.edition_name, bookmark.text));
+            item->setData(Qt::UserRole, QVariant::fromValue(bookmark));
+            list->addItem(item);
+        }
+    });
+}
+
+void BookmarksDialog::open_bookmark(QListWidgetItem* item) {
+    const std::optional<Bookmark> bookmark = bookmark_of(item);
+    if (!bookmark) {
+        return;
+    }
+    window.navigate([b = *bookmark](AppState& state) {
+        state.go_to_bookmark(b.edition_id, b.conical, b.chapter, b.verse);
+    });
+    accept();
+}
+
+void BookmarksDialog::remove_selected() {
+    const std::optional<Bookmark> bookmark = bookmark_of(list->currentItem());
+    if (!bookmark) {
+        return;
+    }
+    ui::guarded(this, [&] {
+        window.state.repo->remove_bookmark_id(bookmark->id);
+        window.refresh_all();
+    });
+    refresh();
+}

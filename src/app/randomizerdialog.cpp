@@ -1,5 +1,136 @@
 #include "randomizerdialog.h"
 
-#include "mainwindow.h"
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
 
-RandomizerDialog::RandomizerDialog(MainWindow& window) : QDialog(&window), window(window) {}
+#include "mainwindow.h"
+#include "state.h"
+#include "uiutil.h"
+
+namespace {
+
+// Replaces &, <, >, " and ' by character references, so markup in a verse shows literally.
+QString escape_html(const QString& text) {
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+            case '&':
+                out += QLatin1String("&amp;");
+                break;
+            case '<':
+                out += QLatin1String("&lt;");
+                break;
+            case '>':
+                out += QLatin1String("&gt;");
+                break;
+            case '"':
+                out += QLatin1String("&quot;");
+                break;
+            case '\'':
+                out += QLatin1String("&#x27;");
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QString random_verse_html(const RandomVerse& verse, int font_size) {
+    return QStringLiteral(
+               "<html><body>"
+               "<p style=\"font-size: %1px; line-height: 1.55;\">%2</p>"
+               "<p style=\"color: #888;\">%3</p>"
+               "</body></html>")
+        .arg(QString::number(font_size), escape_html(verse.text), escape_html(verse.edition_name));
+}
+
+RandomizerDialog::RandomizerDialog(MainWindow& window) : QDialog(&window), window(window) {
+    setWindowTitle(QStringLiteral("Random Verse"));
+    resize(620, 420);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(QStringLiteral("<h2>Random Verse</h2>")), 1);
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    header->addWidget(close);
+    layout->addLayout(header);
+
+    auto* edition_row = new QHBoxLayout;
+    edition_row->addWidget(new QLabel(QStringLiteral("Edition")));
+    edition_combo = new QComboBox;
+    edition_row->addWidget(edition_combo, 1);
+    layout->addLayout(edition_row);
+
+    const AppState& state = window.state;
+    const QString& active_edition = state.panes[state.active_pane].edition_id;
+    for (const Edition& edition : state.editions) {
+        edition_combo->addItem(edition_signature_label(edition), edition.id);
+    }
+    edition_combo->setCurrentIndex(std::max(0, edition_combo->findData(active_edition)));
+
+    reference = new QLabel(QStringLiteral("Reference"));
+    reference->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    reference->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    layout->addWidget(reference);
+
+    verse = new QTextBrowser;
+    verse->setOpenExternalLinks(false);
+    verse->setMinimumHeight(180);
+    layout->addWidget(verse, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* go = new QPushButton(QStringLiteral("Go"));
+    buttons->addWidget(go);
+    new_verse = new QPushButton(QStringLiteral("New Verse"));
+    buttons->addWidget(new_verse);
+    layout->addLayout(buttons);
+
+    // The combo is filled and set above, so connecting only now draws nothing yet.
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(edition_combo, &QComboBox::currentIndexChanged, this,
+            &RandomizerDialog::pick_random_verse);
+    connect(go, &QPushButton::clicked, this, &RandomizerDialog::go_to_current);
+    connect(new_verse, &QPushButton::clicked, this, &RandomizerDialog::pick_random_verse);
+
+    pick_random_verse();
+}
+
+void RandomizerDialog::pick_random_verse() {
+    const QString edition_id = edition_combo->currentData().toString();
+    if (edition_id.isEmpty()) {
+        current_verse.reset();
+        reference->setText(QStringLiteral("No editions installed"));
+        verse->setHtml(QStringLiteral("<p>No verse available.</p>"));
+        return;
+    }
+    current_verse.reset();
+    ui::guarded(this, [&] { current_verse = window.state.repo->random_verse(edition_id); });
+    if (!current_verse) {
+        reference->setText(QStringLiteral("No verse available"));
+        verse->setHtml(QStringLiteral("<p>No verse available in this edition.</p>"));
+        return;
+    }
+    reference->setText(QStringLiteral("%1 %2:%3")
+                           .arg(current_verse->book_name, QString::number(current_verse->chapter),
+                                QString::number(current_verse->verse)));
+    verse->setHtml(random_verse_html(*current_verse, window.state.font_size));
+}
+
+void RandomizerDialog::go_to_current() {
+    if (!current_verse) {
+        return;
+    }
+    window.navigate([v = *current_verse](AppState& state) {
+        state.go_to_random_verse(v.edition_id, v.conical, v.chapter, v.verse);
+    });
+    accept();
+}

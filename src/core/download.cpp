@@ -161,7 +161,7 @@ QList<CatalogueEntry> parse_catalogue(const QByteArray& body) {
         throw failure(QStringLiteral("The catalogue begins with a byte-order mark."));
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
-    (void)decoder.decode(body);
+    const QString text = decoder.decode(body);  // decode() is lazy: convert to see errors
     if (decoder.hasError()) {
         throw failure(QStringLiteral("The catalogue is not valid UTF-8."));
     }

@@ -176,8 +176,14 @@ private Q_SLOTS:
         QTest::newRow("byte-order mark")
             << QByteArray("\xEF\xBB\xBF{\"editions\": []}") << "byte-order mark";
         QTest::newRow("invalid UTF-8")
-            << QByteArray("{\"editions\": [{\"display_name\": \"\xC3\x28\"}]}") << "UTF-8";
-        QTest::newRow("overlong encoding") << QByteArray("{\"x\": \"\xC0\xAF\"}") << "UTF-8";
+            << QByteArray("{\"editions\": [{\"display_name\": \"\xC3\x28\"}]}")
+            << "The catalogue is not valid UTF-8.";
+        QTest::newRow("overlong encoding")
+            << QByteArray("{\"x\": \"\xC0\xAF\"}") << "The catalogue is not valid UTF-8.";
+        QTest::newRow("lone byte")
+            << QByteArray("{\"x\": \"\xFF\"}") << "The catalogue is not valid UTF-8.";
+        QTest::newRow("encoded surrogate")
+            << QByteArray("{\"x\": \"\xED\xA0\x80\"}") << "The catalogue is not valid UTF-8.";
     }
     void catalogue_faults() {
         QFETCH(QByteArray, body);
