@@ -18,6 +18,11 @@ std::optional<nlohmann::ordered_json> read_json_file(const QString& path) {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         return std::nullopt;
     }
+    // nlohmann takes a NUL byte for the end of the input and would accept "{}\0junk";
+    // valid JSON text never holds one.
+    if (bytes.contains('\0')) {
+        return std::nullopt;
+    }
     QStringDecoder decoder(QStringDecoder::Utf8);
     (void)decoder.decode(bytes);
     if (decoder.hasError()) {
