@@ -1,0 +1,322 @@
+#include "readerpane.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStringList>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "mainwindow.h"
+#include "state.h"
+#include "uiutil.h"
+
+QString html_escape(const QString& text) {
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+            case '&':
+                out += QStringLiteral("&amp;");
+                break;
+            case '<':
+                out += QStringLiteral("&lt;");
+                break;
+            case '>':
+                out += QStringLiteral("&gt;");
+                break;
+            case '"':
+                out += QStringLiteral("&quot;");
+                break;
+            case '\'':
+                out += QStringLiteral("&#x27;");
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
+                     const QString& font_key, int font_size, bool dark_mode) {
+    const QString text_color = dark_mode ? QStringLiteral("#eee9e1") : QStringLiteral("#262a2f");
+    const QString num_color = dark_mode ? QStringLiteral("#90b6a3") : QStringLiteral("#789788");
+    const QString bookmarked_color =
+        dark_mode ? QStringLiteral("#d2ad62") : QStringLiteral("#9b6b1f");
+    const QString empty_color = dark_mode ? QStringLiteral("#9fa8a2") : QStringLiteral("#767d78");
+    const QString family = font_key == QLatin1String("literata") ? QStringLiteral("Literata")
+                                                                 : QStringLiteral("Georgia");
+    // Integer arithmetic: the whole part of size * 0.75, never below 10.
+    const int num_size = std::max(10, font_size * 3 / 4);
+
+    QString style;
+    style += QStringLiteral(
+                 "body { color: %1; font-family: '%2', Georgia, serif; font-size: %3px; "
+                 "line-height: 1.6; }\n")
+                 .arg(text_color, family, QString::number(font_size));
+    style += QStringLiteral("p { margin: 0 0 12px 0; }\n");
+    style += QStringLiteral(
+                 "a.num { color: %1; font-weight: 700; font-size: %2px; text-decoration: none; "
+                 "}\n")
+                 .arg(num_color, QString::number(num_size));
+    style += QStringLiteral("a.bookmarked { color: %1; }\n").arg(bookmarked_color);
+    style += QStringLiteral(".empty { color: %1; text-align: center; margin-top: 40px; }\n")
+                 .arg(empty_color);
+
+    QString body;
+    if (verses.isEmpty()) {
+        body = QStringLiteral("<p class='empty'>Not available in this edition</p>");
+    } else {
+        QStringList paragraphs;
+        paragraphs.reserve(verses.size());
+        for (const Verse& verse : verses) {
+            const QString num = QString::number(verse.num);
+            const QString num_class = bookmarked.contains(verse.num)
+                                          ? QStringLiteral("num bookmarked")
+                                          : QStringLiteral("num");
+            paragraphs.append(QStringLiteral("<p id='v") + num + QStringLiteral("'><a name='v") +
+                              num + QStringLiteral("'></a><a class='") + num_class +
+                              QStringLiteral("' href='bookmark:") + num + QStringLiteral("'>") +
+                              num + QStringLiteral("</a> ") + html_escape(verse.text) +
+                              QStringLiteral("</p>"));
+        }
+        body = paragraphs.join(QLatin1Char('\n'));
+    }
+    return QStringLiteral("<html><head><style>\n") + style +
+           QStringLiteral("</style></head><body>\n") + body + QStringLiteral("\n</body></html>");
+}
+
+ReaderPane::ReaderPane(int index, MainWindow& window)
+    : QWidget(nullptr), index(index), window(window) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 4, 10, 4);
+    layout->setSpacing(6);
+
+    header = new QFrame;
+    header->setObjectName(QStringLiteral("paneHeader"));
+    auto* header_layout = new QHBoxLayout(header);
+    header_layout->setContentsMargins(6, 4, 6, 4);
+    header_layout->setSpacing(6);
+
+    edition_combo = new QComboBox;
+    edition_combo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    edition_combo->setMinimumWidth(128);
+    prev_book = tool_button(QStringLiteral("\u2039"));
+    book_combo = new QComboBox;
+    book_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    next_book = tool_button(QStringLiteral("\u203A"));
+    prev_chapter = tool_button(QStringLiteral("\u2039"));
+    chapter_combo = new QComboBox;
+    chapter_combo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    next_chapter = tool_button(QStringLiteral("\u203A"));
+
+    header_layout->addWidget(edition_combo);
+    header_layout->addWidget(prev_book);
+    header_layout->addWidget(book_combo, 1);
+    header_layout->addWidget(next_book);
+    header_layout->addWidget(prev_chapter);
+    header_layout->addWidget(chapter_combo);
+    header_layout->addWidget(next_chapter);
+    layout->addWidget(header);
+
+    connect(prev_book, &QToolButton::clicked, this,
+            [this] { this->window.navigate([](AppState& s) { s.step_book(-1); }); });
+    connect(next_book, &QToolButton::clicked, this,
+            [this] { this->window.navigate([](AppState& s) { s.step_book(1); }); });
+    connect(prev_chapter, &QToolButton::clicked, this,
+            [this] { this->window.navigate([](AppState& s) { s.previous_chapter(); }); });
+    connect(next_chapter, &QToolButton::clicked, this,
+            [this] { this->window.navigate([](AppState& s) { s.next_chapter(); }); });
+
+    card = new QFrame;
+    card->setObjectName(QStringLiteral("readerCard"));
+    auto* card_layout = new QVBoxLayout(card);
+    card_layout->setContentsMargins(0, 0, 0, 0);
+    browser = new QTextBrowser;
+    // A verse link must reach open_verse_action and nothing else.
+    browser->setOpenExternalLinks(false);
+    browser->setOpenLinks(false);
+    browser->setLineWrapMode(QTextEdit::WidgetWidth);
+    browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A press on a scroll bar that takes no focus hands the focus to the browser, which
+    // would make the pane active; dragging an inactive pane's scroll bar must not.
+    browser->verticalScrollBar()->setFocusPolicy(Qt::ClickFocus);
+    card_layout->addWidget(browser);
+    layout->addWidget(card, 1);
+    connect(browser, &QTextBrowser::anchorClicked, this, &ReaderPane::open_verse_action);
+
+    // The header frame and the scroll bars stay unwatched: dragging a scroll bar must not
+    // make the pane active.
+    for (QObject* watched : std::initializer_list<QObject*>{
+             this, card, browser, browser->viewport(), edition_combo, book_combo, chapter_combo,
+             prev_book, next_book, prev_chapter, next_chapter}) {
+        watched->installEventFilter(this);
+    }
+
+    connect(edition_combo, &QComboBox::currentIndexChanged, this, &ReaderPane::_edition_changed);
+    connect(book_combo, &QComboBox::currentIndexChanged, this, &ReaderPane::_book_changed);
+    connect(chapter_combo, &QComboBox::currentIndexChanged, this, &ReaderPane::_chapter_changed);
+}
+
+void ReaderPane::refresh() {
+    _loading = true;
+    // Cleared on every way out, so a failed refresh does not leave the selectors dead.
+    struct LoadingReset {
+        bool& flag;
+        ~LoadingReset() { flag = false; }
+    } loading_reset{_loading};
+
+    AppState& state = window.state;
+    PaneState& pane = state.panes[index];
+
+    const bool active = state.split && state.active_pane == index;
+    card->setProperty("active", active);
+    header->setProperty("active", active);
+    card->style()->unpolish(card);
+    card->style()->polish(card);
+    header->style()->unpolish(header);
+    header->style()->polish(header);
+
+    edition_combo->clear();
+    for (const Edition& edition : state.editions) {
+        edition_combo->addItem(edition_label(edition), edition.id);
+        edition_combo->setItemData(edition_combo->count() - 1, edition_signature_label(edition),
+                                   Qt::ToolTipRole);
+    }
+    const int edition_at = edition_combo->findData(pane.edition_id);
+    edition_combo->setCurrentIndex(edition_at >= 0 ? edition_at : 0);
+
+    const QList<Book> books = state.repo->books(pane.edition_id);
+    book_combo->clear();
+    for (const Book& book : books) {
+        book_combo->addItem(book.long_name, book.conical);
+    }
+    const int book_at = book_combo->findData(pane.conical);
+    book_combo->setCurrentIndex(book_at >= 0 ? book_at : 0);
+
+    const int chapters = std::max(1, state.repo->chapter_count(pane.edition_id, pane.conical));
+    chapter_combo->clear();
+    for (int chapter = 1; chapter <= chapters; ++chapter) {
+        chapter_combo->addItem(QStringLiteral("Ch %1").arg(chapter), chapter);
+    }
+    const int chapter_at = chapter_combo->findData(pane.chapter);
+    chapter_combo->setCurrentIndex(chapter_at >= 0 ? chapter_at : 0);
+
+    _loading = false;
+    _render_verses(pane);
+}
+
+void ReaderPane::_render_verses(PaneState& pane) {
+    AppState& state = window.state;
+    const QList<Verse> verses = state.repo->verses(pane.edition_id, pane.conical, pane.chapter);
+    const QSet<int> bookmarked =
+        state.repo->bookmarked_verses(pane.edition_id, pane.conical, pane.chapter);
+    _html = chapter_html(verses, bookmarked, state.font_key, state.font_size, state.dark_mode);
+    browser->setHtml(_html);
+
+    if (pane.pending_verse) {
+        const int verse = *pane.pending_verse;
+        pane.pending_verse.reset();
+        // The document is laid out by the time the event loop comes round again.
+        QTimer::singleShot(0, browser, [target = browser, verse] {
+            target->scrollToAnchor(QStringLiteral("v%1").arg(verse));
+        });
+    } else {
+        browser->verticalScrollBar()->setValue(0);
+    }
+}
+
+void ReaderPane::open_verse_action(const QUrl& url) {
+    if (url.scheme() != QLatin1String("bookmark")) {
+        return;
+    }
+    QString number = url.path();
+    if (number.isEmpty()) {
+        const QString whole = url.toString();
+        const qsizetype colon = whole.indexOf(QLatin1Char(':'));
+        if (colon < 0) {
+            return;
+        }
+        number = whole.mid(colon + 1);
+    }
+    bool ok = false;
+    const int verse = number.toInt(&ok);
+    if (!ok) {
+        return;
+    }
+
+    window.set_active_pane(index);
+    ui::guarded(this, [&] {
+        const PaneState& pane = window.state.panes[index];
+        BibleRepo& repo = *window.state.repo;
+        const bool marked = repo.is_bookmarked(pane.edition_id, pane.conical, pane.chapter, verse);
+        const QString action =
+            marked ? QStringLiteral("Remove bookmark") : QStringLiteral("Add bookmark");
+        const auto answer = ui::question(this, QStringLiteral("Bookmark"),
+                                         QStringLiteral("%1 for verse %2?").arg(action).arg(verse),
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) {
+            return;
+        }
+        if (marked) {
+            repo.remove_bookmark(pane.edition_id, pane.conical, pane.chapter, verse);
+        } else {
+            repo.add_bookmark(pane.edition_id, pane.conical, pane.chapter, verse);
+        }
+        window.refresh_all();
+    });
+}
+
+void ReaderPane::_edition_changed() {
+    if (_loading) {
+        return;
+    }
+    window.set_active_pane(index);
+    const QString edition_id = edition_combo->currentData().toString();
+    if (!edition_id.isEmpty()) {
+        window.navigate([edition_id](AppState& s) { s.set_edition(edition_id); });
+    }
+}
+
+void ReaderPane::_book_changed() {
+    if (_loading) {
+        return;
+    }
+    window.set_active_pane(index);
+    const int conical = book_combo->currentData().toInt();
+    if (conical != 0) {
+        window.navigate([conical](AppState& s) { s.set_book(conical); });
+    }
+}
+
+void ReaderPane::_chapter_changed() {
+    if (_loading) {
+        return;
+    }
+    window.set_active_pane(index);
+    const int chapter = chapter_combo->currentData().toInt();
+    if (chapter != 0) {
+        window.navigate([chapter](AppState& s) { s.set_chapter(chapter); });
+    }
+}
+
+void ReaderPane::mousePressEvent(QMouseEvent* event) {
+    window.set_active_pane(index);
+    QWidget::mousePressEvent(event);
+}
+
+bool ReaderPane::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) {
+        window.set_active_pane(index);
+    }
+    // Never consumed: the press or focus goes on to its receiver.
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,62 @@
+#include "startup.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPixmap>
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "mainwindow.h"
+#include "paths.h"
+#include "repo.h"
+#include "state.h"
+
+namespace {
+
+// Platforms that draw nowhere: a message box there would wait for a click nobody can give.
+bool display_available() {
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void report_start_failure(const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (display_available()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Vira Vedad"), message);
+    }
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    // Qt takes the arguments it knows; the program has none of its own and ignores the rest.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vira Vedad"));
+
+    // Declared before the window, so the window goes first and the state outlives it.
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<MainWindow> window;
+    try {
+        const Locations locations = Locations::from_executable();
+        const QPixmap icon(locations.icon_file());
+        if (!icon.isNull()) {
+            QApplication::setWindowIcon(QIcon(icon));
+        }
+        const QString working_db = locations.working_db();
+        auto repo = std::make_unique<BibleRepo>(working_db);
+        state = std::make_unique<AppState>(std::move(repo), locations.settings_file());
+        window = std::make_unique<MainWindow>(*state);
+        window->show();
+    } catch (const std::exception& e) {
+        report_start_failure(QString::fromUtf8(e.what()));
+        return 1;
+    } catch (...) {
+        report_start_failure(QStringLiteral("Unknown error"));
+        return 1;
+    }
+    return app.exec();
+}

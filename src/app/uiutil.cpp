@@ -1,0 +1,99 @@
+#include "uiutil.h"
+
+#include <QFileDialog>
+#include <QToolButton>
+
+QToolButton* tool_button(const QString& text) {
+    auto* button = new QToolButton;
+    button->setText(text);
+    return button;
+}
+
+namespace ui {
+
+namespace {
+
+// One test seam for the whole program: the UI runs on one thread.
+struct Seams {
+    std::optional<QMessageBox::StandardButton> next_answer;
+    std::optional<QString> next_file_name;
+    bool recording = false;
+    QStringList messages;
+};
+
+Seams& seams() {
+    static Seams instance;
+    return instance;
+}
+
+}  // namespace
+
+QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                     QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton default_button) {
+    auto& s = seams();
+    if (s.next_answer) {
+        const auto answer = *s.next_answer;
+        s.next_answer.reset();
+        return answer;
+    }
+    // A test that forgot to answer must not hang on a box nobody can see: the question
+    // counts as closed without an answer.
+    if (s.recording) {
+        return QMessageBox::NoButton;
+    }
+    return QMessageBox::question(parent, title, text, buttons, default_button);
+}
+
+void warning(QWidget* parent, const QString& title, const QString& text) {
+    auto& s = seams();
+    if (s.recording) {
+        s.messages.append(title + QStringLiteral(": ") + text);
+        return;
+    }
+    QMessageBox::warning(parent, title, text);
+}
+
+void critical(QWidget* parent, const QString& title, const QString& text) {
+    auto& s = seams();
+    if (s.recording) {
+        s.messages.append(title + QStringLiteral(": ") + text);
+        return;
+    }
+    QMessageBox::critical(parent, title, text);
+}
+
+QString open_file_name(QWidget* parent, const QString& caption, const QString& filter) {
+    auto& s = seams();
+    if (s.next_file_name) {
+        const QString path = *s.next_file_name;
+        s.next_file_name.reset();
+        return path;
+    }
+    if (s.recording) {
+        return QString();
+    }
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+void set_next_answer(QMessageBox::StandardButton answer) {
+    seams().next_answer = answer;
+}
+
+void set_next_file_name(const QString& path) {
+    seams().next_file_name = path;
+}
+
+void set_recording(bool on) {
+    seams().recording = on;
+}
+
+QStringList recorded_messages() {
+    return seams().messages;
+}
+
+void clear_recorded_messages() {
+    seams().messages.clear();
+}
+
+}  // namespace ui

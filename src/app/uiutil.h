@@ -25,7 +25,8 @@ QString open_file_name(QWidget* parent, const QString& caption, const QString& f
 
 // Test seams: the next question is answered with answer without showing a box; the next
 // file dialog returns path. Shown warnings and critical messages are recorded and no box
-// is shown while recording is on.
+// is shown while recording is on; a question with no answer set then counts as closed
+// (NoButton) and a file dialog with no name set as cancelled.
 void set_next_answer(QMessageBox::StandardButton answer);
 void set_next_file_name(const QString& path);
 void set_recording(bool on);

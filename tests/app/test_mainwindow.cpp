@@ -1,0 +1,609 @@
+// The main window over a real store and settings file: bottom bar, shortcuts, split and
+// lock, the active pane, slider and labels, scroll mirroring, themes and failures.
+
+#include <QAction>
+#include <QDateTime>
+#include <QDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "searchdialog.h"
+#include "themes.h"
+#include "windowfixture.h"
+
+using winfix::Fixture;
+using winfix::ordered_json;
+using winfix::pane_json;
+
+namespace {
+
+ordered_json settings_with(const ordered_json& pane0, const ordered_json& pane1 = nullptr,
+                           bool split = false, bool locked = false, int active = 0) {
+    ordered_json panes = ordered_json::array({pane0});
+    if (!pane1.is_null()) {
+        panes.push_back(pane1);
+    }
+    return ordered_json{
+        {"split", split}, {"sync_locked", locked}, {"active_pane", active}, {"panes", panes}};
+}
+
+// Closes whatever modal dialog runs once the event loop turns.
+void close_next_modal() {
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            dialog->reject();
+        }
+    });
+}
+
+QStringList bar_texts(MainWindow& window) {
+    auto* central = qobject_cast<QVBoxLayout*>(window.centralWidget()->layout());
+    auto* bar = qobject_cast<QHBoxLayout*>(central->itemAt(1)->layout());
+    QStringList texts;
+    for (int i = 0; i < bar->count(); ++i) {
+        QWidget* widget = bar->itemAt(i)->widget();
+        if (auto* button = qobject_cast<QToolButton*>(widget)) {
+            texts << button->text() + QLatin1Char('#') + button->objectName();
+        } else if (qobject_cast<QLabel*>(widget)) {
+            texts << QStringLiteral("label");
+        } else if (qobject_cast<QSlider*>(widget)) {
+            texts << QStringLiteral("slider");
+        }
+    }
+    return texts;
+}
+
+// Collapses blanks so that a style sheet can be compared rule by rule.
+QStringList rules_of(const QString& sheet) {
+    QStringList rules;
+    for (const QString& part : sheet.split(QLatin1Char('}'), Qt::SkipEmptyParts)) {
+        const QString rule = part.simplified();
+        if (!rule.isEmpty()) {
+            rules << rule;
+        }
+    }
+    return rules;
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { ui::set_recording(true); }
+    void init() { ui::clear_recorded_messages(); }
+    // A failure box nobody expected is a failure of the test.
+    void cleanup() {
+        const bool expected = _expect_messages;
+        _expect_messages = false;
+        QVERIFY2(expected || ui::recorded_messages().isEmpty(),
+                 qPrintable(ui::recorded_messages().join(QLatin1Char('\n'))));
+    }
+
+    void construction_builds_the_window() {
+        Fixture f;
+        MainWindow& w = f.open();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Vira Vedad"));
+        QCOMPARE(w.size(), QSize(1100, 760));
+        // No resources beside the test executable: no icon, no font, no failure.
+        QVERIFY(w.windowIcon().isNull());
+        QVERIFY(!f.settings_exist());
+
+        auto* central = qobject_cast<QVBoxLayout*>(w.centralWidget()->layout());
+        QVERIFY(central);
+        QCOMPARE(central->contentsMargins(), QMargins(8, 8, 8, 8));
+        QCOMPARE(central->spacing(), 8);
+        QCOMPARE(central->itemAt(0)->widget(), w.splitter);
+        QCOMPARE(central->stretch(0), 1);
+        QCOMPARE(w.splitter->orientation(), Qt::Horizontal);
+        QVERIFY(!w.splitter->childrenCollapsible());
+        QCOMPARE(w.splitter->widget(0), w.panes[0]);
+        QCOMPARE(w.splitter->widget(1), w.panes[1]);
+
+        const QStringList expected = {QStringLiteral("|\u2039#"),
+                                      QStringLiteral("\u2039\u2039#"),
+                                      QStringLiteral("label"),
+                                      QStringLiteral("slider"),
+                                      QStringLiteral("label"),
+                                      QStringLiteral("\u203A\u203A#"),
+                                      QStringLiteral("\u203A|#"),
+                                      QStringLiteral("Split#"),
+                                      QStringLiteral("Lock#lockButton"),
+                                      QStringLiteral("Search#searchButton"),
+                                      QStringLiteral("Bookmarks#"),
+                                      QStringLiteral("Random#randomButton"),
+                                      QStringLiteral("Settings#settingsButton")};
+        QCOMPARE(bar_texts(w), expected);
+        QCOMPARE(w.chapter_slider->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+        QCOMPARE(w.chapter_slider->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+        QVERIFY(w.split_button->isCheckable());
+        QVERIFY(w.lock_button->isCheckable());
+
+        // Single pane at start: the second pane and the lock are hidden.
+        QVERIFY(w.panes[0]->isVisible());
+        QVERIFY(!w.panes[1]->isVisible());
+        QVERIFY(!w.lock_button->isVisible());
+        QCOMPARE(w.chapter_label->text(), QStringLiteral("1"));
+        QCOMPARE(w.chapter_count_label->text(), QStringLiteral("3"));
+
+        QStringList shortcuts;
+        for (QAction* action : w.actions()) {
+            shortcuts << action->shortcut().toString();
+            QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
+        }
+        QCOMPARE(shortcuts, (QStringList{QKeySequence(QKeySequence::Find).toString(),
+                                         QStringLiteral("Left"), QStringLiteral("Right")}));
+    }
+
+    void commands_move_and_write_settings_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("from_book");
+        QTest::addColumn<int>("from_chapter");
+        QTest::addColumn<int>("to_book");
+        QTest::addColumn<int>("to_chapter");
+
+        QTest::newRow("Right key, last chapter to next book") << "key:right" << 1 << 3 << 2 << 1;
+        QTest::newRow("Left key, first chapter to previous book's last")
+            << "key:left" << 2 << 1 << 1 << 3;
+        QTest::newRow("Right key within a book") << "key:right" << 1 << 1 << 1 << 2;
+        QTest::newRow("Left key at the very start stays") << "key:left" << 1 << 1 << 1 << 1;
+        QTest::newRow("bar next across a book") << "bar:next" << 2 << 2 << 3 << 1;
+        QTest::newRow("bar previous across a book") << "bar:previous" << 3 << 1 << 2 << 2;
+        QTest::newRow("bar last steps one book") << "bar:last" << 1 << 2 << 2 << 1;
+        QTest::newRow("bar first steps one book back") << "bar:first" << 3 << 1 << 2 << 1;
+        QTest::newRow("bar first in the first book stays") << "bar:first" << 1 << 2 << 1 << 2;
+        QTest::newRow("bar last in the last book stays") << "bar:last" << 40 << 2 << 40 << 2;
+        QTest::newRow("next at the end of the edition stays") << "bar:next" << 40 << 2 << 40 << 2;
+        QTest::newRow("header next chapter across a book")
+            << "pane:next_chapter" << 1 << 3 << 2 << 1;
+        QTest::newRow("header previous chapter across a book")
+            << "pane:prev_chapter" << 2 << 1 << 1 << 3;
+        QTest::newRow("header next book") << "pane:next_book" << 2 << 2 << 3 << 1;
+        QTest::newRow("header previous book") << "pane:prev_book" << 2 << 2 << 1 << 1;
+    }
+
+    void commands_move_and_write_settings() {
+        QFETCH(QString, command);
+        QFETCH(int, from_book);
+        QFETCH(int, from_chapter);
+        QFETCH(int, to_book);
+        QFETCH(int, to_chapter);
+
+        Fixture f;
+        f.write_settings(settings_with(pane_json("DOVI_Re", from_book, from_chapter)));
+        MainWindow& w = f.open();
+        f.remove_settings();
+
+        if (command == QLatin1String("key:right")) {
+            QTest::keyClick(&w, Qt::Key_Right);
+        } else if (command == QLatin1String("key:left")) {
+            QTest::keyClick(&w, Qt::Key_Left);
+        } else {
+            const QMap<QString, QToolButton*> buttons = {
+                {QStringLiteral("bar:next"), w.next},
+                {QStringLiteral("bar:previous"), w.previous},
+                {QStringLiteral("bar:first"), w.first},
+                {QStringLiteral("bar:last"), w.last},
+                {QStringLiteral("pane:next_chapter"), w.panes[0]->next_chapter},
+                {QStringLiteral("pane:prev_chapter"), w.panes[0]->prev_chapter},
+                {QStringLiteral("pane:next_book"), w.panes[0]->next_book},
+                {QStringLiteral("pane:prev_book"), w.panes[0]->prev_book}};
+            QVERIFY(buttons.contains(command));
+            QTest::mouseClick(buttons.value(command), Qt::LeftButton);
+        }
+
+        QCOMPARE(f.state->panes[0].conical, to_book);
+        QCOMPARE(f.state->panes[0].chapter, to_chapter);
+        // Written even when nothing moved.
+        const ordered_json saved = f.settings();
+        QVERIFY(saved.is_object());
+        QCOMPARE(saved["panes"][0]["conical"].get<int>(), to_book);
+        QCOMPARE(saved["panes"][0]["chapter"].get<int>(), to_chapter);
+        QCOMPARE(w.chapter_label->text(), QString::number(to_chapter));
+        QCOMPARE(w.chapter_slider->value(), to_chapter);
+        const QString first_verse =
+            to_book == 40 ? QStringLiteral("DOVI_Re %1:1 In").arg(to_chapter)
+                          : QStringLiteral("DOVI_Re %1 %2:1").arg(to_book).arg(to_chapter);
+        QVERIFY(f.pane(0).html().contains(first_verse));
+        QCOMPARE(f.pane(0).book_combo->currentData().toInt(), to_book);
+        QCOMPARE(f.pane(0).chapter_combo->currentText(), QStringLiteral("Ch %1").arg(to_chapter));
+    }
+
+    void split_lock_and_active_pane() {
+        Fixture f;
+        f.write_settings(
+            settings_with(pane_json("DOVI_Re", 1, 2), pane_json("SPA", 2, 1), false, false));
+        MainWindow& w = f.open();
+
+        QTest::mouseClick(w.split_button, Qt::LeftButton);
+        QVERIFY(f.state->split);
+        QVERIFY(w.split_button->isChecked());
+        QVERIFY(w.panes[1]->isVisible());
+        QVERIFY(w.lock_button->isVisible());
+        QVERIFY(!w.lock_button->isChecked());
+        QCOMPARE(f.settings()["split"].get<bool>(), true);
+        // The second pane shows its remembered position.
+        QCOMPARE(f.pane(1).book_combo->currentText(), QStringLiteral("\u00C9xodo"));
+
+        // Unlocked: a key moves the active pane only.
+        QTest::keyClick(&w, Qt::Key_Right);
+        QCOMPARE(f.state->panes[0].chapter, 3);
+        QCOMPARE(f.state->panes[1].chapter, 1);
+
+        // A press on the second pane's text makes it active and writes the file.
+        f.remove_settings();
+        winfix::click_text(f.pane(1));
+        QCOMPARE(f.state->active_pane, 1);
+        QCOMPARE(f.settings()["active_pane"].get<int>(), 1);
+        QCOMPARE(w.chapter_label->text(), QStringLiteral("1"));
+        QCOMPARE(w.chapter_count_label->text(), QStringLiteral("1"));
+
+        // Locking copies the active pane's book and chapter into the other pane.
+        QTest::mouseClick(w.lock_button, Qt::LeftButton);
+        QVERIFY(f.state->sync_locked);
+        QVERIFY(w.lock_button->isChecked());
+        QCOMPARE(f.state->panes[0].conical, 2);
+        QCOMPARE(f.state->panes[0].chapter, 1);
+        QCOMPARE(f.settings()["sync_locked"].get<bool>(), true);
+
+        // Locked: one key moves both panes, each in its own edition.
+        QTest::keyClick(&w, Qt::Key_Right);
+        QCOMPARE(f.state->panes[0].conical, 2);
+        QCOMPARE(f.state->panes[0].chapter, 2);
+        QCOMPARE(f.state->panes[1].conical, 40);  // SPA has one chapter of Exodus, no Leviticus
+        QCOMPARE(f.state->panes[1].chapter, 1);
+
+        // Split off: pane 1 and the lock are hidden, pane 0 is active, the lock stays set.
+        QTest::mouseClick(w.split_button, Qt::LeftButton);
+        QVERIFY(!f.state->split);
+        QCOMPARE(f.state->active_pane, 0);
+        QVERIFY(f.state->sync_locked);
+        QVERIFY(!w.panes[1]->isVisible());
+        QVERIFY(!w.lock_button->isVisible());
+        const ordered_json saved = f.settings();
+        QCOMPARE(saved["split"].get<bool>(), false);
+        QCOMPARE(saved["active_pane"].get<int>(), 0);
+        QCOMPARE(saved["sync_locked"].get<bool>(), true);
+
+        // Hidden second pane: the lock no longer carries moves across.
+        QTest::keyClick(&w, Qt::Key_Left);
+        QCOMPARE(f.state->panes[0].chapter, 1);
+        QCOMPARE(f.state->panes[1].conical, 40);
+        QCOMPARE(f.state->panes[1].chapter, 1);
+    }
+
+    // The first keyboard focus must not make a pane active on its own.
+    void showing_the_window_writes_nothing() {
+        Fixture f;
+        f.write_settings(
+            settings_with(pane_json("DOVI_Re", 1, 1), pane_json("SPA", 1, 1), true, false, 1));
+        QFile file(f.settings_path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        const QDateTime written = QFileInfo(f.settings_path()).lastModified();
+
+        f.open();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.state->active_pane, 1);
+        QVERIFY(f.pane(1).browser->hasFocus());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(QFileInfo(f.settings_path()).lastModified(), written);
+    }
+
+    void toggles_act_on_clicks_only() {
+        Fixture f;
+        MainWindow& w = f.open();
+        // refresh_all sets the checked states; no action may follow from it.
+        w.split_button->setChecked(true);
+        w.lock_button->setChecked(true);
+        QVERIFY(!f.state->split);
+        QVERIFY(!f.state->sync_locked);
+        QVERIFY(!f.settings_exist());
+        w.refresh_all();
+        QVERIFY(!w.split_button->isChecked());
+        QVERIFY(!f.settings_exist());
+    }
+
+    void set_active_pane_on_the_active_pane_does_nothing() {
+        Fixture f;
+        f.write_settings(
+            settings_with(pane_json("DOVI_Re", 40, 1), pane_json("SPA", 40, 1), true, false, 0));
+        MainWindow& w = f.open();
+        f.remove_settings();
+        QScrollBar* bar = f.pane(0).browser->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+
+        w.set_active_pane(0);
+        winfix::click_text(f.pane(0));
+        QTest::mouseClick(f.pane(0).chapter_combo, Qt::LeftButton);
+        f.pane(0).chapter_combo->hidePopup();
+
+        QVERIFY(!f.settings_exist());
+        // No redraw either: a re-render would have returned the text to the top.
+        QCOMPARE(bar->value(), scrolled);
+
+        // Touching the inactive pane switches, once.
+        w.set_active_pane(1);
+        QCOMPARE(f.state->active_pane, 1);
+        QVERIFY(f.settings_exist());
+    }
+
+    void slider_follows_the_active_pane() {
+        Fixture f;
+        f.write_settings(
+            settings_with(pane_json("DOVI_Re", 3, 1), pane_json("DOVI_Re", 1, 2), true, false, 0));
+        MainWindow& w = f.open();
+        f.remove_settings();
+
+        // A book of one chapter.
+        QCOMPARE(w.chapter_slider->minimum(), 1);
+        QCOMPARE(w.chapter_slider->maximum(), 2);
+        QVERIFY(!w.chapter_slider->isEnabled());
+        QCOMPARE(w.chapter_slider->value(), 1);
+        QCOMPARE(w.chapter_label->text(), QStringLiteral("1"));
+        QCOMPARE(w.chapter_count_label->text(), QStringLiteral("1"));
+        // Setting the slider in refresh_all navigated nowhere.
+        QVERIFY(!f.settings_exist());
+
+        winfix::click_text(f.pane(1));
+        QCOMPARE(w.chapter_slider->maximum(), 3);
+        QVERIFY(w.chapter_slider->isEnabled());
+        QCOMPARE(w.chapter_slider->value(), 2);
+        QCOMPARE(w.chapter_label->text(), QStringLiteral("2"));
+        QCOMPARE(w.chapter_count_label->text(), QStringLiteral("3"));
+
+        // Moving the slider moves the active pane.
+        w.chapter_slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(f.state->panes[1].chapter, 3);
+        QCOMPARE(f.state->panes[0].chapter, 1);
+        QCOMPARE(f.settings()["panes"][1]["chapter"].get<int>(), 3);
+        QCOMPARE(w.chapter_label->text(), QStringLiteral("3"));
+        QCOMPARE(f.pane(1).chapter_combo->currentText(), QStringLiteral("Ch 3"));
+    }
+
+    void book_missing_in_the_active_edition() {
+        Fixture f;
+        // Locked panes: SPA has no Leviticus, so the lock leaves its pane on a book it lacks.
+        f.write_settings(
+            settings_with(pane_json("DOVI_Re", 3, 1), pane_json("SPA", 1, 1), true, false, 0));
+        MainWindow& w = f.open();
+        QTest::mouseClick(w.lock_button, Qt::LeftButton);
+        QCOMPARE(f.state->panes[1].conical, 3);
+        winfix::click_text(f.pane(1));
+        QCOMPARE(f.state->active_pane, 1);
+        QCOMPARE(w.chapter_count_label->text(), QStringLiteral("1"));
+        QVERIFY(!w.chapter_slider->isEnabled());
+        QVERIFY(f.pane(1).html().contains(QStringLiteral("Not available in this edition")));
+    }
+
+    void scroll_mirroring() {
+        Fixture f;
+        f.write_settings(
+            settings_with(pane_json("DOVI_Re", 40, 1), pane_json("SPA", 40, 1), true, true, 0));
+        MainWindow& w = f.open();
+        QScrollBar* active = f.pane(0).browser->verticalScrollBar();
+        QScrollBar* other = f.pane(1).browser->verticalScrollBar();
+        QVERIFY(active->maximum() > 100);
+        QVERIFY(other->maximum() > 100);
+
+        active->setValue(80);
+        QCOMPARE(other->value(), 80);
+
+        // The inactive pane scrolls alone, and stays inactive: scroll bars are not watched.
+        other->setValue(20);
+        QCOMPARE(active->value(), 80);
+        QCOMPARE(f.state->active_pane, 0);
+
+        // Every refresh ends with the other pane at the active pane's value.
+        w.refresh_all();
+        QCOMPARE(active->value(), 0);
+        QCOMPARE(other->value(), 0);
+
+        // Unlocked: no mirroring.
+        QTest::mouseClick(w.lock_button, Qt::LeftButton);
+        active->setValue(50);
+        QCOMPARE(other->value(), 0);
+    }
+
+    void pending_verse_scrolls_once() {
+        Fixture f;
+        f.write_settings(settings_with(pane_json("DOVI_Re", 1, 1)));
+        MainWindow& w = f.open();
+        w.navigate([](AppState& s) { s.go_to_verse(40, 1, 35); });
+        QVERIFY(!f.state->panes[0].pending_verse.has_value());
+        QScrollBar* bar = f.pane(0).browser->verticalScrollBar();
+        QTRY_VERIFY(bar->value() > 0);
+        w.refresh_all();
+        QCOMPARE(bar->value(), 0);
+    }
+
+    void apply_style_installs_the_sheet_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << true;
+        QTest::newRow("light") << false;
+    }
+
+    void apply_style_installs_the_sheet() {
+        QFETCH(bool, dark);
+        Fixture f;
+        f.write_settings(ordered_json{{"dark_mode", dark}});
+        MainWindow& w = f.open();
+        QCOMPARE(qApp->styleSheet(), QString::fromUtf8(dark ? DARK_STYLE : LIGHT_STYLE));
+        f.state->dark_mode = !dark;
+        w.apply_style();
+        QCOMPARE(qApp->styleSheet(), QString::fromUtf8(dark ? LIGHT_STYLE : DARK_STYLE));
+        QVERIFY(w.styleSheet().isEmpty());
+    }
+
+    void the_sheets_have_the_same_rules() {
+        const QStringList light = rules_of(QString::fromUtf8(LIGHT_STYLE));
+        const QStringList dark = rules_of(QString::fromUtf8(DARK_STYLE));
+        QCOMPARE(light.size(), 29);
+        QCOMPARE(dark.size(), 29);
+        const QRegularExpression colour(QStringLiteral("#[0-9a-f]{6}"));
+        for (int i = 0; i < 29; ++i) {
+            QCOMPARE(light[i].section(QLatin1Char('{'), 0, 0),
+                     dark[i].section(QLatin1Char('{'), 0, 0));
+            QString l = light[i];
+            QString d = dark[i];
+            l.replace(colour, QStringLiteral("#"));
+            d.replace(colour, QStringLiteral("#"));
+            if (i == 6) {
+                // The dark browser rule alone carries a text colour.
+                d.remove(QStringLiteral(" color: #;"));
+            }
+            QCOMPARE(l, d);
+        }
+        QVERIFY(light[14].startsWith(QStringLiteral("QToolButton#lockButton:checked")));
+    }
+
+    void settings_naming_what_is_gone_data() {
+        QTest::addColumn<QString>("edition");
+        QTest::addColumn<int>("book");
+        QTest::addColumn<int>("chapter");
+        QTest::addColumn<QString>("shown_edition");
+        QTest::addColumn<QString>("shown_book");
+        QTest::addColumn<int>("shown_chapter");
+
+        QTest::newRow("removed edition") << "GONE" << 2 << 2 << "DOVI_Re"
+                                         << "Genesis" << 1;
+        QTest::newRow("missing book") << "SPA" << 3 << 1 << "SPA"
+                                      << "G\u00E9nesis" << 1;
+        QTest::newRow("chapter 999") << "DOVI_Re" << 2 << 999 << "DOVI_Re"
+                                     << "Exodus" << 2;
+    }
+
+    void settings_naming_what_is_gone() {
+        QFETCH(QString, edition);
+        QFETCH(int, book);
+        QFETCH(int, chapter);
+        QFETCH(QString, shown_edition);
+        QFETCH(QString, shown_book);
+        QFETCH(int, shown_chapter);
+
+        Fixture f;
+        f.write_settings(settings_with(pane_json(edition.toStdString(), book, chapter)));
+        MainWindow& w = f.open();
+        ReaderPane& pane = f.pane(0);
+        QCOMPARE(pane.edition_combo->currentData().toString(), shown_edition);
+        QCOMPARE(pane.book_combo->currentText(), shown_book);
+        QCOMPARE(pane.chapter_combo->currentText(), QStringLiteral("Ch %1").arg(shown_chapter));
+        QCOMPARE(w.chapter_label->text(), QString::number(shown_chapter));
+        QVERIFY(pane.html().contains(QStringLiteral("href='bookmark:1'")));
+    }
+
+    void unwritable_settings_while_navigating() {
+        Fixture f;
+        f.write_settings(settings_with(pane_json("DOVI_Re", 1, 3)));
+        MainWindow& w = f.open();
+        // A directory in the file's place refuses every write, whoever runs the test.
+        f.remove_settings();
+        QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("settings.json")));
+
+        QTest::keyClick(&w, Qt::Key_Right);
+        QCOMPARE(ui::recorded_messages().size(), 1);
+        QVERIFY(ui::recorded_messages().first().startsWith(QStringLiteral("Vira Vedad: ")));
+        // The move happened in memory and shows.
+        QCOMPARE(f.state->panes[0].conical, 2);
+        QCOMPARE(f.pane(0).book_combo->currentText(), QStringLiteral("Exodus"));
+        QCOMPARE(w.chapter_label->text(), QStringLiteral("1"));
+
+        QTest::mouseClick(w.split_button, Qt::LeftButton);
+        winfix::click_text(f.pane(1));
+        QCOMPARE(f.state->active_pane, 1);
+        QCOMPARE(ui::recorded_messages().size(), 3);
+
+        // Closing reports the failed save and closes all the same.
+        QVERIFY(w.close());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(ui::recorded_messages().size(), 4);
+        _expect_messages = true;
+    }
+
+    void closing_saves_and_closes() {
+        Fixture f;
+        MainWindow& w = f.open();
+        QVERIFY(!f.settings_exist());
+        QVERIFY(w.close());
+        QVERIFY(!w.isVisible());
+        const ordered_json saved = f.settings();
+        QVERIFY(saved.is_object());
+        QCOMPARE(saved["panes"][0]["edition_id"].get<std::string>(), std::string("DOVI_Re"));
+        bool store_closed = false;
+        try {
+            f.state->repo->editions();
+        } catch (const std::logic_error&) {
+            store_closed = true;
+        }
+        QVERIFY(store_closed);
+    }
+
+    void search_opens_a_fresh_dialog_each_time() {
+        Fixture f;
+        MainWindow& w = f.open();
+        QVERIFY(w.search_dialog.isNull());
+        close_next_modal();
+        QTest::keySequence(&w, QKeySequence::Find);
+        QPointer<SearchDialog> first = w.search_dialog;
+        QVERIFY(!first.isNull());
+        QCOMPARE(first->parent(), &w);
+
+        close_next_modal();
+        auto* search_button = w.findChild<QToolButton*>(QStringLiteral("searchButton"));
+        QTest::mouseClick(search_button, Qt::LeftButton);
+        QVERIFY(!w.search_dialog.isNull());
+        QVERIFY(w.search_dialog != first);
+        QVERIFY(first.isNull());
+    }
+
+    void other_dialogs_open_and_go_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("bookmarks") << "Bookmarks";
+        QTest::newRow("random") << "Random";
+        QTest::newRow("settings") << "Settings";
+    }
+
+    void other_dialogs_open_and_go() {
+        QFETCH(QString, button);
+        Fixture f;
+        MainWindow& w = f.open();
+        QToolButton* target = nullptr;
+        for (auto* candidate : w.findChildren<QToolButton*>()) {
+            if (candidate->text() == button) {
+                target = candidate;
+            }
+        }
+        QVERIFY(target);
+        bool opened = false;
+        QTimer::singleShot(0, [&opened, &w] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog) {
+                opened = dialog->parent() == &w;
+                dialog->reject();
+            }
+        });
+        QTest::mouseClick(target, Qt::LeftButton);
+        QVERIFY(opened);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w.findChildren<QDialog*>().isEmpty());
+    }
+
+private:
+    bool _expect_messages = false;
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

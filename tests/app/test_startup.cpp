@@ -1,0 +1,166 @@
+// The real program started from a copy in a temporary application directory.
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "fixturedb.h"
+#include "jsonfile.h"
+
+namespace {
+
+constexpr int GENEROUS_MS = 120000;
+
+// An application directory holding a copy of the built program, optionally with a
+// resources folder that holds a default edition.
+class Installation {
+public:
+    explicit Installation(bool with_default_edition) {
+        root = dir.filePath(QStringLiteral("app"));
+        QDir().mkpath(root);
+        executable = QDir(root).filePath(QStringLiteral("viravedad"));
+        QFile::copy(QStringLiteral(VIRAVEDAD_EXE), executable);
+        QFile::setPermissions(executable, QFile::permissions(QStringLiteral(VIRAVEDAD_EXE)));
+        if (with_default_edition) {
+            QDir(root).mkpath(QStringLiteral("resources"));
+            fixture::write_edition_db(path(QStringLiteral("resources/DOVI_Re.db")),
+                                      fixture::standard_books(),
+                                      {{"DOVI_Re", "World English Bible", "en"}},
+                                      fixture::chapter_block("DOVI_Re", 1, 3, 4));
+        }
+    }
+
+    QString path(const QString& relative) const { return QDir(root).filePath(relative); }
+
+    // Runs the program to its end; returns false when it did not end in time.
+    bool run_to_end(QProcess& process, const QString& program = QString()) const {
+        start(process, program.isEmpty() ? executable : program);
+        return process.waitForFinished(GENEROUS_MS);
+    }
+
+    void start(QProcess& process, const QString& program, const QStringList& arguments = {}) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir.path());
+        process.start(program, arguments);
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    QString executable;
+};
+
+// The program's own message: the last line of its error output (the toolkit may write
+// notices of its own before it).
+QString last_error_line(QProcess& process) {
+    const QStringList lines = QString::fromUtf8(process.readAllStandardError())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.last().trimmed();
+}
+
+bool has_bookmarks_table(const QString& db_path) {
+    try {
+        SQLite::Database db(db_path.toStdString(), SQLite::OPEN_READONLY);
+        return db.tableExists("bookmarks");
+    } catch (const std::exception&) {
+        return false;  // not there yet, or busy while the program writes it
+    }
+}
+
+}  // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void missing_default_edition_without_working_db() {
+        Installation app(false);
+        QProcess process;
+        QVERIFY(app.run_to_end(process));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(!last_error_line(process).isEmpty());
+        QVERIFY(!QFile::exists(app.path(QStringLiteral("data/bible.db"))));
+    }
+
+    void working_db_without_editions() {
+        Installation app(false);
+        QDir(app.root).mkpath(QStringLiteral("data"));
+        fixture::write_edition_db(app.path(QStringLiteral("data/bible.db")), {}, {}, {});
+        QProcess process;
+        QVERIFY(app.run_to_end(process));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(last_error_line(process), QStringLiteral("The Bible database has no editions."));
+        QVERIFY(!QFile::exists(app.path(QStringLiteral("data/settings.json"))));
+    }
+
+    void data_blocked_by_a_file() {
+        Installation app(true);
+        QFile blocker(app.path(QStringLiteral("data")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QProcess process;
+        QVERIFY(app.run_to_end(process));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(!last_error_line(process).isEmpty());
+        QVERIFY(QFileInfo(app.path(QStringLiteral("data"))).isFile());
+    }
+
+    // Started through a link elsewhere, the program still uses its own directory.
+    void started_through_a_symbolic_link() {
+        Installation app(false);
+        QDir(app.root).mkpath(QStringLiteral("data"));
+        fixture::write_edition_db(app.path(QStringLiteral("data/bible.db")), {}, {}, {});
+        const QString elsewhere = app.dir.filePath(QStringLiteral("elsewhere"));
+        QDir().mkpath(elsewhere);
+        const QString link = QDir(elsewhere).filePath(QStringLiteral("viravedad"));
+        QVERIFY(QFile::link(app.executable, link));
+        QProcess process;
+        QVERIFY(app.run_to_end(process, link));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(last_error_line(process), QStringLiteral("The Bible database has no editions."));
+        QVERIFY(!QFile::exists(QDir(elsewhere).filePath(QStringLiteral("data"))));
+    }
+
+    void first_start_provisions_the_data_directory() {
+        Installation app(true);
+        QVERIFY(!QFile::exists(app.path(QStringLiteral("data"))));
+        QProcess process;
+        // Arguments Qt does not know are ignored; there is no icon and no font to find.
+        app.start(process, app.executable,
+                  {QStringLiteral("--no-such-option"), QStringLiteral("x")});
+        QVERIFY(process.waitForStarted(GENEROUS_MS));
+
+        const QString db = app.path(QStringLiteral("data/bible.db"));
+        const QString record = app.path(QStringLiteral("data/bundled_editions.json"));
+        // The record is written after the copy and the merge; the store then adds its own
+        // tables. Either all of that happens, or the program ends with a failure.
+        QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning ||
+                                     (QFile::exists(record) && has_bookmarks_table(db)),
+                                 GENEROUS_MS);
+        QVERIFY2(process.state() == QProcess::Running, process.readAllStandardError().constData());
+
+        QVERIFY(read_json_file(record).has_value());
+        QVERIFY(!QFile::exists(app.path(QStringLiteral("data/settings.json"))));
+        {
+            SQLite::Database copy(db.toStdString(), SQLite::OPEN_READONLY);
+            QCOMPARE(copy.execAndGet("SELECT edition_id FROM editions").getString(),
+                     std::string("DOVI_Re"));
+            QCOMPARE(copy.execAndGet("SELECT COUNT(*) FROM verses").getInt(), 12);
+        }
+
+        process.terminate();
+        QVERIFY(process.waitForFinished(GENEROUS_MS));
+        // Ended by the signal, not by a failure of its own.
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
