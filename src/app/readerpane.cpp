@@ -112,6 +112,9 @@ ReaderPane::ReaderPane(int index, MainWindow& window)
     prev_book = tool_button(QStringLiteral("\u2039"));
     book_combo = new QComboBox;
     book_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Long book names ("Additions to Esther") must not widen two split panes past the window.
+    book_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    book_combo->setMinimumContentsLength(4);
     next_book = tool_button(QStringLiteral("\u203A"));
     prev_chapter = tool_button(QStringLiteral("\u2039"));
     chapter_combo = new QComboBox;
