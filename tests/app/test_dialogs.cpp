@@ -1,0 +1,563 @@
+// The search, bookmarks and random verse dialogs over a real window, state and store.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QtTest>
+
+#include "bookmarksdialog.h"
+#include "dialogfixture.h"
+#include "randomizerdialog.h"
+#include "searchdialog.h"
+
+using dlgfix::button;
+using dlgfix::StatementCounter;
+
+namespace {
+
+QStringList item_texts(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts << list->item(i)->text();
+    }
+    return texts;
+}
+
+QString first_line(const QString& text) {
+    return text.section(QLatin1Char('\n'), 0, 0);
+}
+
+}  // namespace
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<dlgfix::Fixture> f;
+
+    AppState& state() { return *f->state; }
+    MainWindow& window() { return *f->window; }
+
+    void split_locked(bool locked, int active = 0) {
+        state().split = true;
+        state().sync_locked = locked;
+        state().active_pane = active;
+        state().panes[1] = PaneState{QStringLiteral("SPA"), 1, 1, std::nullopt};
+        window().refresh_all();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { ui::set_recording(true); }
+
+    void init() {
+        ui::clear_recorded_messages();
+        f = std::make_unique<dlgfix::Fixture>();
+    }
+
+    void cleanup() { f.reset(); }
+
+    // ---- Search ----------------------------------------------------------------------
+
+    void search_opens_empty_with_the_edition_title() {
+        SearchDialog dialog(window());
+        QCOMPARE(dialog.parentWidget(), &window());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Search"));
+        QCOMPARE(dialog.size(), QSize(720, 520));
+        QCOMPARE(dialog.title->text(), QStringLiteral("Search DOVI_Re - World English Bible"));
+        QCOMPARE(dialog.query->placeholderText(), QStringLiteral("Search verses"));
+        QVERIFY(dialog.query->text().isEmpty());
+        QVERIFY(dialog.count->text().isEmpty());
+        QCOMPARE(dialog.results->count(), 0);
+        QVERIFY(dialog.timer->isSingleShot());
+        QVERIFY(!dialog.timer->isActive());
+        QVERIFY(!f->settings_exist());
+    }
+
+    void search_title_shows_a_bare_unknown_edition_id() {
+        state().panes[0].edition_id = QStringLiteral("GONE");
+        SearchDialog dialog(window());
+        QCOMPARE(dialog.title->text(), QStringLiteral("Search GONE"));
+    }
+
+    void search_shows_with_the_query_focused_and_selected() {
+        SearchDialog dialog(window());
+        dialog.query->setText(QStringLiteral("earth"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.focusWidget(), dialog.query);
+        QCOMPARE(dialog.query->selectedText(), QStringLiteral("earth"));
+    }
+
+    void search_close_rejects() {
+        SearchDialog dialog(window());
+        dialog.show();
+        button(&dialog, QStringLiteral("Close"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void typing_fast_runs_one_search_after_the_pause() {
+        SearchDialog dialog(window());
+        dialog.show();
+        StatementCounter searches(f->db(), QStringLiteral("LIKE"));
+        QSignalSpy fired(dialog.timer, &QTimer::timeout);
+
+        QTest::keyClicks(dialog.query, QStringLiteral("fr"));
+        QCOMPARE(dialog.query->text(), QStringLiteral("fr"));
+        QVERIFY(dialog.timer->isActive());
+        QCOMPARE(dialog.timer->interval(), SearchDialog::PAUSE_MS);
+        QCOMPARE(dialog.results->count(), 0);
+        QCOMPARE(searches.count(), 0);
+
+        QTRY_COMPARE(fired.count(), 1);
+        QCOMPARE(searches.count(), 1);
+        QCOMPARE(dialog.count->text(), QStringLiteral("1 matches"));
+        QCOMPARE(item_texts(dialog.results), QStringList{"Exodus 2:4\nExodus plague of frogs"});
+
+        // Single-shot: nothing runs again until the text changes.
+        QTest::qWait(2 * SearchDialog::PAUSE_MS);
+        QCOMPARE(fired.count(), 1);
+        QCOMPARE(searches.count(), 1);
+    }
+
+    void each_change_restarts_the_pause() {
+        SearchDialog dialog(window());
+        QSignalSpy fired(dialog.timer, &QTimer::timeout);
+        dialog.query->setText(QStringLiteral("fr"));
+        QVERIFY(dialog.timer->isActive());
+        dialog.timer->setInterval(60000);  // as if the reader were still typing
+        dialog.query->setText(QStringLiteral("fro"));
+        QCOMPARE(dialog.timer->interval(), SearchDialog::PAUSE_MS);
+        QTRY_COMPARE(fired.count(), 1);
+        QCOMPARE(dialog.count->text(), QStringLiteral("1 matches"));
+    }
+
+    void search_texts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<bool>("asks_store");
+
+        QTest::newRow("empty") << ""
+                               << "" << 0 << "" << false;
+        QTest::newRow("one letter") << "a"
+                                    << "" << 0 << "" << false;
+        QTest::newRow("percent alone") << "%"
+                                       << "" << 0 << "" << false;
+        QTest::newRow("underscore alone") << "_"
+                                          << "" << 0 << "" << false;
+        QTest::newRow("backslash alone") << "\\"
+                                         << "" << 0 << "" << false;
+        QTest::newRow("one code point outside the BMP")
+            << QString::fromUtf8("\xF0\x9F\x98\x80") << "" << 0 << "" << false;
+        QTest::newRow("two code points outside the BMP")
+            << QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80") << "0 matches" << 0 << ""
+            << true;
+        QTest::newRow("two spaces") << "  "
+                                    << "0 matches" << 0 << "" << false;
+        QTest::newRow("percent is literal") << "0%"
+                                            << "1 matches" << 1 << "Genesis 1:2" << true;
+        QTest::newRow("underscore is literal") << "e_c"
+                                               << "1 matches" << 1 << "Genesis 1:3" << true;
+        QTest::newRow("backslash is literal") << "k\\s"
+                                              << "1 matches" << 1 << "Genesis 1:4" << true;
+        QTest::newRow("leading space is searched") << " In"
+                                                   << "0 matches" << 0 << "" << true;
+        QTest::newRow("leading space matches after a space")
+            << " God"
+            << "1 matches" << 1 << "Genesis 1:1" << true;
+        QTest::newRow("inner spaces kept") << "o  s"
+                                           << "1 matches" << 1 << "Genesis 1:5" << true;
+        QTest::newRow("ASCII case ignored") << "FROGS"
+                                            << "1 matches" << 1 << "Exodus 2:4" << true;
+        QTest::newRow("one hit") << "alpha"
+                                 << "1 matches" << 1 << "Leviticus 1:1" << true;
+        QTest::newRow("99 hits") << "beta"
+                                 << "99 matches" << 99 << "Leviticus 1:1" << true;
+        QTest::newRow("100 hits") << "gamma"
+                                  << "First 100 matches" << 100 << "Leviticus 1:1" << true;
+        QTest::newRow("101 hits") << "delta"
+                                  << "First 100 matches" << 100 << "Leviticus 1:1" << true;
+    }
+    void search_texts() {
+        QFETCH(QString, text);
+        QFETCH(QString, count);
+        QFETCH(int, items);
+        QFETCH(QString, first);
+        QFETCH(bool, asks_store);
+
+        SearchDialog dialog(window());
+        dialog.query->setText(text);
+        dialog.timer->stop();
+        StatementCounter statements(f->db());
+        dialog.run_search();
+        QCOMPARE(dialog.count->text(), count);
+        QCOMPARE(dialog.results->count(), items);
+        if (items > 0) {
+            QCOMPARE(first_line(dialog.results->item(0)->text()), first);
+        }
+        if (asks_store) {
+            QVERIFY(statements.count() > 0);
+        } else {
+            QCOMPARE(statements.count(), 0);
+        }
+        QVERIFY(ui::recorded_messages().isEmpty());
+    }
+
+    void hits_carry_their_record_in_store_order() {
+        SearchDialog dialog(window());
+        dialog.query->setText(QStringLiteral("beta"));
+        dialog.run_search();
+        QCOMPARE(dialog.results->count(), 99);
+        for (int i = 0; i < dialog.results->count(); ++i) {
+            const QVariant data = dialog.results->item(i)->data(Qt::UserRole);
+            QCOMPARE(data.metaType(), QMetaType::fromType<SearchHit>());
+            const SearchHit hit = data.value<SearchHit>();
+            QCOMPARE(hit.conical, 3);
+            QCOMPARE(hit.chapter, 1);
+            QCOMPARE(hit.verse, i + 1);
+            QCOMPARE(dialog.results->item(i)->text(),
+                     QStringLiteral("Leviticus 1:%1\n%2").arg(hit.verse).arg(hit.text));
+        }
+    }
+
+    void shortening_the_query_empties_the_list_without_asking_the_store() {
+        SearchDialog dialog(window());
+        QSignalSpy fired(dialog.timer, &QTimer::timeout);
+        dialog.query->setText(QStringLiteral("frogs"));
+        QTRY_COMPARE(fired.count(), 1);
+        QCOMPARE(dialog.results->count(), 1);
+
+        StatementCounter statements(f->db());
+        dialog.query->setText(QStringLiteral("f"));
+        QCOMPARE(dialog.results->count(), 1);  // until the pause ends
+        QTRY_COMPARE(fired.count(), 2);
+        QCOMPARE(dialog.results->count(), 0);
+        QVERIFY(dialog.count->text().isEmpty());
+
+        dialog.query->setText(QStringLiteral("frogs"));
+        QTRY_COMPARE(fired.count(), 3);
+        statements.reset();
+        dialog.query->clear();
+        QTRY_COMPARE(fired.count(), 4);
+        QCOMPARE(dialog.results->count(), 0);
+        QVERIFY(dialog.count->text().isEmpty());
+        QCOMPARE(statements.count(), 0);
+    }
+
+    void search_reads_the_active_pane_at_each_search() {
+        SearchDialog dialog(window());
+        state().panes[0].edition_id = QStringLiteral("SPA");
+        dialog.query->setText(QStringLiteral("SPA 2 3:"));
+        dialog.run_search();
+        QCOMPARE(dialog.title->text(), QStringLiteral("Search DOVI_Re - World English Bible"));
+        QCOMPARE(dialog.count->text(), QStringLiteral("3 matches"));
+        QCOMPARE(first_line(dialog.results->item(0)->text()),
+                 QString::fromUtf8("\xC3\x89xodo 3:1"));
+    }
+
+    void search_uses_the_second_pane_when_it_is_active() {
+        split_locked(false, 1);
+        SearchDialog dialog(window());
+        QCOMPARE(dialog.title->text(), QStringLiteral("Search SPA - Reina-Valera"));
+        dialog.query->setText(QStringLiteral("frogs"));
+        dialog.run_search();
+        QCOMPARE(dialog.count->text(), QStringLiteral("0 matches"));
+    }
+
+    void opening_a_hit_moves_the_target_panes_data() {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("split and locked: both panes") << true;
+        QTest::newRow("split, not locked: the active pane") << false;
+    }
+    void opening_a_hit_moves_the_target_panes() {
+        QFETCH(bool, locked);
+        split_locked(locked);
+        SearchDialog dialog(window());
+        dialog.show();
+        dialog.query->setText(QStringLiteral("frogs"));
+        dialog.run_search();
+        QCOMPARE(dialog.results->count(), 1);
+        Q_EMIT dialog.results->itemActivated(dialog.results->item(0));
+
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        const PaneState& first = state().panes[0];
+        QCOMPARE(first.edition_id, QStringLiteral("DOVI_Re"));
+        QCOMPARE(first.conical, 2);
+        QCOMPARE(first.chapter, 2);
+        const PaneState& second = state().panes[1];
+        QCOMPARE(second.edition_id, QStringLiteral("SPA"));
+        QCOMPARE(second.conical, locked ? 2 : 1);
+        QCOMPARE(second.chapter, locked ? 2 : 1);
+        QVERIFY(f->settings_exist());
+        QVERIFY(ui::recorded_messages().isEmpty());
+    }
+
+    void a_store_failure_during_a_search_shows_a_message() {
+        SearchDialog dialog(window());
+        f->db().exec("DROP TABLE verses");
+        dialog.query->setText(QStringLiteral("frogs"));
+        dialog.run_search();
+        QCOMPARE(ui::recorded_messages().size(), 1);
+        QVERIFY2(ui::recorded_messages().first().contains(QStringLiteral("verses")),
+                 qPrintable(ui::recorded_messages().first()));
+        QCOMPARE(dialog.results->count(), 0);
+        QVERIFY(dialog.count->text().isEmpty());
+    }
+
+    // ---- Bookmarks ---------------------------------------------------------------------
+
+    void bookmarks_layout() {
+        BookmarksDialog dialog(window());
+        QCOMPARE(dialog.parentWidget(), &window());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Bookmarks"));
+        QCOMPARE(dialog.size(), QSize(720, 520));
+        QVERIFY(button(&dialog, QStringLiteral("Close")));
+        QVERIFY(button(&dialog, QStringLiteral("Remove Selected Bookmark")));
+        bool heading = false;
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            heading = heading || label->text() == QStringLiteral("<h2>Bookmarks</h2>");
+        }
+        QVERIFY(heading);
+        dialog.show();
+        button(&dialog, QStringLiteral("Close"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    void no_bookmarks_shows_an_inert_item() {
+        BookmarksDialog dialog(window());
+        dialog.show();
+        QCOMPARE(item_texts(dialog.list), QStringList{"No bookmarks yet."});
+        QListWidgetItem* placeholder = dialog.list->item(0);
+        QCOMPARE(placeholder->flags(), Qt::ItemFlags(Qt::NoItemFlags));
+        QVERIFY(!placeholder->data(Qt::UserRole).isValid());
+
+        const PaneState before = state().panes[0];
+        Q_EMIT dialog.list->itemActivated(placeholder);
+        dialog.list->setCurrentItem(placeholder);
+        button(&dialog, QStringLiteral("Remove Selected Bookmark"))->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), 0);
+        QCOMPARE(item_texts(dialog.list), QStringList{"No bookmarks yet."});
+        QCOMPARE(state().panes[0].conical, before.conical);
+        QVERIFY(!f->settings_exist());
+    }
+
+    void bookmarks_list_nearest_first_in_three_lines() {
+        BibleRepo& repo = *state().repo;
+        repo.add_bookmark(QStringLiteral("SPA"), 1, 1, 1);
+        repo.add_bookmark(QStringLiteral("DOVI_Re"), 2, 2, 4);
+        repo.add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 2);
+        repo.add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 99);  // no such verse
+        BookmarksDialog dialog(window());
+        QCOMPARE(item_texts(dialog.list),
+                 (QStringList{"Genesis 1:2\nWorld English Bible\nRates rose 100% this year.",
+                              "Genesis 1:99\nWorld English Bible\n",
+                              "Exodus 2:4\nWorld English Bible\nExodus plague of frogs",
+                              QString::fromUtf8("G\xC3\xA9nesis 1:1\nReina-Valera\nSPA 1 1:1")}));
+        const QVariant data = dialog.list->item(3)->data(Qt::UserRole);
+        QCOMPARE(data.metaType(), QMetaType::fromType<Bookmark>());
+        const Bookmark bookmark = data.value<Bookmark>();
+        QCOMPARE(bookmark.edition_id, QStringLiteral("SPA"));
+        QCOMPARE(bookmark.conical, 1);
+        QCOMPARE(bookmark.verse, 1);
+    }
+
+    void opening_a_bookmark_moves_only_the_active_pane() {
+        state().repo->add_bookmark(QStringLiteral("SPA"), 2, 3, 2);
+        split_locked(true);
+        const PaneState second = state().panes[1];
+        BookmarksDialog dialog(window());
+        dialog.show();
+        Q_EMIT dialog.list->itemActivated(dialog.list->item(0));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(state().panes[0].edition_id, QStringLiteral("SPA"));
+        QCOMPARE(state().panes[0].conical, 2);
+        QCOMPARE(state().panes[0].chapter, 3);
+        QCOMPARE(state().panes[1].edition_id, second.edition_id);
+        QCOMPARE(state().panes[1].conical, second.conical);
+        QCOMPARE(state().panes[1].chapter, second.chapter);
+    }
+
+    void removing_a_bookmark_rebuilds_the_list_and_stays_open() {
+        BibleRepo& repo = *state().repo;
+        repo.add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 2);
+        repo.add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 3);
+        BookmarksDialog dialog(window());
+        dialog.show();
+        QPushButton* remove = button(&dialog, QStringLiteral("Remove Selected Bookmark"));
+
+        dialog.list->setCurrentRow(0);
+        remove->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.list->count(), 1);
+        QVERIFY(dialog.list->item(0)->text().startsWith(QStringLiteral("Genesis 1:3\n")));
+        QCOMPARE(repo.bookmarked_verses(QStringLiteral("DOVI_Re"), 1, 1), QSet<int>{3});
+
+        // No current item after the rebuild: the button does nothing.
+        dialog.list->setCurrentItem(nullptr);
+        remove->click();
+        QCOMPARE(dialog.list->count(), 1);
+
+        dialog.list->setCurrentRow(0);
+        remove->click();
+        QCOMPARE(item_texts(dialog.list), QStringList{"No bookmarks yet."});
+        QVERIFY(repo.bookmarked_verses(QStringLiteral("DOVI_Re"), 1, 1).isEmpty());
+        QVERIFY(!f->settings_exist());  // the reading state is not written
+        QVERIFY(ui::recorded_messages().isEmpty());
+    }
+
+    void a_store_failure_while_listing_shows_a_message() {
+        f->db().exec("DROP TABLE bookmarks");
+        BookmarksDialog dialog(window());
+        QCOMPARE(ui::recorded_messages().size(), 1);
+        QVERIFY2(ui::recorded_messages().first().contains(QStringLiteral("bookmarks")),
+                 qPrintable(ui::recorded_messages().first()));
+        QCOMPARE(dialog.list->count(), 0);
+    }
+
+    // ---- Random verse ------------------------------------------------------------------
+
+    void random_layout_and_first_draw() {
+        state().panes[0].edition_id = QStringLiteral("ONE");
+        StatementCounter draws(f->db(), QStringLiteral("RANDOM()"));
+        RandomizerDialog dialog(window());
+        QCOMPARE(draws.count(), 1);  // filling the combo drew nothing
+        QCOMPARE(dialog.parentWidget(), &window());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Random Verse"));
+        QCOMPARE(dialog.size(), QSize(620, 420));
+        QCOMPARE(dialog.edition_combo->count(), 4);
+        QCOMPARE(dialog.edition_combo->itemText(0),
+                 QStringLiteral("DOVI_Re - World English Bible"));
+        QCOMPARE(dialog.edition_combo->itemData(0).toString(), QStringLiteral("DOVI_Re"));
+        QCOMPARE(dialog.edition_combo->currentText(), QStringLiteral("ONE - One Verse"));
+        QVERIFY(button(&dialog, QStringLiteral("Go")));
+        QCOMPARE(dialog.new_verse->text(), QStringLiteral("New Verse"));
+        QCOMPARE(dialog.reference->textInteractionFlags(),
+                 Qt::TextInteractionFlags(Qt::TextSelectableByMouse));
+        QCOMPARE(dialog.reference->styleSheet(), QStringLiteral("font-weight: 700;"));
+        QVERIFY(!dialog.verse->openExternalLinks());
+        QCOMPARE(dialog.verse->minimumHeight(), 180);
+
+        QVERIFY(dialog.current_verse.has_value());
+        QCOMPARE(dialog.current_verse->edition_id, QStringLiteral("ONE"));
+        QCOMPARE(dialog.reference->text(), QStringLiteral("Exodus 2:3"));
+        QCOMPARE(dialog.verse->toPlainText(),
+                 QString::fromUtf8(dlgfix::MARKUP_VERSE) + QStringLiteral("\nOne Verse"));
+    }
+
+    void random_verse_html_escapes_both_paragraphs() {
+        RandomVerse verse;
+        verse.text = QStringLiteral("a < b & \"c\" 'd' > e");
+        verse.edition_name = QStringLiteral("<i>Name</i>");
+        QCOMPARE(random_verse_html(verse, 19),
+                 QStringLiteral("<html><body>"
+                                "<p style=\"font-size: 19px; line-height: 1.55;\">"
+                                "a &lt; b &amp; &quot;c&quot; &#x27;d&#x27; &gt; e</p>"
+                                "<p style=\"color: #888;\">&lt;i&gt;Name&lt;/i&gt;</p>"
+                                "</body></html>"));
+    }
+
+    void random_draw_uses_the_font_size_of_the_moment() {
+        state().panes[0].edition_id = QStringLiteral("ONE");
+        RandomizerDialog dialog(window());
+        state().font_size = 23;
+        dialog.new_verse->click();
+        QVERIFY(dialog.verse->toHtml().contains(QStringLiteral("font-size:23px")));
+    }
+
+    void random_selects_the_first_edition_when_the_pane_has_none_listed() {
+        state().panes[0].edition_id = QStringLiteral("GONE");
+        RandomizerDialog dialog(window());
+        QCOMPARE(dialog.edition_combo->currentIndex(), 0);
+        QCOMPARE(dialog.current_verse->edition_id, QStringLiteral("DOVI_Re"));
+    }
+
+    void choosing_an_edition_draws_at_once_and_new_verse_draws_again() {
+        RandomizerDialog dialog(window());
+        StatementCounter draws(f->db(), QStringLiteral("RANDOM()"));
+        dialog.edition_combo->setCurrentIndex(dialog.edition_combo->findData("ONE"));
+        QCOMPARE(draws.count(), 1);
+        QCOMPARE(dialog.current_verse->edition_id, QStringLiteral("ONE"));
+        QCOMPARE(dialog.reference->text(), QStringLiteral("Exodus 2:3"));
+
+        // Draws are independent: the only verse comes again.
+        dialog.new_verse->click();
+        QCOMPARE(draws.count(), 2);
+        QCOMPARE(dialog.reference->text(), QStringLiteral("Exodus 2:3"));
+
+        dialog.edition_combo->setCurrentIndex(dialog.edition_combo->findData("SPA"));
+        QCOMPARE(dialog.current_verse->edition_id, QStringLiteral("SPA"));
+        QCOMPARE(dialog.current_verse->edition_name, QStringLiteral("Reina-Valera"));
+        QVERIFY(dialog.reference->text().startsWith(QString::fromUtf8("G\xC3\xA9nesis ")) ||
+                dialog.reference->text().startsWith(QString::fromUtf8("\xC3\x89xodo ")));
+        QVERIFY(!f->settings_exist());  // choosing in the dialog moves no pane
+    }
+
+    void an_edition_without_verses_gives_nothing_to_go_to() {
+        state().panes[0].edition_id = QStringLiteral("EMPTY");
+        RandomizerDialog dialog(window());
+        dialog.show();
+        QVERIFY(!dialog.current_verse.has_value());
+        QCOMPARE(dialog.reference->text(), QStringLiteral("No verse available"));
+        QCOMPARE(dialog.verse->toPlainText(),
+                 QStringLiteral("No verse available in this edition."));
+        button(&dialog, QStringLiteral("Go"))->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), 0);
+        QCOMPARE(state().panes[0].edition_id, QStringLiteral("EMPTY"));
+        QVERIFY(!f->settings_exist());
+    }
+
+    void no_edition_in_the_combo() {
+        RandomizerDialog dialog(window());
+        dialog.edition_combo->clear();
+        QVERIFY(!dialog.current_verse.has_value());
+        QCOMPARE(dialog.reference->text(), QStringLiteral("No editions installed"));
+        QCOMPARE(dialog.verse->toPlainText(), QStringLiteral("No verse available."));
+    }
+
+    void go_moves_only_the_active_pane_to_the_drawn_verse() {
+        split_locked(true, 1);
+        const PaneState first = state().panes[0];
+        RandomizerDialog dialog(window());
+        dialog.show();
+        dialog.edition_combo->setCurrentIndex(dialog.edition_combo->findData("ONE"));
+        button(&dialog, QStringLiteral("Go"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(state().panes[1].edition_id, QStringLiteral("ONE"));
+        QCOMPARE(state().panes[1].conical, 2);
+        QCOMPARE(state().panes[1].chapter, 2);
+        QCOMPARE(state().panes[0].edition_id, first.edition_id);
+        QCOMPARE(state().panes[0].conical, first.conical);
+        QCOMPARE(state().panes[0].chapter, first.chapter);
+    }
+
+    void close_rejects_the_random_dialog() {
+        RandomizerDialog dialog(window());
+        dialog.show();
+        button(&dialog, QStringLiteral("Close"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+
+    void a_store_failure_during_a_draw_shows_a_message() {
+        f->db().exec("DROP TABLE verses");
+        RandomizerDialog dialog(window());
+        QCOMPARE(ui::recorded_messages().size(), 1);
+        QVERIFY(!dialog.current_verse.has_value());
+        button(&dialog, QStringLiteral("Go"))->click();
+        QCOMPARE(dialog.result(), 0);
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "test_dialogs.moc"

@@ -1,0 +1,872 @@
+// The settings dialog over a real window, state and store: appearance, removing editions,
+// and adding editions from a picked file, the download catalogue and typed addresses, the
+// downloads served by real HTTP servers on 127.0.0.1.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QtTest>
+
+#include "dialogfixture.h"
+#include "download.h"
+#include "httpfixture.h"
+#include "jsonfile.h"
+#include "settingsdialog.h"
+
+using dlgfix::button;
+
+namespace {
+
+const QString NOT_AN_EDITION =
+    QStringLiteral("Failed: Not an edition database; missing editions or verses table.");
+
+QStringList item_texts(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts << list->item(i)->text();
+    }
+    return texts;
+}
+
+bool write_bytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+QByteArray read_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Edition database files to add, by kind. Returns the status line that merging it gives
+// ("Failed: " alone where the engine's own message follows).
+QString write_source(const QString& kind, const QString& path) {
+    using fixture::write_edition_db;
+    const auto books = fixture::standard_books();
+    if (kind == "edition") {
+        write_edition_db(path, books, {{"NEW", "New Edition", "de"}},
+                         fixture::chapter_block("NEW", 1, 2, 3), {{"NEW", 1, "Mose"}});
+        return QStringLiteral("Added: NEW - New Edition");
+    }
+    if (kind == "two editions") {
+        auto verses = fixture::chapter_block("A2", 1, 1, 2);
+        const auto more = fixture::chapter_block("B2", 2, 1, 2);
+        verses.insert(verses.end(), more.begin(), more.end());
+        write_edition_db(path, books, {{"A2", "Alpha", "en"}, {"B2", "Beta", "fr"}}, verses);
+        return QStringLiteral("Added: A2 - Alpha, B2 - Beta");
+    }
+    if (kind == "installed again") {
+        write_edition_db(path, books, {{"SPA", "Reina-Valera", "es"}},
+                         fixture::chapter_block("SPA", 1, 1, 1));
+        return QStringLiteral("Added: SPA - Reina-Valera");
+    }
+    if (kind == "null display name") {
+        write_edition_db(path, books, {{"NN", std::nullopt, "en"}},
+                         fixture::chapter_block("NN", 1, 1, 1));
+        return QStringLiteral("Added: NN - NN");
+    }
+    if (kind == "no editions rows") {
+        write_edition_db(path, books, {}, {});
+        return QStringLiteral("Added: ");
+    }
+    if (kind == "empty file") {
+        write_bytes(path, {});
+        return NOT_AN_EDITION;
+    }
+    if (kind == "books only") {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(
+            "CREATE TABLE books (conical INTEGER PRIMARY KEY, osis TEXT, long_name TEXT, "
+            "testament TEXT)");
+        return NOT_AN_EDITION;
+    }
+    if (kind == "not SQLite") {
+        write_bytes(path, "<html>not a database</html>\n");
+        return QStringLiteral("Failed: ");
+    }
+    if (kind == "other columns") {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(
+            "CREATE TABLE books (conical INTEGER PRIMARY KEY, osis TEXT, long_name TEXT, "
+            "testament TEXT);"
+            "CREATE TABLE editions (edition_id TEXT PRIMARY KEY, display_name TEXT, lang TEXT);"
+            "CREATE TABLE verses (edition_id TEXT, conical INTEGER, chapter INTEGER, "
+            "verse INTEGER, verse_text TEXT);"
+            "INSERT INTO editions VALUES ('ODD', 'Odd', 'en');"
+            "INSERT INTO verses VALUES ('ODD', 1, 1, 1, 'odd');");
+        return QStringLiteral("Failed: ");
+    }
+    if (kind == "no books table") {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(
+            "CREATE TABLE editions (edition_id TEXT PRIMARY KEY, display_name TEXT, "
+            "language_subtag TEXT NOT NULL, bcp47_tag TEXT, rights TEXT);"
+            "CREATE TABLE verses (edition_id TEXT, conical INTEGER, chapter INTEGER, "
+            "verse INTEGER, verse_text TEXT);"
+            "INSERT INTO editions VALUES ('NOB', 'No Books', 'en', NULL, NULL);"
+            "INSERT INTO verses VALUES ('NOB', 1, 1, 1, 'text');");
+        return QStringLiteral("Failed: ");
+    }
+    qFatal("unknown source kind");
+}
+
+// Acts on the "Download .db" chooser once it runs, and records what the status line shows
+// meanwhile. The chooser runs modally inside the handler, so a timer drives it.
+class ChooserDriver {
+public:
+    // press: "Download", "Cancel", or "" to leave the chooser alone.
+    ChooserDriver(QLabel* status, QString press, int row = 0)
+        : status_(status), press_(std::move(press)), row_(row) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+        // A zero interval runs at every pass of the event loop, the handler's single
+        // processEvents() included, so no status text is missed.
+        timer_.start(0);
+    }
+
+    QStringList statuses;
+    bool seen = false;
+    QString title;
+    QString label;
+    QStringList items;
+    int current_row = -1;
+    bool current_selected = false;
+    QStringList buttons;
+
+private:
+    void tick() {
+        const QString now = status_->text();
+        if (statuses.isEmpty() || statuses.last() != now) {
+            statuses << now;
+        }
+        auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (seen || press_.isEmpty() || chooser == nullptr ||
+            chooser->windowTitle() != QStringLiteral("Download .db")) {
+            return;
+        }
+        seen = true;
+        title = chooser->windowTitle();
+        if (auto* l = chooser->findChild<QLabel*>()) {
+            label = l->text();
+        }
+        auto* list = chooser->findChild<QListWidget*>();
+        items = item_texts(list);
+        current_row = list->currentRow();
+        current_selected = list->currentItem() && list->currentItem()->isSelected();
+        for (const QPushButton* b : chooser->findChildren<QPushButton*>()) {
+            buttons << b->text();
+        }
+        list->setCurrentRow(row_);
+        button(chooser, press_)->click();
+    }
+
+    QLabel* status_;
+    QString press_;
+    int row_;
+    QTimer timer_;
+};
+
+}  // namespace
+
+class TestSettingsDialog : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<dlgfix::Fixture> f;
+    QTemporaryDir served;  // the static server's root
+    QTemporaryDir picked;  // files the reader picks
+    std::unique_ptr<httpfixture::StaticServer> files;
+    httpfixture::ScriptedServer scripted;
+
+    AppState& state() { return *f->state; }
+    MainWindow& window() { return *f->window; }
+
+    static QStringList temp_databases() {
+        return QDir(QDir::tempPath())
+            .entryList({QStringLiteral("*.db")}, QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+    QString working_db_summary() {
+        QStringList parts;
+        for (const char* table : {"books", "editions", "verses", "book_names", "bookmarks"}) {
+            parts << QString::number(f->count(std::string("SELECT COUNT(*) FROM ") + table));
+        }
+        return parts.join(',');
+    }
+
+    void use_base(const QString& base) { qputenv("VIRAVEDAD_DOWNLOAD_BASE_URL", base.toUtf8()); }
+
+    QString served_file(const QString& relative) {
+        const QString path = served.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        return path;
+    }
+
+    void write_manifest(const QString& folder, const QByteArray& body) {
+        QVERIFY(write_bytes(served_file(folder + "/manifest.json"), body));
+    }
+
+    // A served folder per data row, named after the row without blanks.
+    static QString row_folder(const QString& prefix) {
+        return prefix + QString::fromUtf8(QTest::currentDataTag()).replace(' ', '-');
+    }
+
+    static void add_source_rows() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind :
+             {"edition", "two editions", "installed again", "null display name", "no editions rows",
+              "empty file", "books only", "not SQLite", "other columns", "no books table"}) {
+            QTest::newRow(kind) << QString::fromUtf8(kind);
+        }
+    }
+
+    nlohmann::ordered_json settings_file() const {
+        return read_json_file(f->settings_path()).value_or(nullptr);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        ui::set_recording(true);
+        QVERIFY(served.isValid());
+        QVERIFY(picked.isValid());
+        files = std::make_unique<httpfixture::StaticServer>(served.path());
+        QString error;
+        QVERIFY2(files->start(&error), qPrintable(error));
+        QVERIFY(scripted.start());
+        QVERIFY(temp_databases().isEmpty());
+    }
+
+    void init() {
+        ui::clear_recorded_messages();
+        qunsetenv("VIRAVEDAD_DOWNLOAD_BASE_URL");
+        f = std::make_unique<dlgfix::Fixture>();
+    }
+
+    void cleanup() {
+        f.reset();
+        qunsetenv("VIRAVEDAD_DOWNLOAD_BASE_URL");
+        QCOMPARE(temp_databases(), QStringList());
+    }
+
+    // ---- Appearance --------------------------------------------------------------------
+
+    void opens_with_the_state_and_writes_nothing() {
+        SettingsDialog dialog(window());
+        QCOMPARE(dialog.parentWidget(), &window());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Settings"));
+        QCOMPARE(dialog.QWidget::size(), QSize(620, 560));  // `size` is the slider
+        QCOMPARE(dialog.dark->text(), QStringLiteral("Dark mode"));
+        QVERIFY(dialog.dark->isChecked());
+        QCOMPARE(dialog.font_choice->count(), 2);
+        QCOMPARE(dialog.font_choice->itemText(0), QStringLiteral("Literata"));
+        QCOMPARE(dialog.font_choice->itemData(0).toString(), QStringLiteral("literata"));
+        QCOMPARE(dialog.font_choice->itemText(1), QStringLiteral("Serif"));
+        QCOMPARE(dialog.font_choice->itemData(1).toString(), QStringLiteral("serif"));
+        QCOMPARE(dialog.font_choice->currentIndex(), 0);
+        QCOMPARE(dialog.size->minimum(), 10);
+        QCOMPARE(dialog.size->maximum(), 28);
+        QCOMPARE(dialog.size->value(), 16);
+        QCOMPARE(dialog.size->orientation(), Qt::Horizontal);
+        QCOMPARE(dialog.size_label->text(), QStringLiteral("Size 16"));
+        QCOMPARE(dialog.preview->text(),
+                 QStringLiteral("In the beginning God created the heavens and the earth."));
+        QCOMPARE(dialog.preview->styleSheet(), QStringLiteral("font-size: 16px;"));
+        QCOMPARE(
+            item_texts(dialog.editions),
+            (QStringList{"DOVI_Re - World English Bible\nLanguage: en",
+                         "EMPTY - Empty Edition\nLanguage: en", "ONE - One Verse\nLanguage: en",
+                         "SPA - Reina-Valera\nLanguage: es"}));
+        QCOMPARE(dialog.editions->item(3)->data(Qt::UserRole).toString(), QStringLiteral("SPA"));
+        QCOMPARE(dialog.url->placeholderText(), QStringLiteral("Download URL (.db)"));
+        QVERIFY(dialog.status->text().isEmpty());
+        for (const char* text :
+             {"Done", "Remove Selected Edition", "Pick .db File", "Download .db", "Get"}) {
+            QVERIFY2(button(&dialog, QString::fromUtf8(text)), text);
+        }
+        QStringList headings;
+        for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->text().startsWith(QLatin1String("<h"))) {
+                headings << label->text();
+            }
+        }
+        QCOMPARE(headings,
+                 (QStringList{"<h2>Settings</h2>", "<h3>Editions</h3>", "<h3>Add Edition</h3>"}));
+
+        dialog.show();
+        button(&dialog, QStringLiteral("Done"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!f->settings_exist());
+        QVERIFY(ui::recorded_messages().isEmpty());
+    }
+
+    void opening_from_the_window_writes_nothing() {
+        bool seen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<SettingsDialog*>(QApplication::activeModalWidget());
+            if (dialog != nullptr && !seen) {
+                seen = true;
+                QCOMPARE(dialog->parentWidget(), &window());
+                button(dialog, QStringLiteral("Done"))->click();
+            }
+        });
+        poll.start(5);
+        window().open_settings();
+        poll.stop();
+        QVERIFY(seen);
+        QVERIFY(!f->settings_exist());
+    }
+
+    void stored_values_show_as_stored_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("font_key");
+        QTest::addColumn<int>("font_size");
+        QTest::addColumn<QString>("font_text");
+        QTest::addColumn<int>("slider");
+        QTest::newRow("light, serif, 20") << false << "serif" << 20 << "Serif" << 20;
+        QTest::newRow("size above the range") << true << "literata" << 40 << "Literata" << 28;
+        QTest::newRow("size below the range") << true << "literata" << 5 << "Literata" << 10;
+        QTest::newRow("unknown font key") << true << "comic" << 16 << "Literata" << 16;
+    }
+    void stored_values_show_as_stored() {
+        QFETCH(bool, dark);
+        QFETCH(QString, font_key);
+        QFETCH(int, font_size);
+        QFETCH(QString, font_text);
+        QFETCH(int, slider);
+        state().dark_mode = dark;
+        state().font_key = font_key;
+        state().font_size = font_size;
+
+        SettingsDialog dialog(window());
+        QCOMPARE(dialog.dark->isChecked(), dark);
+        QCOMPARE(dialog.font_choice->currentText(), font_text);
+        QCOMPARE(dialog.size->value(), slider);
+        QCOMPARE(dialog.size_label->text(), QStringLiteral("Size %1").arg(font_size));
+        QCOMPARE(dialog.preview->styleSheet(), QStringLiteral("font-size: %1px;").arg(font_size));
+        // The state keeps what was stored until the reader moves a control.
+        QCOMPARE(state().font_key, font_key);
+        QCOMPARE(state().font_size, font_size);
+        QCOMPARE(state().dark_mode, dark);
+
+        // Choosing the item that is already current changes nothing.
+        dialog.font_choice->setCurrentIndex(dialog.font_choice->currentIndex());
+        QCOMPARE(state().font_key, font_key);
+        QVERIFY(!f->settings_exist());
+    }
+
+    void dark_mode_restyles_saves_and_redraws() {
+        SettingsDialog dialog(window());
+        dialog.show();
+        const QString dark_sheet = qApp->styleSheet();
+        dialog.dark->click();
+        QVERIFY(!state().dark_mode);
+        QVERIFY(settings_file()["dark_mode"] == false);
+        const QString light_sheet = qApp->styleSheet();
+        QVERIFY(!light_sheet.isEmpty());
+        QVERIFY(light_sheet != dark_sheet);
+        QVERIFY(dialog.styleSheet().isEmpty());  // the application sheet styles the dialog
+
+        dialog.dark->click();
+        QVERIFY(state().dark_mode);
+        QVERIFY(settings_file()["dark_mode"] == true);
+        QCOMPARE(qApp->styleSheet(), dark_sheet);
+        QVERIFY(ui::recorded_messages().isEmpty());
+    }
+
+    void font_choice_saves_the_key() {
+        SettingsDialog dialog(window());
+        dialog.font_choice->setCurrentIndex(1);
+        QCOMPARE(state().font_key, QStringLiteral("serif"));
+        QVERIFY(settings_file()["font_key"] == "serif");
+        dialog.font_choice->setCurrentIndex(0);
+        QCOMPARE(state().font_key, QStringLiteral("literata"));
+        QVERIFY(settings_file()["font_key"] == "literata");
+    }
+
+    void size_saves_and_redraws_the_dialog() {
+        SettingsDialog dialog(window());
+        dialog.editions->setCurrentRow(1);
+        dialog.size->setValue(21);
+        QCOMPARE(state().font_size, 21);
+        QVERIFY(settings_file()["font_size"] == 21);
+        QCOMPARE(dialog.size_label->text(), QStringLiteral("Size 21"));
+        QCOMPARE(dialog.preview->styleSheet(), QStringLiteral("font-size: 21px;"));
+        QCOMPARE(dialog.editions->currentItem(), nullptr);  // the list was rebuilt
+        QCOMPARE(dialog.editions->count(), 4);
+    }
+
+    void a_failed_save_is_shown_and_the_change_stays() {
+        state().settings_path = f->dir.filePath(QStringLiteral("missing/settings.json"));
+        SettingsDialog dialog(window());
+        dialog.size->setValue(22);
+        QCOMPARE(ui::recorded_messages().size(), 1);
+        QCOMPARE(state().font_size, 22);
+        QCOMPARE(dialog.size_label->text(), QStringLiteral("Size 22"));
+    }
+
+    // ---- Removing editions -------------------------------------------------------------
+
+    void removing_an_edition_moves_its_pane_and_drops_its_bookmarks() {
+        state().repo->add_bookmark(QStringLiteral("SPA"), 1, 1, 1);
+        state().repo->add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 1);
+        state().split = true;
+        state().panes[1] = PaneState{QStringLiteral("SPA"), 2, 3, std::nullopt};
+        window().refresh_all();
+
+        SettingsDialog dialog(window());
+        dialog.editions->setCurrentRow(3);
+        button(&dialog, QStringLiteral("Remove Selected Edition"))->click();
+
+        QCOMPARE(dialog.status->text(), QStringLiteral("Edition removed."));
+        QCOMPARE(dialog.editions->count(), 3);
+        QVERIFY(!item_texts(dialog.editions).join('\n').contains(QStringLiteral("SPA")));
+        QCOMPARE(state().editions.size(), 3);
+        QCOMPARE(state().panes[1].edition_id, QStringLiteral("DOVI_Re"));
+        QCOMPARE(state().panes[1].conical, 1);
+        QCOMPARE(state().panes[1].chapter, 1);
+        QCOMPARE(f->count("SELECT COUNT(*) FROM verses WHERE edition_id = 'SPA'"), 0);
+        QCOMPARE(f->count("SELECT COUNT(*) FROM bookmarks WHERE edition_id = 'SPA'"), 0);
+        QCOMPARE(f->count("SELECT COUNT(*) FROM bookmarks"), 1);
+        QVERIFY(settings_file()["panes"][1]["edition_id"] == "DOVI_Re");
+        QVERIFY(ui::recorded_messages().isEmpty());
+    }
+
+    void the_last_edition_is_never_removed() {
+        for (const char* id : {"EMPTY", "ONE", "SPA"}) {
+            state().repo->remove_edition(QString::fromUtf8(id));
+        }
+        state().refresh_editions(false);
+        SettingsDialog dialog(window());
+        QCOMPARE(dialog.editions->count(), 1);
+        QPushButton* remove = button(&dialog, QStringLiteral("Remove Selected Edition"));
+
+        remove->click();  // no current item: nothing at all
+        QVERIFY(ui::recorded_messages().isEmpty());
+
+        dialog.editions->setCurrentRow(0);
+        remove->click();
+        QCOMPARE(ui::recorded_messages(),
+                 QStringList{"Remove Edition: At least one edition must remain installed."});
+        QCOMPARE(state().editions.size(), 1);
+        QCOMPARE(f->count("SELECT COUNT(*) FROM editions"), 1);
+        QVERIFY(dialog.status->text().isEmpty());
+        QVERIFY(!f->settings_exist());
+    }
+
+    void no_current_item_removes_nothing() {
+        SettingsDialog dialog(window());
+        button(&dialog, QStringLiteral("Remove Selected Edition"))->click();
+        QCOMPARE(state().editions.size(), 4);
+        QVERIFY(dialog.status->text().isEmpty());
+    }
+
+    void a_store_failure_while_removing_shows_a_message() {
+        f->db().exec("DROP TABLE book_names");
+        SettingsDialog dialog(window());
+        dialog.editions->setCurrentRow(3);
+        button(&dialog, QStringLiteral("Remove Selected Edition"))->click();
+        QCOMPARE(ui::recorded_messages().size(), 1);
+        QVERIFY(dialog.status->text().isEmpty());
+        QCOMPARE(dialog.editions->count(), 4);
+        QCOMPARE(f->count("SELECT COUNT(*) FROM verses WHERE edition_id = 'SPA'"), 15);
+    }
+
+    // ---- Adding editions: a picked file ------------------------------------------------
+
+    void picking_a_file_merges_it_and_keeps_it_data() { add_source_rows(); }
+    void picking_a_file_merges_it_and_keeps_it() {
+        QFETCH(QString, kind);
+        const QString path = picked.filePath(kind + QStringLiteral(".db"));
+        QFile::remove(path);
+        const QString expected = write_source(kind, path);
+        const QByteArray bytes = read_bytes(path);
+        const QString before = working_db_summary();
+        const int editions_before = state().editions.size();
+
+        SettingsDialog dialog(window());
+        ui::set_next_file_name(path);
+        button(&dialog, QStringLiteral("Pick .db File"))->click();
+
+        const QString status = dialog.status->text();
+        if (expected == QLatin1String("Failed: ")) {
+            QVERIFY2(status.startsWith(expected) && status.size() > expected.size(),
+                     qPrintable(status));
+        } else {
+            QCOMPARE(status, expected);
+        }
+        if (status.startsWith(QLatin1String("Failed: "))) {
+            QCOMPARE(working_db_summary(), before);
+            QCOMPARE(state().editions.size(), editions_before);
+            QVERIFY(!f->settings_exist());
+        } else {
+            QCOMPARE(dialog.editions->count(), state().editions.size());
+            QVERIFY(f->settings_exist());
+        }
+        QVERIFY(QFile::exists(path));  // a picked file is only read
+        QCOMPARE(read_bytes(path), bytes);
+        QVERIFY(ui::recorded_messages().isEmpty());
+    }
+
+    void a_picked_edition_shows_in_the_list_and_not_in_the_panes() {
+        const QString path = picked.filePath(QStringLiteral("new.db"));
+        write_source(QStringLiteral("edition"), path);
+        SettingsDialog dialog(window());
+        ui::set_next_file_name(path);
+        dialog.pick_file();
+        QVERIFY(item_texts(dialog.editions)
+                    .contains(QStringLiteral("NEW - New Edition\nLanguage: de")));
+        QCOMPARE(state().panes[0].edition_id, QStringLiteral("DOVI_Re"));
+        QCOMPARE(f->count("SELECT COUNT(*) FROM verses WHERE edition_id = 'NEW'"), 6);
+    }
+
+    void cancelling_the_file_dialog_does_nothing() {
+        SettingsDialog dialog(window());
+        dialog.status->setText(QStringLiteral("earlier"));
+        ui::set_next_file_name(QString());
+        button(&dialog, QStringLiteral("Pick .db File"))->click();
+        QCOMPARE(dialog.status->text(), QStringLiteral("earlier"));
+        QCOMPARE(state().editions.size(), 4);
+    }
+
+    // ---- Adding editions: a typed address ----------------------------------------------
+
+    void downloading_a_typed_address_data() { add_source_rows(); }
+    void downloading_a_typed_address() {
+        QFETCH(QString, kind);
+        const QString file = QStringLiteral("typed/") + QString(kind).replace(' ', '-') + ".db";
+        QFile::remove(served_file(file));
+        const QString expected = write_source(kind, served_file(file));
+        const QString before = working_db_summary();
+
+        SettingsDialog dialog(window());
+        const QString address = QStringLiteral("  %1%2 \t").arg(files->base(), file);
+        dialog.url->setText(address);
+        ChooserDriver watch(dialog.status, QString());
+        button(&dialog, QStringLiteral("Get"))->click();
+
+        const QString status = dialog.status->text();
+        if (expected == QLatin1String("Failed: ")) {
+            QVERIFY2(status.startsWith(expected) && status.size() > expected.size(),
+                     qPrintable(status));
+        } else {
+            QCOMPARE(status, expected);
+        }
+        if (status.startsWith(QLatin1String("Failed: "))) {
+            QCOMPARE(working_db_summary(), before);
+        }
+        QCOMPARE(dialog.url->text(), address);  // the line keeps its text
+        QCOMPARE(watch.statuses.value(0), QStringLiteral("Downloading database..."));
+        QCOMPARE(temp_databases(), QStringList());
+        QVERIFY(ui::recorded_messages().isEmpty());
+    }
+
+    void download_failures_data() {
+        QTest::addColumn<QString>("address");  // "{static}" and "{scripted}" name the servers
+        QTest::addColumn<QString>("message");  // expected inside the status
+        QTest::newRow("404") << "{static}typed/absent.db"
+                             << "File not found";
+        QTest::newRow("500") << "{scripted}error.db"
+                             << "Internal Server Error";
+        QTest::newRow("closed before the announced length") << "{scripted}short.db"
+                                                            << "closed after 100 of 5000 bytes";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/x.db"
+                             << "only http and https";
+        QTest::newRow("no scheme") << "127.0.0.1/x.db"
+                                   << "only http and https";
+    }
+    void download_failures() {
+        QFETCH(QString, address);
+        QFETCH(QString, message);
+        using httpfixture::response;
+        scripted.route("/error.db",
+                       httpfixture::send(response(500, "Internal Server Error", "boom")));
+        scripted.route("/short.db",
+                       httpfixture::send(response(200, "OK", QByteArray(100, 'x'), 5000)));
+        address.replace(QStringLiteral("{static}"), files->base())
+            .replace(QStringLiteral("{scripted}"), scripted.base());
+        const QString before = working_db_summary();
+
+        SettingsDialog dialog(window());
+        dialog.url->setText(address);
+        button(&dialog, QStringLiteral("Get"))->click();
+        const QString status = dialog.status->text();
+        QVERIFY2(status.startsWith(QLatin1String("Download failed: ")) && status.contains(message),
+                 qPrintable(status));
+        QCOMPARE(working_db_summary(), before);
+        QCOMPARE(temp_databases(), QStringList());
+        QVERIFY(ui::recorded_messages().isEmpty());
+    }
+
+    void a_redirect_is_followed() {
+        write_source(QStringLiteral("edition"), served_file(QStringLiteral("moved/new.db")));
+        scripted.route("/old.db", httpfixture::send(httpfixture::response(
+                                      301, "Moved Permanently", {}, std::nullopt,
+                                      "Location: " + files->base().toUtf8() + "moved/new.db\r\n")));
+        SettingsDialog dialog(window());
+        dialog.url->setText(scripted.base() + QStringLiteral("old.db"));
+        dialog.download();
+        QCOMPARE(dialog.status->text(), QStringLiteral("Added: NEW - New Edition"));
+    }
+
+    void a_blank_address_does_nothing_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << " \t  ";
+    }
+    void a_blank_address_does_nothing() {
+        QFETCH(QString, text);
+        SettingsDialog dialog(window());
+        dialog.status->setText(QStringLiteral("earlier"));
+        dialog.url->setText(text);
+        const int requests = scripted.requests();
+        button(&dialog, QStringLiteral("Get"))->click();
+        QCOMPARE(dialog.status->text(), QStringLiteral("earlier"));
+        QCOMPARE(dialog.url->text(), text);
+        QCOMPARE(scripted.requests(), requests);
+    }
+
+    // ---- Adding editions: the download catalogue ---------------------------------------
+
+    void download_base_comes_from_the_build_or_the_environment() {
+        const QString built_in = DOWNLOAD_BASE_URL();
+        QVERIFY(built_in.endsWith(QStringLiteral("/main/dezi_do_derozevu/")));
+        QCOMPARE(DOWNLOAD_MANIFEST_URL(), built_in + QStringLiteral("manifest.json"));
+        qputenv("VIRAVEDAD_DOWNLOAD_BASE_URL", "");
+        QCOMPARE(DOWNLOAD_BASE_URL(), built_in);
+        use_base(QStringLiteral("http://127.0.0.1:1/cat/"));
+        QCOMPARE(DOWNLOAD_BASE_URL(), QStringLiteral("http://127.0.0.1:1/cat/"));
+        QCOMPARE(DOWNLOAD_MANIFEST_URL(), QStringLiteral("http://127.0.0.1:1/cat/manifest.json"));
+    }
+
+    void catalogue_made_by_the_tool_downloads_the_chosen_edition_data() {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("downloading");
+        QTest::addColumn<QString>("added");
+        QTest::newRow("first") << 0 << "Downloading New Edition..."
+                               << "Added: NEW - New Edition";
+        QTest::newRow("second") << 1 << "Downloading Alpha..."
+                                << "Added: A2 - Alpha, B2 - Beta";
+    }
+    void catalogue_made_by_the_tool_downloads_the_chosen_edition() {
+#ifndef VIRAVEDAD_CATALOGUE_TOOL
+        QSKIP("viravedad-catalogue is not built");
+#else
+        QFETCH(int, row);
+        QFETCH(QString, downloading);
+        QFETCH(QString, added);
+        const QString sources = picked.filePath(QStringLiteral("catalogue-sources"));
+        QDir().mkpath(sources);
+        QFile::remove(sources + "/new-edition.db");
+        QFile::remove(sources + "/pair.db");
+        write_source(QStringLiteral("edition"), sources + "/new-edition.db");
+        write_source(QStringLiteral("two editions"), sources + "/pair.db");
+        QProcess tool;
+        tool.start(QStringLiteral(VIRAVEDAD_CATALOGUE_TOOL),
+                   {served_file(QStringLiteral("cat")), sources + "/new-edition.db",
+                    sources + "/pair.db"});
+        QVERIFY(tool.waitForFinished(30000));
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+        use_base(files->base() + QStringLiteral("cat/"));
+
+        SettingsDialog dialog(window());
+        ChooserDriver chooser(dialog.status, QStringLiteral("Download"), row);
+        button(&dialog, QStringLiteral("Download .db"))->click();
+
+        QVERIFY(chooser.seen);
+        QCOMPARE(chooser.title, QStringLiteral("Download .db"));
+        QCOMPARE(chooser.label, QStringLiteral("Choose an edition to download."));
+        QCOMPARE(chooser.items,
+                 (QStringList{"New Edition\nNEW - de - 6 verses", "Alpha\nA2 - en - 2 verses",
+                              "Beta\nB2 - fr - 2 verses"}));
+        QCOMPARE(chooser.current_row, 0);
+        QVERIFY(chooser.current_selected);
+        QCOMPARE(chooser.buttons, (QStringList{"Cancel", "Download"}));
+        QCOMPARE(chooser.statuses.value(0), QStringLiteral("Loading downloads..."));
+        QVERIFY2(chooser.statuses.contains(downloading), qPrintable(chooser.statuses.join(" | ")));
+        QCOMPARE(dialog.status->text(), added);
+        QVERIFY(item_texts(dialog.editions).join('\n').contains(added.mid(7, 2)));
+        QVERIFY(f->settings_exist());
+        QCOMPARE(temp_databases(), QStringList());
+#endif
+    }
+
+    void cancelling_the_chooser_empties_the_status() {
+        write_manifest(
+            QStringLiteral("cancel"),
+            R"({"editions": [{"display_name": "N", "edition_id": "X", "file": "x.db"}]})");
+        use_base(files->base() + QStringLiteral("cancel/"));
+        SettingsDialog dialog(window());
+        ChooserDriver chooser(dialog.status, QStringLiteral("Cancel"));
+        const int editions = state().editions.size();
+        dialog.download_from_catalogue();
+        QVERIFY(chooser.seen);
+        QCOMPARE(dialog.status->text(), QString());
+        QCOMPARE(state().editions.size(), editions);
+    }
+
+    void catalogue_entries_and_their_fallbacks_data() {
+        QTest::addColumn<QByteArray>("manifest");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("entry without file")
+            << QByteArray(R"({"editions": [{"display_name": "N", "edition_id": "X",
+                 "bcp47_tag": "en", "verse_count": 3}]})")
+            << "N\nX - en - 3 verses"
+            << "Download entry has no file.";
+        QTest::newRow("entry with a null file")
+            << QByteArray(
+                   R"({"editions": [{"display_name": "N", "edition_id": "X", "file": null}]})")
+            << "N\nX -  - 0 verses"
+            << "Download entry has no file.";
+        QTest::newRow("entry that is not an object")
+            << QByteArray(R"({"editions": ["new-edition.db"]})") << "\n -  - 0 verses"
+            << "Download entry has no file.";
+        QTest::newRow("neither tag")
+            << QByteArray(R"({"editions": [{"display_name": "N", "edition_id": "X",
+                 "verse_count": 7, "file": "new-edition.db"}]})")
+            << "N\nX -  - 7 verses"
+            << "Added: NEW - New Edition";
+        QTest::newRow("file that is not an edition database")
+            << QByteArray(R"({"editions": [{"display_name": "Junk", "edition_id": "J",
+                 "language_subtag": "xx", "file": "books-only.db"}]})")
+            << "Junk\nJ - xx - 0 verses" << NOT_AN_EDITION;
+        QTest::newRow("file missing on the server")
+            << QByteArray(R"({"editions": [{"display_name": "Gone", "edition_id": "G",
+                 "file": "absent.db"}]})")
+            << "Gone\nG -  - 0 verses"
+            << "Download failed: Error transferring {base}absent.db - server replied: File not "
+               "found";
+    }
+    void catalogue_entries_and_their_fallbacks() {
+        QFETCH(QByteArray, manifest);
+        QFETCH(QString, item);
+        QFETCH(QString, status);
+        const QString folder = row_folder(QStringLiteral("entries/"));
+        write_manifest(folder, manifest);
+        write_source(QStringLiteral("edition"), served_file(folder + "/new-edition.db"));
+        write_source(QStringLiteral("books only"), served_file(folder + "/books-only.db"));
+        const QString base = files->base() + folder + "/";
+        use_base(base);
+
+        SettingsDialog dialog(window());
+        ChooserDriver chooser(dialog.status, QStringLiteral("Download"));
+        button(&dialog, QStringLiteral("Download .db"))->click();
+        QVERIFY(chooser.seen);
+        QCOMPARE(chooser.items, QStringList{item});
+        QCOMPARE(dialog.status->text(), QString(status).replace(QStringLiteral("{base}"), base));
+        QCOMPARE(temp_databases(), QStringList());
+        QVERIFY(QFile::exists(served_file(folder + "/books-only.db")));
+    }
+
+    void an_entry_without_a_name_downloads_under_its_file_name() {
+        // Served slowly, so that the status line can be seen during the download.
+        const QString source = picked.filePath(QStringLiteral("slow-source.db"));
+        QFile::remove(source);
+        write_source(QStringLiteral("edition"), source);
+        const QByteArray bytes = read_bytes(source);
+        httpfixture::Reply slow =
+            httpfixture::send(httpfixture::response(200, "OK", {}, bytes.size()));
+        for (qsizetype at = 0; at < bytes.size(); at += bytes.size() / 4 + 1) {
+            slow.trickle.append(bytes.mid(at, bytes.size() / 4 + 1));
+        }
+        slow.trickle_ms = 60;
+        scripted.route("/noname/new-edition.db", slow);
+        scripted.route("/noname/manifest.json",
+                       httpfixture::send(httpfixture::response(
+                           200, "OK",
+                           R"({"editions": [{"display_name": "", "edition_id": "NEW",
+                               "language_subtag": "de", "verse_count": 6,
+                               "file": "new-edition.db"}]})")));
+        use_base(scripted.base() + QStringLiteral("noname/"));
+
+        SettingsDialog dialog(window());
+        ChooserDriver chooser(dialog.status, QStringLiteral("Download"));
+        dialog.download_from_catalogue();
+        QCOMPARE(chooser.items, QStringList{"NEW\nNEW - de - 6 verses"});
+        QVERIFY2(chooser.statuses.contains(QStringLiteral("Downloading new-edition.db...")),
+                 qPrintable(chooser.statuses.join(" | ")));
+        QCOMPARE(dialog.status->text(), QStringLiteral("Added: NEW - New Edition"));
+    }
+
+    void catalogue_faults_data() {
+        QTest::addColumn<QByteArray>("manifest");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("no editions key")
+            << QByteArray(R"({"version": 1})") << "No downloads found.";
+        QTest::newRow("empty editions")
+            << QByteArray(R"({"editions": []})") << "No downloads found.";
+        QTest::newRow("null editions")
+            << QByteArray(R"({"editions": null})") << "No downloads found.";
+        QTest::newRow("editions not an array")
+            << QByteArray(R"({"editions": {"file": "x.db"}})") << "No downloads found.";
+        QTest::newRow("empty body")
+            << QByteArray() << "Could not load downloads: [json.exception.parse_error.101]";
+        QTest::newRow("array top level")
+            << QByteArray(R"([{"file": "x.db"}])")
+            << "Could not load downloads: The catalogue's top level is not a JSON object.";
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF{\"editions\": [{\"file\": \"x.db\"}]}")
+            << "Could not load downloads: The catalogue begins with a byte-order mark.";
+        QTest::newRow("invalid UTF-8")
+            << QByteArray("{\"editions\": [{\"display_name\": \"\xFF\", \"file\": \"x.db\"}]}")
+            << "Could not load downloads: The catalogue is not valid UTF-8.";
+    }
+    void catalogue_faults() {
+        QFETCH(QByteArray, manifest);
+        QFETCH(QString, status);
+        const QString folder = row_folder(QStringLiteral("faults/"));
+        write_manifest(folder, manifest);
+        use_base(files->base() + folder + "/");
+        SettingsDialog dialog(window());
+        ChooserDriver chooser(dialog.status, QStringLiteral("Download"));
+        dialog.download_from_catalogue();
+        QVERIFY(!chooser.seen);
+        QVERIFY2(dialog.status->text().startsWith(status), qPrintable(dialog.status->text()));
+        QCOMPARE(chooser.statuses.value(0), QStringLiteral("Loading downloads..."));
+    }
+
+    void a_missing_catalogue_cannot_be_loaded() {
+        use_base(files->base() + QStringLiteral("nowhere/"));
+        SettingsDialog dialog(window());
+        dialog.download_from_catalogue();
+        QVERIFY2(dialog.status->text().startsWith(
+                     QStringLiteral("Could not load downloads: Error transferring")),
+                 qPrintable(dialog.status->text()));
+    }
+
+    void a_catalogue_that_never_answers_times_out() {
+        scripted.route("/silent/manifest.json", httpfixture::stall());
+        use_base(scripted.base() + QStringLiteral("silent/"));
+        SettingsDialog dialog(window());
+        dialog.download_from_catalogue();
+        QCOMPARE(dialog.status->text(),
+                 QStringLiteral("Could not load downloads: No answer from %1silent/manifest.json "
+                                "within 20 seconds.")
+                     .arg(scripted.base()));
+    }
+};
+
+int main(int argc, char** argv) {
+    // Downloads make their temporary files in QDir::tempPath(); a directory of this run's own
+    // shows that none is left behind, whatever else runs on the machine.
+    QTemporaryDir temp_root;
+    if (!temp_root.isValid()) {
+        return 1;
+    }
+    qputenv("TMPDIR", QFile::encodeName(temp_root.path()));
+    QApplication app(argc, argv);
+    TestSettingsDialog test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_settingsdialog.moc"
