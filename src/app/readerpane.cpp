@@ -1,5 +1,7 @@
 #include "readerpane.h"
 
+#include <cmath>
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -54,8 +56,9 @@ QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
     const QString empty_color = dark_mode ? QStringLiteral("#9fa8a2") : QStringLiteral("#767d78");
     const QString family = font_key == QLatin1String("literata") ? QStringLiteral("Literata")
                                                                  : QStringLiteral("Georgia");
-    // Integer arithmetic: the whole part of size * 0.75, never below 10.
-    const int num_size = std::max(10, font_size * 3 / 4);
+    // The whole part of size * 0.75, never below 10; in double, since a hand-edited size may
+    // be any int.
+    const int num_size = std::max(10, static_cast<int>(std::floor(font_size * 0.75)));
 
     QString style;
     style += QStringLiteral(
