@@ -3,6 +3,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -18,7 +19,9 @@ QString text_of(const SQLite::Column& column) {
     if (column.isNull()) {
         return QString();
     }
-    return QString::fromStdString(column.getString());
+    // Straight from SQLite's buffer: text first, then its length, as SQLite advises.
+    const char* text = column.getText();
+    return QString::fromUtf8(text, column.getBytes());
 }
 
 // The display name of an edition: the stored name, or its id when the name is null.
@@ -49,6 +52,15 @@ QString like_escaped(QString query) {
     query.replace(QLatin1String("_"), QLatin1String("\\_"));
     return query;
 }
+
+// Room for one whole edition (about 6 MB of pages each): a search or a random pick scans
+// every verse of an edition, and with SQLite's default of 2 MB each scan read every page from
+// the file again.
+constexpr const char* READING_CACHE = "PRAGMA cache_size = -16384";
+// SQLite's default. An import writes a whole edition in one transaction: with the reading
+// cache all of it waits for the commit and goes out in one burst, measured slower than
+// spilling to the file as the copy goes.
+constexpr const char* COPYING_CACHE = "PRAGMA cache_size = -2000";
 
 }  // namespace
 
@@ -95,8 +107,11 @@ void copy_edition(SQLite::Database& db, const std::string& alias) {
 
 BibleRepo::BibleRepo(const QString& db_path)
     : db_path(db_path),
-      db(std::make_unique<SQLite::Database>(utf8(db_path), SQLite::OPEN_READWRITE)) {
+      // One thread uses the connection, so SQLite's per-call locking is pure cost.
+      db(std::make_unique<SQLite::Database>(utf8(db_path),
+                                            SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX)) {
     harden_connection(*db);
+    db->exec(READING_CACHE);
     _ensure_book_names_table();
     _ensure_bookmarks_table();
 }
@@ -189,10 +204,12 @@ QList<Verse> BibleRepo::verses(const QString& edition_id, int conical, int chapt
     query.bind(1, utf8(edition_id));
     query.bind(2, conical);
     query.bind(3, chapter);
+    // Names looked up once, not per row.
+    const int verse_at = query.getColumnIndex("verse");
+    const int text_at = query.getColumnIndex("verse_text");
     QList<Verse> result;
     while (query.executeStep()) {
-        result.append(
-            Verse{query.getColumn("verse").getInt(), text_of(query.getColumn("verse_text"))});
+        result.append(Verse{query.getColumn(verse_at).getInt(), text_of(query.getColumn(text_at))});
     }
     return result;
 }
@@ -284,17 +301,23 @@ QList<SearchHit> BibleRepo::search(const QString& edition_id, const QString& que
 }
 
 std::optional<RandomVerse> BibleRepo::random_verse(const QString& edition_id) {
+    // The draw orders the keys of the candidates alone; only the drawn verse is then read
+    // whole and named, instead of every candidate.
     SQLite::Statement query(connection(),
                             "SELECT v.edition_id AS edition_id, e.display_name AS display_name,"
                             " v.conical AS conical, COALESCE(bn.name, b.long_name) AS book_name,"
                             " v.chapter AS chapter, v.verse AS verse, v.verse_text AS verse_text "
-                            "FROM verses AS v "
+                            "FROM (SELECT c.conical AS conical, c.chapter AS chapter,"
+                            " c.verse AS verse FROM verses AS c"
+                            " JOIN editions AS ce ON ce.edition_id = c.edition_id"
+                            " JOIN books AS cb ON cb.conical = c.conical"
+                            " WHERE c.edition_id = ?1 ORDER BY RANDOM() LIMIT 1) AS pick "
+                            "JOIN verses AS v ON v.edition_id = ?1 AND v.conical = pick.conical"
+                            " AND v.chapter = pick.chapter AND v.verse = pick.verse "
                             "JOIN editions AS e ON e.edition_id = v.edition_id "
                             "JOIN books AS b ON b.conical = v.conical "
                             "LEFT JOIN book_names AS bn"
-                            " ON bn.edition_id = v.edition_id AND bn.conical = v.conical "
-                            "WHERE v.edition_id = ? "
-                            "ORDER BY RANDOM() LIMIT 1");
+                            " ON bn.edition_id = v.edition_id AND bn.conical = v.conical");
     query.bind(1, utf8(edition_id));
     if (!query.executeStep()) {
         return std::nullopt;
@@ -310,26 +333,67 @@ std::optional<RandomVerse> BibleRepo::random_verse(const QString& edition_id) {
 }
 
 QList<Bookmark> BibleRepo::bookmarks_near(const QString& edition_id, int conical, int chapter) {
+    SQLite::Database& conn = connection();
+    // The edition and book names come from three small tables read once, not from three
+    // index searches per bookmark: the list has no limit. A bookmark whose edition or book
+    // has no row is left out, as an inner join would.
+    QHash<QString, QString> edition_names;
+    {
+        SQLite::Statement query(conn, "SELECT edition_id, display_name FROM editions");
+        while (query.executeStep()) {
+            const QString id = text_of(query.getColumn("edition_id"));
+            edition_names.insert(id, name_or_id(query.getColumn("display_name"), id));
+        }
+    }
+    QHash<int, QString> long_names;
+    {
+        SQLite::Statement query(conn, "SELECT conical, long_name FROM books");
+        while (query.executeStep()) {
+            long_names.insert(query.getColumn("conical").getInt(),
+                              text_of(query.getColumn("long_name")));
+        }
+    }
+    QHash<std::pair<QString, int>, QString> own_names;
+    {
+        SQLite::Statement query(conn, "SELECT edition_id, conical, name FROM book_names");
+        while (query.executeStep()) {
+            own_names.insert(
+                {text_of(query.getColumn("edition_id")), query.getColumn("conical").getInt()},
+                text_of(query.getColumn("name")));
+        }
+    }
+
     SQLite::Statement query(
-        connection(),
-        "SELECT bm.id AS id, bm.edition_id AS edition_id, e.display_name AS display_name,"
-        " bm.conical AS conical, COALESCE(bn.name, b.long_name) AS book_name,"
+        conn,
+        "SELECT bm.id AS id, bm.edition_id AS edition_id, bm.conical AS conical,"
         " bm.chapter AS chapter, bm.verse AS verse, v.verse_text AS verse_text,"
         " bm.created_at AS created_at "
         "FROM bookmarks AS bm "
-        "JOIN editions AS e ON e.edition_id = bm.edition_id "
-        "JOIN books AS b ON b.conical = bm.conical "
-        "LEFT JOIN book_names AS bn ON bn.edition_id = bm.edition_id AND bn.conical = bm.conical "
         "LEFT JOIN verses AS v ON v.edition_id = bm.edition_id AND v.conical = bm.conical"
         " AND v.chapter = bm.chapter AND v.verse = bm.verse");
+    // Names looked up once, not per row.
+    const int id_at = query.getColumnIndex("id");
+    const int edition_at = query.getColumnIndex("edition_id");
+    const int conical_at = query.getColumnIndex("conical");
+    const int chapter_at = query.getColumnIndex("chapter");
+    const int verse_at = query.getColumnIndex("verse");
+    const int text_at = query.getColumnIndex("verse_text");
+    const int created_at = query.getColumnIndex("created_at");
     QList<Bookmark> rows;
     while (query.executeStep()) {
-        const QString id = text_of(query.getColumn("edition_id"));
-        rows.append(Bookmark{
-            query.getColumn("id").getInt64(), id, name_or_id(query.getColumn("display_name"), id),
-            query.getColumn("conical").getInt(), text_of(query.getColumn("book_name")),
-            query.getColumn("chapter").getInt(), query.getColumn("verse").getInt(),
-            text_of(query.getColumn("verse_text")), query.getColumn("created_at").getInt64()});
+        const QString id = text_of(query.getColumn(edition_at));
+        const int book = query.getColumn(conical_at).getInt();
+        const auto edition_name = edition_names.constFind(id);
+        const auto long_name = long_names.constFind(book);
+        if (edition_name == edition_names.cend() || long_name == long_names.cend()) {
+            continue;
+        }
+        const auto own_name = own_names.constFind({id, book});
+        rows.append(Bookmark{query.getColumn(id_at).getInt64(), id, *edition_name, book,
+                             own_name != own_names.cend() ? *own_name : *long_name,
+                             query.getColumn(chapter_at).getInt(),
+                             query.getColumn(verse_at).getInt(), text_of(query.getColumn(text_at)),
+                             query.getColumn(created_at).getInt64()});
     }
 
     // Nearest first: same edition, same book, same chapter number (whatever the book), nearer
@@ -406,6 +470,11 @@ QString BibleRepo::merge_from(const QString& source) {
                                 name_or_id(names.getColumn("display_name"), id));
             }
         }
+        conn.exec(COPYING_CACHE);
+        struct ReadingCache {
+            SQLite::Database& conn;
+            ~ReadingCache() { conn.tryExec(READING_CACHE); }
+        } reading_cache{conn};
         copy_edition(conn, "src");
     } catch (...) {
         detach();
