@@ -15,33 +15,44 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "mainwindow.h"
 #include "state.h"
 #include "uiutil.h"
 
 QString html_escape(const QString& text) {
+    const auto special = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == '&' || u == '<' || u == '>' || u == '"' || u == '\'';
+    };
+    // Most verse texts hold none of the five: they are handed back without a copy.
+    const auto first = std::find_if(text.cbegin(), text.cend(), special);
+    if (first == text.cend()) {
+        return text;
+    }
     QString out;
     out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
+    out.append(text.constData(), first - text.cbegin());
+    for (auto it = first; it != text.cend(); ++it) {
+        switch (it->unicode()) {
             case '&':
-                out += QStringLiteral("&amp;");
+                out += QLatin1String("&amp;");
                 break;
             case '<':
-                out += QStringLiteral("&lt;");
+                out += QLatin1String("&lt;");
                 break;
             case '>':
-                out += QStringLiteral("&gt;");
+                out += QLatin1String("&gt;");
                 break;
             case '"':
-                out += QStringLiteral("&quot;");
+                out += QLatin1String("&quot;");
                 break;
             case '\'':
-                out += QStringLiteral("&#x27;");
+                out += QLatin1String("&#x27;");
                 break;
             default:
-                out += c;
+                out += *it;
         }
     }
     return out;
@@ -78,24 +89,67 @@ QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
     if (verses.isEmpty()) {
         body = QStringLiteral("<p class='empty'>Not available in this edition</p>");
     } else {
-        QStringList paragraphs;
-        paragraphs.reserve(verses.size());
+        // One buffer for the whole chapter, written in place: this runs at every chapter step.
+        qsizetype length = 0;
+        for (const Verse& verse : verses) {
+            length += verse.text.size() + 112;
+        }
+        body.reserve(length);
         for (const Verse& verse : verses) {
             const QString num = QString::number(verse.num);
-            const QString num_class = bookmarked.contains(verse.num)
-                                          ? QStringLiteral("num bookmarked")
-                                          : QStringLiteral("num");
-            paragraphs.append(QStringLiteral("<p id='v") + num + QStringLiteral("'><a name='v") +
-                              num + QStringLiteral("'></a><a class='") + num_class +
-                              QStringLiteral("' href='bookmark:") + num + QStringLiteral("'>") +
-                              num + QStringLiteral("</a> ") + html_escape(verse.text) +
-                              QStringLiteral("</p>"));
+            if (!body.isEmpty()) {
+                body += QLatin1Char('\n');
+            }
+            body += QLatin1String("<p id='v");
+            body += num;
+            body += QLatin1String("'><a name='v");
+            body += num;
+            body += bookmarked.contains(verse.num) ? QLatin1String("'></a><a class='num bookmarked")
+                                                   : QLatin1String("'></a><a class='num");
+            body += QLatin1String("' href='bookmark:");
+            body += num;
+            body += QLatin1String("'>");
+            body += num;
+            body += QLatin1String("</a> ");
+            body += html_escape(verse.text);
+            body += QLatin1String("</p>");
         }
-        body = paragraphs.join(QLatin1Char('\n'));
     }
     return QStringLiteral("<html><head><style>\n") + style +
            QStringLiteral("</style></head><body>\n") + body + QStringLiteral("\n</body></html>");
 }
+
+namespace {
+
+// One selector item: its text, its data and, for editions, its tooltip.
+struct SelectorItem {
+    QString text;
+    QVariant data;
+    QString tooltip;
+};
+
+// Gives the selector these items. A selector that holds exactly these already is left as
+// it is: rebuilding it on every chapter step cost a model reset and a repaint for nothing.
+void set_items(QComboBox* combo, const QList<SelectorItem>& items) {
+    bool same = combo->count() == items.size();
+    for (qsizetype i = 0; same && i < items.size(); ++i) {
+        const int row = static_cast<int>(i);
+        same = combo->itemText(row) == items[i].text && combo->itemData(row) == items[i].data &&
+               combo->itemData(row, Qt::ToolTipRole).toString() == items[i].tooltip;
+    }
+    if (same) {
+        return;
+    }
+    combo->clear();
+    for (const SelectorItem& item : items) {
+        combo->addItem(item.text, item.data);
+        if (!item.tooltip.isEmpty()) {
+            combo->setItemData(combo->count() - 1, item.tooltip, Qt::ToolTipRole);
+        }
+    }
+}
+
+}  // namespace
 
 ReaderPane::ReaderPane(int index, MainWindow& window)
     : QWidget(nullptr), index(index), window(window) {
@@ -184,35 +238,41 @@ void ReaderPane::refresh() {
     PaneState& pane = state.panes[index];
 
     const bool active = state.split && state.active_pane == index;
-    card->setProperty("active", active);
-    header->setProperty("active", active);
-    card->style()->unpolish(card);
-    card->style()->polish(card);
-    header->style()->unpolish(header);
-    header->style()->polish(header);
-
-    edition_combo->clear();
-    for (const Edition& edition : state.editions) {
-        edition_combo->addItem(edition_label(edition), edition.id);
-        edition_combo->setItemData(edition_combo->count() - 1, edition_signature_label(edition),
-                                   Qt::ToolTipRole);
+    // Restyling repolishes and repaints both frames; only a change of the property needs it.
+    if (card->property("active") != QVariant(active) ||
+        header->property("active") != QVariant(active)) {
+        card->setProperty("active", active);
+        header->setProperty("active", active);
+        card->style()->unpolish(card);
+        card->style()->polish(card);
+        header->style()->unpolish(header);
+        header->style()->polish(header);
     }
+
+    QList<SelectorItem> edition_items;
+    for (const Edition& edition : state.editions) {
+        edition_items.append(
+            {edition_label(edition), edition.id, edition_signature_label(edition)});
+    }
+    set_items(edition_combo, edition_items);
     const int edition_at = edition_combo->findData(pane.edition_id);
     edition_combo->setCurrentIndex(edition_at >= 0 ? edition_at : 0);
 
-    const QList<Book> books = state.repo->books(pane.edition_id);
-    book_combo->clear();
-    for (const Book& book : books) {
-        book_combo->addItem(book.long_name, book.conical);
+    QList<SelectorItem> book_items;
+    for (const Book& book : state.repo->books(pane.edition_id)) {
+        book_items.append({book.long_name, book.conical, QString()});
     }
+    set_items(book_combo, book_items);
     const int book_at = book_combo->findData(pane.conical);
     book_combo->setCurrentIndex(book_at >= 0 ? book_at : 0);
 
     const int chapters = std::max(1, state.repo->chapter_count(pane.edition_id, pane.conical));
-    chapter_combo->clear();
+    QList<SelectorItem> chapter_items;
+    chapter_items.reserve(chapters);
     for (int chapter = 1; chapter <= chapters; ++chapter) {
-        chapter_combo->addItem(QStringLiteral("Ch %1").arg(chapter), chapter);
+        chapter_items.append({QStringLiteral("Ch %1").arg(chapter), chapter, QString()});
     }
+    set_items(chapter_combo, chapter_items);
     const int chapter_at = chapter_combo->findData(pane.chapter);
     chapter_combo->setCurrentIndex(chapter_at >= 0 ? chapter_at : 0);
 
