@@ -164,7 +164,14 @@ void MainWindow::sync_scroll(int source_index, int value) {
 
 void MainWindow::refresh_all() {
     ui::guarded(this, [&] {
+        const bool was_hidden = panes[1]->isHidden();
         panes[1]->setVisible(state.split);
+        if (was_hidden == state.split) {
+            // Lays the splitter out for the new set of panes now: otherwise its first layout
+            // still leaves room for the hidden pane's handle, and pane 0's chapter is laid
+            // out twice before it is first painted.
+            splitter->refresh();
+        }
         split_button->setChecked(state.split);
         lock_button->setVisible(state.split);
         lock_button->setChecked(state.sync_locked);
