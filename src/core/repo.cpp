@@ -301,17 +301,20 @@ QList<SearchHit> BibleRepo::search(const QString& edition_id, const QString& que
 }
 
 std::optional<RandomVerse> BibleRepo::random_verse(const QString& edition_id) {
-    // The draw orders the keys of the candidates alone; only the drawn verse is then read
-    // whole and named, instead of every candidate.
+    // Every candidate gets a RANDOM() value and the first in their order, the least, is drawn:
+    // MIN() with bare columns takes that row in one pass, where ORDER BY RANDOM() LIMIT 1 kept
+    // a sorted table. The candidates are walked book by book, so that each verse needs no
+    // search in books, and only their keys are read; the drawn verse alone is then read whole
+    // and named. Without candidates the draw is a row of nulls, which matches no verse.
     SQLite::Statement query(connection(),
                             "SELECT v.edition_id AS edition_id, e.display_name AS display_name,"
                             " v.conical AS conical, COALESCE(bn.name, b.long_name) AS book_name,"
                             " v.chapter AS chapter, v.verse AS verse, v.verse_text AS verse_text "
                             "FROM (SELECT c.conical AS conical, c.chapter AS chapter,"
-                            " c.verse AS verse FROM verses AS c"
-                            " JOIN editions AS ce ON ce.edition_id = c.edition_id"
-                            " JOIN books AS cb ON cb.conical = c.conical"
-                            " WHERE c.edition_id = ?1 ORDER BY RANDOM() LIMIT 1) AS pick "
+                            " c.verse AS verse, MIN(RANDOM()) AS draw"
+                            " FROM editions AS ce CROSS JOIN books AS cb CROSS JOIN verses AS c"
+                            " ON c.edition_id = ce.edition_id AND c.conical = cb.conical"
+                            " WHERE ce.edition_id = ?1) AS pick "
                             "JOIN verses AS v ON v.edition_id = ?1 AND v.conical = pick.conical"
                             " AND v.chapter = pick.chapter AND v.verse = pick.verse "
                             "JOIN editions AS e ON e.edition_id = v.edition_id "
@@ -337,12 +340,22 @@ QList<Bookmark> BibleRepo::bookmarks_near(const QString& edition_id, int conical
     // The edition and book names come from three small tables read once, not from three
     // index searches per bookmark: the list has no limit. A bookmark whose edition or book
     // has no row is left out, as an inner join would.
-    QHash<QString, QString> edition_names;
+    struct EditionEntry {
+        int number;
+        QString id;
+        QString name;
+    };
+    QHash<QByteArray, EditionEntry> editions_by_id;  // by the id's stored bytes
     {
         SQLite::Statement query(conn, "SELECT edition_id, display_name FROM editions");
         while (query.executeStep()) {
-            const QString id = text_of(query.getColumn("edition_id"));
-            edition_names.insert(id, name_or_id(query.getColumn("display_name"), id));
+            const SQLite::Column id_column = query.getColumn("edition_id");
+            const QByteArray bytes(static_cast<const char*>(id_column.getText()),
+                                   id_column.getBytes());
+            const QString id = QString::fromUtf8(bytes);
+            editions_by_id.insert(bytes,
+                                  EditionEntry{static_cast<int>(editions_by_id.size()), id,
+                                               name_or_id(query.getColumn("display_name"), id)});
         }
     }
     QHash<int, QString> long_names;
@@ -353,13 +366,17 @@ QList<Bookmark> BibleRepo::bookmarks_near(const QString& edition_id, int conical
                               text_of(query.getColumn("long_name")));
         }
     }
-    QHash<std::pair<QString, int>, QString> own_names;
+    QHash<std::pair<int, int>, QString> own_names;  // by edition number and book
     {
         SQLite::Statement query(conn, "SELECT edition_id, conical, name FROM book_names");
         while (query.executeStep()) {
-            own_names.insert(
-                {text_of(query.getColumn("edition_id")), query.getColumn("conical").getInt()},
-                text_of(query.getColumn("name")));
+            const SQLite::Column id_column = query.getColumn("edition_id");
+            const auto edition = editions_by_id.constFind(QByteArray::fromRawData(
+                static_cast<const char*>(id_column.getText()), id_column.getBytes()));
+            if (edition != editions_by_id.cend()) {
+                own_names.insert({edition->number, query.getColumn("conical").getInt()},
+                                 text_of(query.getColumn("name")));
+            }
         }
     }
 
@@ -379,40 +396,70 @@ QList<Bookmark> BibleRepo::bookmarks_near(const QString& edition_id, int conical
     const int verse_at = query.getColumnIndex("verse");
     const int text_at = query.getColumnIndex("verse_text");
     const int created_at = query.getColumnIndex("created_at");
-    QList<Bookmark> rows;
-    while (query.executeStep()) {
-        const QString id = text_of(query.getColumn(edition_at));
-        const int book = query.getColumn(conical_at).getInt();
-        const auto edition_name = edition_names.constFind(id);
-        const auto long_name = long_names.constFind(book);
-        if (edition_name == edition_names.cend() || long_name == long_names.cend()) {
-            continue;
-        }
-        const auto own_name = own_names.constFind({id, book});
-        rows.append(Bookmark{query.getColumn(id_at).getInt64(), id, *edition_name, book,
-                             own_name != own_names.cend() ? *own_name : *long_name,
-                             query.getColumn(chapter_at).getInt(),
-                             query.getColumn(verse_at).getInt(), text_of(query.getColumn(text_at)),
-                             query.getColumn(created_at).getInt64()});
-    }
 
     // Nearest first: same edition, same book, same chapter number (whatever the book), nearer
     // book, nearer chapter number, lower verse, newer bookmark. Wide types keep the
-    // differences from overflowing.
-    const auto key = [&](const Bookmark& b) {
-        return std::make_tuple(b.edition_id == edition_id ? 0 : 1, b.conical == conical ? 0 : 1,
-                               b.chapter == chapter ? 0 : 1,
-                               std::llabs(qint64(b.conical) - qint64(conical)),
-                               std::llabs(qint64(b.chapter) - qint64(chapter)), b.verse);
+    // differences from overflowing. Each key is worked out once, not at every comparison.
+    struct Key {
+        int other_edition, other_book, other_chapter;
+        qint64 book_distance, chapter_distance;
+        int verse;
+        qint64 age;  // created_at with its bits inverted: newer first, and no overflow
+        auto operator<=>(const Key&) const = default;
     };
-    std::stable_sort(rows.begin(), rows.end(), [&](const Bookmark& a, const Bookmark& b) {
-        const auto ka = key(a);
-        const auto kb = key(b);
-        if (ka != kb) {
-            return ka < kb;
+    // Room for every row at once: growing the lists step by step had the allocator hand
+    // memory back and fault it in again at every call, which cost more than the query.
+    qsizetype capacity = 0;
+    {
+        SQLite::Statement count(conn, "SELECT COUNT(*) AS rows FROM bookmarks");
+        count.executeStep();
+        capacity = static_cast<qsizetype>(count.getColumn("rows").getInt64());
+    }
+    std::vector<std::pair<Key, qsizetype>> order;
+    order.reserve(static_cast<std::size_t>(capacity));
+    QList<Bookmark> rows;
+    rows.reserve(capacity);
+    while (query.executeStep()) {
+        const SQLite::Column id_column = query.getColumn(edition_at);
+        const auto edition = editions_by_id.constFind(QByteArray::fromRawData(
+            static_cast<const char*>(id_column.getText()), id_column.getBytes()));
+        const int book = query.getColumn(conical_at).getInt();
+        const auto long_name = long_names.constFind(book);
+        if (edition == editions_by_id.cend() || long_name == long_names.cend()) {
+            continue;
         }
-        return a.created_at > b.created_at;
-    });
+        const auto own_name = own_names.constFind({edition->number, book});
+        const int bookmark_chapter = query.getColumn(chapter_at).getInt();
+        const int verse = query.getColumn(verse_at).getInt();
+        const qint64 created = query.getColumn(created_at).getInt64();
+        order.emplace_back(
+            Key{edition->id == edition_id ? 0 : 1, book == conical ? 0 : 1,
+                bookmark_chapter == chapter ? 0 : 1, std::llabs(qint64(book) - qint64(conical)),
+                std::llabs(qint64(bookmark_chapter) - qint64(chapter)), verse, ~created},
+            rows.size());
+        rows.append(Bookmark{query.getColumn(id_at).getInt64(), edition->id, edition->name, book,
+                             own_name != own_names.cend() ? *own_name : *long_name,
+                             bookmark_chapter, verse, text_of(query.getColumn(text_at)), created});
+    }
+    // Stable: bookmarks equal in every element keep the order the database returned them in.
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Into that order in place, cycle by cycle, without a second list.
+    for (qsizetype start = 0; start < rows.size(); ++start) {
+        if (order[start].second == start) {
+            continue;
+        }
+        Bookmark held = std::move(rows[start]);
+        qsizetype at = start;
+        while (order[at].second != start) {
+            const qsizetype from = order[at].second;
+            rows[at] = std::move(rows[from]);
+            order[at].second = at;
+            at = from;
+        }
+        rows[at] = std::move(held);
+        order[at].second = at;
+    }
     return rows;
 }
 
