@@ -1,6 +1,7 @@
 #include "jsonfile.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,16 @@ void write_json_file(const QString& path, const nlohmann::ordered_json& value) {
         const int error = errno;
         ::unlink(temporary.constData());
         fail(error);
+    }
+    // A file in place is swapped with the new one and then removed: renaming over it made
+    // ext4 start writing the new file out there and then, a quarter of a millisecond at every
+    // navigation. Either way the name holds a whole file at every moment.
+    struct stat in_place {};
+    if (::lstat(target.constData(), &in_place) == 0 && S_ISREG(in_place.st_mode) &&
+        ::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(),
+                    RENAME_EXCHANGE) == 0) {
+        ::unlink(temporary.constData());
+        return;
     }
     if (::rename(temporary.constData(), target.constData()) != 0) {
         const int error = errno;
