@@ -82,8 +82,11 @@ void copy_keeping_times(const QString& source, const QString& target) {
     }
 }
 
-std::string bundle_fingerprint(const QString& path) {
-    return "v" + std::to_string(BUNDLE_SYNC_VERSION) + ":" + file_fingerprint(path).toStdString();
+QString fingerprint_through(const QString& path, std::vector<char>& chunk);
+
+std::string bundle_fingerprint(const QString& path, std::vector<char>& chunk) {
+    return "v" + std::to_string(BUNDLE_SYNC_VERSION) + ":" +
+           fingerprint_through(path, chunk).toStdString();
 }
 
 // Byte order of UTF-8 is code point order.
@@ -184,7 +187,10 @@ QString Locations::icon_file() const {
     return QDir(resource_root()).filePath(QStringLiteral("viravedad-icon.png"));
 }
 
-QString file_fingerprint(const QString& path) {
+namespace {
+
+// The digest of one file, read through the given chunk buffer.
+QString fingerprint_through(const QString& path, std::vector<char>& chunk) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
@@ -194,7 +200,6 @@ QString file_fingerprint(const QString& path) {
     if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
         fail(QStringLiteral("Cannot compute the SHA-256 digest of %1").arg(path));
     }
-    std::vector<char> chunk(FINGERPRINT_CHUNK);
     for (;;) {
         const qint64 count = file.read(chunk.data(), FINGERPRINT_CHUNK);
         if (count < 0) {
@@ -214,6 +219,13 @@ QString file_fingerprint(const QString& path) {
     }
     return QString::fromLatin1(
         QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length)).toHex());
+}
+
+}  // namespace
+
+QString file_fingerprint(const QString& path) {
+    std::vector<char> chunk(FINGERPRINT_CHUNK);
+    return fingerprint_through(path, chunk);
 }
 
 void merge_bundled_databases(const Locations& locations, const QString& target) {
@@ -236,12 +248,14 @@ void merge_bundled_databases(const Locations& locations, const QString& target) 
     }
 
     {
+        // One chunk buffer for every file: each fresh megabyte cost its page faults again.
+        std::vector<char> chunk(FINGERPRINT_CHUNK);
         SQLite::Database db(target.toStdString(), SQLite::OPEN_READWRITE);
         harden_connection(db);
         ensure_book_names_table(db);
         for (qsizetype index = 0; index < candidates.size(); ++index) {
             const QString& path = candidates.at(index);
-            const std::string fingerprint = bundle_fingerprint(path);
+            const std::string fingerprint = bundle_fingerprint(path, chunk);
             const std::string name = QFileInfo(path).fileName().toStdString();
             if (const auto known = record.find(name);
                 known != record.end() && known->is_string() &&
