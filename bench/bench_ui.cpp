@@ -1,0 +1,271 @@
+// In-process figures of the reader window, on the shipped editions, run under the same X
+// server as the start-up figures (bench/run starts one):
+//
+//   right_key/single/gen1, right_key/single/ps118
+//       the Right key in a single pane, from Genesis 1 (Genesis 2 is painted) and from
+//       Psalm 118 (Psalm 119 is painted), until the pane has painted the new chapter
+//   right_key/split/gen1, right_key/split/ps118
+//       the same with split, locked panes: the default edition left, the second shipped
+//       edition right, until both panes have painted
+//   search_dialog/100_hits
+//       the end of the search dialog's pause (its timer's slot) for a common word, until
+//       the result list has painted its 100 hits
+//
+//   bench_ui --write-html DIR   writes the chapter documents these figures paint and the
+//                               sizes they are painted at (DIR/manifest.tsv), and the
+//                               document of the first start (DIR/start.html), for the
+//                               floors; then exits
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "benchfiles.h"
+#include "mainwindow.h"
+#include "paintwait.h"
+#include "paths.h"
+#include "readerpane.h"
+#include "searchdialog.h"
+#include "state.h"
+
+namespace {
+
+const QString DEFAULT_EDITION = QStringLiteral("DOVI_Re");
+const QString COMMON_WORD = QStringLiteral("the");
+
+struct Scenario {
+    const char* name;
+    bool split;
+    int conical;
+    int chapter;  // before the key press
+};
+
+const Scenario SCENARIOS[] = {
+    {"single/gen1", false, 1, 1},
+    {"single/ps118", false, 19, 118},
+    {"split/gen1", true, 1, 1},
+    {"split/ps118", true, 19, 118},
+};
+
+// The program as start-up builds it, over an installation in a temporary directory.
+struct Reader {
+    QTemporaryDir dir;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<MainWindow> window;
+    QString second_edition = DEFAULT_EDITION;
+    QString start_html;
+
+    Reader() {
+        const QString app = bench::make_app_dir(dir.filePath(QStringLiteral("app")), true);
+        const Locations locations(app);
+        auto repo = std::make_unique<BibleRepo>(locations.working_db());
+        state = std::make_unique<AppState>(std::move(repo), locations.settings_file());
+        for (const Edition& edition : state->editions) {
+            if (edition.id != DEFAULT_EDITION) {
+                second_edition = edition.id;
+                break;
+            }
+        }
+        window = std::make_unique<MainWindow>(*state);
+        start_html = window->panes[0]->html();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) {
+            throw std::runtime_error("the main window was not shown");
+        }
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get(), 2000)) {
+            QApplication::setActiveWindow(window.get());
+        }
+        bench::settle(200);
+    }
+
+    std::vector<QWidget*> visible_viewports() const {
+        std::vector<QWidget*> viewports;
+        for (const int index : state->visible_panes()) {
+            viewports.push_back(window->panes[index]->browser->viewport());
+        }
+        return viewports;
+    }
+
+    // Puts the panes where the scenario starts, painted and settled.
+    void place(const Scenario& scenario) {
+        window->navigate([&](AppState& s) {
+            s.set_split(scenario.split);
+            if (scenario.split) {
+                s.set_sync_locked(true);
+                s.set_active(1);
+                s.set_edition(second_edition);
+                s.set_active(0);
+            }
+            s.set_book(scenario.conical);
+            s.set_chapter(scenario.chapter);
+        });
+        bench::PaintWatch watch(visible_viewports());
+        bench::wait_painted(watch);
+        bench::settle();
+        if (state->panes[0].conical != scenario.conical ||
+            state->panes[0].chapter != scenario.chapter) {
+            throw std::runtime_error(std::string("cannot place the panes for ") + scenario.name);
+        }
+    }
+
+    // The key press as the keyboard gives it: to the widget with the focus.
+    void press_right() {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : window.get(), Qt::Key_Right);
+    }
+};
+
+Reader* reader = nullptr;
+
+void BM_right_key(benchmark::State& state, Scenario scenario) {
+    try {
+        for (auto _ : state) {
+            reader->place(scenario);
+            bench::PaintWatch watch(reader->visible_viewports());
+            const auto start = std::chrono::steady_clock::now();
+            reader->press_right();
+            bench::wait_painted(watch);
+            const auto stop = std::chrono::steady_clock::now();
+            state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+            if (reader->state->panes[0].chapter != scenario.chapter + 1) {
+                state.SkipWithError("the Right key did not move the pane");
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void BM_search_dialog(benchmark::State& state) {
+    try {
+        // Made once and kept over the repetitions, like the reader keeps it while typing.
+        static SearchDialog* dialog = nullptr;
+        if (dialog == nullptr) {
+            reader->place(SCENARIOS[0]);
+            dialog = new SearchDialog(*reader->window);
+            dialog->show();
+            if (!QTest::qWaitForWindowExposed(dialog)) {
+                throw std::runtime_error("the search dialog was not shown");
+            }
+            dialog->query->setText(COMMON_WORD);
+            dialog->timer->stop();
+        }
+        bench::PaintWatch watch({dialog->results->viewport()});
+        for (auto _ : state) {
+            // The list holds the hits of an earlier pause, as it does while the reader types.
+            watch.reset();
+            dialog->run_search();
+            bench::wait_painted(watch);
+            bench::settle();
+            watch.reset();
+            const auto start = std::chrono::steady_clock::now();
+            dialog->run_search();
+            bench::wait_painted(watch);
+            const auto stop = std::chrono::steady_clock::now();
+            state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+            if (dialog->results->count() != 100) {
+                state.SkipWithError("no 100 hits for the common word");
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void write_file(const QString& path, const QString& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
+        throw std::runtime_error("cannot write " + path.toStdString());
+    }
+}
+
+// For each scenario and painted pane: the document before and after the key press and the
+// viewport it is painted in.
+void write_html(const QString& dir) {
+    QDir().mkpath(dir);
+    write_file(QDir(dir).filePath(QStringLiteral("start.html")), reader->start_html);
+    QString manifest = QStringLiteral("second_edition\t%1\n").arg(reader->second_edition);
+    for (const Scenario& scenario : SCENARIOS) {
+        reader->place(scenario);
+        QStringList before;
+        for (const int index : reader->state->visible_panes()) {
+            before << reader->window->panes[index]->html();
+        }
+        bench::PaintWatch watch(reader->visible_viewports());
+        reader->press_right();
+        bench::wait_painted(watch);
+        bench::settle();
+        for (const int index : reader->state->visible_panes()) {
+            const ReaderPane* pane = reader->window->panes[index];
+            const QString stem =
+                QString::fromLatin1(scenario.name).replace(QLatin1Char('/'), QLatin1Char('_')) +
+                QStringLiteral("_pane%1").arg(index);
+            write_file(QDir(dir).filePath(stem + QStringLiteral("_before.html")), before[index]);
+            write_file(QDir(dir).filePath(stem + QStringLiteral("_after.html")), pane->html());
+            const QSize size = pane->browser->viewport()->size();
+            manifest += QStringLiteral("pane\t%1\t%2\t%3\t%4\t%5_before.html\t%5_after.html\n")
+                            .arg(QString::fromLatin1(scenario.name))
+                            .arg(index)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(stem);
+        }
+    }
+    write_file(QDir(dir).filePath(QStringLiteral("manifest.tsv")), manifest);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int status = 0;
+    try {
+        Reader shared;
+        reader = &shared;
+        if (argc == 3 && std::string(argv[1]) == "--write-html") {
+            write_html(QString::fromLocal8Bit(argv[2]));
+        } else {
+            for (const Scenario& scenario : SCENARIOS) {
+                benchmark::RegisterBenchmark((std::string("right_key/") + scenario.name).c_str(),
+                                             BM_right_key, scenario)
+                    ->UseManualTime()
+                    ->Iterations(1)
+                    ->Repetitions(15)
+                    ->Unit(benchmark::kMillisecond);
+            }
+            benchmark::RegisterBenchmark("search_dialog/100_hits", BM_search_dialog)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Repetitions(15)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::Initialize(&argc, argv);
+            if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+                status = 2;
+            } else {
+                benchmark::RunSpecifiedBenchmarks();
+                benchmark::Shutdown();
+            }
+        }
+        reader = nullptr;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_ui: %s\n", e.what());
+        status = 1;
+    }
+    return status;
+}
