@@ -4,18 +4,23 @@
 #include <openssl/evp.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -84,10 +89,69 @@ void copy_keeping_times(const QString& source, const QString& target) {
 
 QString fingerprint_through(const QString& path, std::vector<char>& chunk);
 
-std::string bundle_fingerprint(const QString& path, std::vector<char>& chunk) {
-    return "v" + std::to_string(BUNDLE_SYNC_VERSION) + ":" +
-           fingerprint_through(path, chunk).toStdString();
+std::string bundle_fingerprint(const QString& digest) {
+    return "v" + std::to_string(BUNDLE_SYNC_VERSION) + ":" + digest.toStdString();
 }
+
+// What a file was when it was hashed ahead: its digest serves only the same file, unchanged.
+struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    struct timespec changed {};
+
+    bool operator==(const FileState& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+std::optional<FileState> state_of(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return std::nullopt;
+    }
+    return FileState{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// The same digest as fingerprint_through, with plain file reads and no exceptions, for the
+// helper thread; no value when anything fails.
+std::optional<QString> plain_digest(const QString& path, std::vector<char>& chunk) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                          &EVP_MD_CTX_free);
+    bool ok = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
+    while (ok) {
+        const ssize_t count = ::read(fd, chunk.data(), FINGERPRINT_CHUNK);
+        if (count == 0) {
+            break;
+        }
+        ok = count > 0 &&
+             EVP_DigestUpdate(context.get(), chunk.data(), static_cast<size_t>(count)) == 1;
+    }
+    ::close(fd);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!ok || EVP_DigestFinal_ex(context.get(), digest, &length) != 1) {
+        return std::nullopt;
+    }
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length)).toHex());
+}
+
+struct ReadyDigest {
+    FileState state;
+    QString digest;
+};
+
+// Digests hashed ahead at start-up, by canonical path; taken by the first synchronisation.
+std::future<std::map<QString, ReadyDigest>> digests_ahead;
 
 // Byte order of UTF-8 is code point order.
 bool path_less(const QString& a, const QString& b) {
@@ -247,15 +311,28 @@ void merge_bundled_databases(const Locations& locations, const QString& target) 
         record = nlohmann::json(*stored);
     }
 
+    std::map<QString, ReadyDigest> ready;
+    if (digests_ahead.valid()) {
+        ready = digests_ahead.get();
+    }
+    // One chunk buffer for every file hashed here: each fresh megabyte cost its page faults.
+    std::vector<char> chunk;
+    const auto digest_of = [&](const QString& path) {
+        const auto found = ready.find(QFileInfo(path).canonicalFilePath());
+        if (found != ready.end() && state_of(path) == found->second.state) {
+            return found->second.digest;
+        }
+        chunk.resize(FINGERPRINT_CHUNK);
+        return fingerprint_through(path, chunk);
+    };
+
     {
-        // One chunk buffer for every file: each fresh megabyte cost its page faults again.
-        std::vector<char> chunk(FINGERPRINT_CHUNK);
         SQLite::Database db(target.toStdString(), SQLite::OPEN_READWRITE);
         harden_connection(db);
         ensure_book_names_table(db);
         for (qsizetype index = 0; index < candidates.size(); ++index) {
             const QString& path = candidates.at(index);
-            const std::string fingerprint = bundle_fingerprint(path, chunk);
+            const std::string fingerprint = bundle_fingerprint(digest_of(path));
             const std::string name = QFileInfo(path).fileName().toStdString();
             if (const auto known = record.find(name);
                 known != record.end() && known->is_string() &&
@@ -283,4 +360,43 @@ void merge_bundled_databases(const Locations& locations, const QString& target) 
         }
     }
     write_json_file(record_file, nlohmann::ordered_json(record));
+}
+
+void start_fingerprint_prefetch() {
+    // Qt's main thread is the first one that asks for its thread: make sure it is this one.
+    QThread::currentThread();
+    // The resource directory as Locations::from_executable() finds it, before the toolkit
+    // that it asks exists.
+    std::error_code ec;
+    const fs::path executable = fs::canonical("/proc/self/exe", ec);
+    if (ec) {
+        return;
+    }
+    const QDir resources(QFile::decodeName(
+        QByteArray::fromStdString((executable.parent_path() / "resources").string())));
+    QStringList paths;
+    for (const QString& name :
+         resources.entryList({QStringLiteral("*.db")}, QDir::Files | QDir::CaseSensitive)) {
+        paths << QFileInfo(resources.filePath(name)).canonicalFilePath();
+    }
+    try {
+        // The helper touches no QObject: the first thread that makes one becomes the
+        // toolkit's main thread, and that must stay the thread that builds the application.
+        digests_ahead = std::async(std::launch::async, [paths] {
+            std::map<QString, ReadyDigest> digests;
+            std::vector<char> chunk(FINGERPRINT_CHUNK);
+            for (const QString& path : paths) {
+                const auto before = state_of(path);
+                const std::optional<QString> digest = plain_digest(path, chunk);
+                const auto after = state_of(path);
+                // Anything that went wrong is left for the synchronisation to meet and report.
+                if (digest && before && after && *before == *after) {
+                    digests.emplace(path, ReadyDigest{*after, *digest});
+                }
+            }
+            return digests;
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the synchronisation hashes every file itself.
+    }
 }

@@ -39,3 +39,9 @@ QString file_fingerprint(const QString& path);
 
 // Merges every shipped edition database whose fingerprint changed into target.
 void merge_bundled_databases(const Locations& locations, const QString& target);
+
+// Start-up aid: hashes the shipped edition databases of the running executable on a helper
+// thread while the toolkit starts, so that the first merge_bundled_databases finds their
+// digests ready. It decides nothing: a file whose digest is not ready, failed, or whose
+// file changed since is hashed by the synchronisation itself. Call before anything else.
+void start_fingerprint_prefetch();
