@@ -138,38 +138,7 @@ BibleRepo& reading_repo() {
     return repo;
 }
 
-void BM_search_absent(benchmark::State& state) {
-    BibleRepo& repo = reading_repo();
-    for (auto _ : state) {
-        const QList<SearchHit> hits = repo.search(DEFAULT_EDITION, ABSENT_WORD);
-        if (!hits.isEmpty()) {
-            state.SkipWithError("the absent word was found");
-            break;
-        }
-    }
-}
-BENCHMARK(BM_search_absent)->Name("search/absent")->Unit(benchmark::kMillisecond);
-
-void BM_random_verse(benchmark::State& state) {
-    BibleRepo& repo = reading_repo();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(repo.random_verse(DEFAULT_EDITION));
-    }
-}
-BENCHMARK(BM_random_verse)->Name("random_verse")->Unit(benchmark::kMillisecond);
-
-void BM_bookmarks_near(benchmark::State& state) {
-    BibleRepo& repo = reading_repo();
-    for (auto _ : state) {
-        const QList<Bookmark> list = repo.bookmarks_near(DEFAULT_EDITION, 19, 119);
-        if (list.size() != BOOKMARK_COUNT) {
-            state.SkipWithError("unexpected number of bookmarks");
-            break;
-        }
-    }
-}
-BENCHMARK(BM_bookmarks_near)->Name("bookmarks_near/2000")->Unit(benchmark::kMillisecond);
-
+// The writing figures first, so that they run in a fresh process as their floors do.
 // Each merge works on a fresh copy of its target, made and synced outside the measurement.
 void merge_into(benchmark::State& state, const char* target_template) {
     const QString dir = work_dir();
@@ -220,6 +189,38 @@ void BM_merge_bundled_unchanged(benchmark::State& state) {
 BENCHMARK(BM_merge_bundled_unchanged)
     ->Name("merge_bundled_databases/unchanged")
     ->Unit(benchmark::kMillisecond);
+
+void BM_search_absent(benchmark::State& state) {
+    BibleRepo& repo = reading_repo();
+    for (auto _ : state) {
+        const QList<SearchHit> hits = repo.search(DEFAULT_EDITION, ABSENT_WORD);
+        if (!hits.isEmpty()) {
+            state.SkipWithError("the absent word was found");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_search_absent)->Name("search/absent")->Unit(benchmark::kMillisecond);
+
+void BM_random_verse(benchmark::State& state) {
+    BibleRepo& repo = reading_repo();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(repo.random_verse(DEFAULT_EDITION));
+    }
+}
+BENCHMARK(BM_random_verse)->Name("random_verse")->Unit(benchmark::kMillisecond);
+
+void BM_bookmarks_near(benchmark::State& state) {
+    BibleRepo& repo = reading_repo();
+    for (auto _ : state) {
+        const QList<Bookmark> list = repo.bookmarks_near(DEFAULT_EDITION, 19, 119);
+        if (list.size() != BOOKMARK_COUNT) {
+            state.SkipWithError("unexpected number of bookmarks");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_bookmarks_near)->Name("bookmarks_near/2000")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

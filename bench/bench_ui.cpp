@@ -30,7 +30,9 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "benchfiles.h"
@@ -133,6 +135,14 @@ Reader* reader = nullptr;
 
 void BM_right_key(benchmark::State& state, Scenario scenario) {
     try {
+        // One untimed press first (first paints fill glyph caches), as floor_render does.
+        static std::set<std::string> warmed;
+        if (warmed.insert(scenario.name).second) {
+            reader->place(scenario);
+            bench::PaintWatch watch(reader->visible_viewports());
+            reader->press_right();
+            bench::wait_painted(watch);
+        }
         for (auto _ : state) {
             reader->place(scenario);
             bench::PaintWatch watch(reader->visible_viewports());

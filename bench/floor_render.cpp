@@ -86,6 +86,14 @@ QTextBrowser& browser_for(const Chapter* chapter) {
         const QSize extra = browser->size() - browser->viewport()->size();
         browser->resize(chapter->viewport + extra);
         bench::settle(100);
+        // One untimed change first (first paints fill glyph caches), as bench_ui does.
+        bench::PaintWatch watch({browser->viewport()});
+        browser->setHtml(chapter->before);
+        bench::wait_painted(watch);
+        watch.reset();
+        browser->setHtml(chapter->after);
+        bench::wait_painted(watch);
+        bench::settle();
     }
     return *browser;
 }
