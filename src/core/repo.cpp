@@ -177,11 +177,16 @@ QList<Book> BibleRepo::books(const QString& edition_id) {
                             " WHERE v.edition_id = ?1 AND v.conical = b.conical) "
                             "ORDER BY b.conical");
     query.bind(1, utf8(edition_id));
+    // Names looked up once, not per row: every refresh of a pane asks for the books.
+    const int conical_at = query.getColumnIndex("conical");
+    const int osis_at = query.getColumnIndex("osis");
+    const int name_at = query.getColumnIndex("long_name");
+    const int testament_at = query.getColumnIndex("testament");
     QList<Book> result;
     while (query.executeStep()) {
-        result.append(Book{query.getColumn("conical").getInt(), text_of(query.getColumn("osis")),
-                           text_of(query.getColumn("long_name")),
-                           text_of(query.getColumn("testament"))});
+        result.append(Book{query.getColumn(conical_at).getInt(), text_of(query.getColumn(osis_at)),
+                           text_of(query.getColumn(name_at)),
+                           text_of(query.getColumn(testament_at))});
     }
     return result;
 }
