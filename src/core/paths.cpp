@@ -363,17 +363,20 @@ void merge_bundled_databases(const Locations& locations, const QString& target) 
 }
 
 void start_fingerprint_prefetch() {
-    // Qt's main thread is the first one that asks for its thread: make sure it is this one.
-    QThread::currentThread();
     // The resource directory as Locations::from_executable() finds it, before the toolkit
     // that it asks exists.
     std::error_code ec;
     const fs::path executable = fs::canonical("/proc/self/exe", ec);
-    if (ec) {
-        return;
+    if (!ec) {
+        start_fingerprint_prefetch(QFile::decodeName(
+            QByteArray::fromStdString((executable.parent_path() / "resources").string())));
     }
-    const QDir resources(QFile::decodeName(
-        QByteArray::fromStdString((executable.parent_path() / "resources").string())));
+}
+
+void start_fingerprint_prefetch(const QString& resource_root) {
+    // Qt's main thread is the first one that asks for its thread: make sure it is this one.
+    QThread::currentThread();
+    const QDir resources(resource_root);
     QStringList paths;
     for (const QString& name :
          resources.entryList({QStringLiteral("*.db")}, QDir::Files | QDir::CaseSensitive)) {

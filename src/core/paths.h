@@ -45,3 +45,5 @@ void merge_bundled_databases(const Locations& locations, const QString& target);
 // digests ready. It decides nothing: a file whose digest is not ready, failed, or whose
 // file changed since is hashed by the synchronisation itself. Call before anything else.
 void start_fingerprint_prefetch();
+// The same for the "*.db" files directly in resource_root.
+void start_fingerprint_prefetch(const QString& resource_root);

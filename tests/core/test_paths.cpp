@@ -443,6 +443,39 @@ private Q_SLOTS:
         QCOMPARE(verse_text(target(), "BETA", 1, 1), QStringLiteral("new"));
     }
 
+    // ---- digests hashed ahead at start-up
+
+    void digests_hashed_ahead_give_the_same_result() {
+        prepare_target();
+        make_edition(res("a.db"), "ALPHA");
+        make_edition(res("b.db"), "BETA");
+        start_fingerprint_prefetch(app + "/resources");
+        merge_bundled_databases(locations(), target());
+        QCOMPARE(edition_ids(target()), QStringList({"ALPHA", "BETA"}));
+        QCOMPARE(read_bytes(dat("bundled_editions.json")),
+                 record_text(
+                     {{"a.db", bundle_print(res("a.db"))}, {"b.db", bundle_print(res("b.db"))}}));
+    }
+
+    void file_changed_after_hashing_ahead_is_hashed_again() {
+        prepare_target();
+        make_edition(res("a.db"), "ALPHA");
+        merge_bundled_databases(locations(), target());
+        start_fingerprint_prefetch(app + "/resources");
+
+        // Same length, one verse text changed: only its digest tells the file has changed.
+        QByteArray bytes = read_bytes(res("a.db"));
+        const qsizetype at = bytes.indexOf("ALPHA 1 2:2");
+        QVERIFY(at >= 0);
+        bytes[at + 10] = '9';
+        write_bytes(res("a.db"), bytes);
+
+        merge_bundled_databases(locations(), target());
+        QCOMPARE(verse_text(target(), "ALPHA", 2, 2), QStringLiteral("ALPHA 1 2:9"));
+        QCOMPARE(read_bytes(dat("bundled_editions.json")),
+                 record_text({{"a.db", bundle_print(res("a.db"))}}));
+    }
+
     void files_without_edition_tables_are_skipped_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("zero length") << "zero";
