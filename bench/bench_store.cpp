@@ -166,7 +166,6 @@ BENCHMARK(BM_merge_new)
     ->Name("merge_from/new")
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(8)
     ->Unit(benchmark::kMillisecond);
 
 void BM_merge_replacing(benchmark::State& state) {
@@ -176,7 +175,6 @@ BENCHMARK(BM_merge_replacing)
     ->Name("merge_from/replacing")
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(8)
     ->Unit(benchmark::kMillisecond);
 
 void BM_merge_bundled_unchanged(benchmark::State& state) {

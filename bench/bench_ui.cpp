@@ -256,13 +256,11 @@ int main(int argc, char** argv) {
                                              BM_right_key, scenario)
                     ->UseManualTime()
                     ->Iterations(1)
-                    ->Repetitions(15)
                     ->Unit(benchmark::kMillisecond);
             }
             benchmark::RegisterBenchmark("search_dialog/100_hits", BM_search_dialog)
                 ->UseManualTime()
                 ->Iterations(1)
-                ->Repetitions(15)
                 ->Unit(benchmark::kMillisecond);
             benchmark::Initialize(&argc, argv);
             if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -143,7 +143,6 @@ int main(int argc, char** argv) {
                                          &chapter)
                 ->UseManualTime()
                 ->Iterations(1)
-                ->Repetitions(15)
                 ->Unit(benchmark::kMillisecond);
         }
         int rest_count = static_cast<int>(rest.size());

@@ -94,7 +94,6 @@ BENCHMARK(BM_copy_new)
     ->Name("copy_floor/new")
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(8)
     ->Unit(benchmark::kMillisecond);
 
 void BM_copy_replacing(benchmark::State& state) {
@@ -104,7 +103,6 @@ BENCHMARK(BM_copy_replacing)
     ->Name("copy_floor/replacing")
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(8)
     ->Unit(benchmark::kMillisecond);
 
 std::vector<std::string> shipped_files() {
