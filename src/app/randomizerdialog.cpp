@@ -11,45 +11,13 @@
 #include "state.h"
 #include "uiutil.h"
 
-namespace {
-
-// Replaces &, <, >, " and ' by character references, so markup in a verse shows literally.
-QString escape_html(const QString& text) {
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-            case '&':
-                out += QLatin1String("&amp;");
-                break;
-            case '<':
-                out += QLatin1String("&lt;");
-                break;
-            case '>':
-                out += QLatin1String("&gt;");
-                break;
-            case '"':
-                out += QLatin1String("&quot;");
-                break;
-            case '\'':
-                out += QLatin1String("&#x27;");
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 QString random_verse_html(const RandomVerse& verse, int font_size) {
     return QStringLiteral(
                "<html><body>"
                "<p style=\"font-size: %1px; line-height: 1.55;\">%2</p>"
                "<p style=\"color: #888;\">%3</p>"
                "</body></html>")
-        .arg(QString::number(font_size), escape_html(verse.text), escape_html(verse.edition_name));
+        .arg(QString::number(font_size), html_escape(verse.text), html_escape(verse.edition_name));
 }
 
 RandomizerDialog::RandomizerDialog(MainWindow& window) : QDialog(&window), window(window) {

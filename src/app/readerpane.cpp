@@ -21,43 +21,6 @@
 #include "state.h"
 #include "uiutil.h"
 
-QString html_escape(const QString& text) {
-    const auto special = [](QChar c) {
-        const char16_t u = c.unicode();
-        return u == '&' || u == '<' || u == '>' || u == '"' || u == '\'';
-    };
-    // Most verse texts hold none of the five: they are handed back without a copy.
-    const auto first = std::find_if(text.cbegin(), text.cend(), special);
-    if (first == text.cend()) {
-        return text;
-    }
-    QString out;
-    out.reserve(text.size() + text.size() / 8);
-    out.append(text.constData(), first - text.cbegin());
-    for (auto it = first; it != text.cend(); ++it) {
-        switch (it->unicode()) {
-            case '&':
-                out += QLatin1String("&amp;");
-                break;
-            case '<':
-                out += QLatin1String("&lt;");
-                break;
-            case '>':
-                out += QLatin1String("&gt;");
-                break;
-            case '"':
-                out += QLatin1String("&quot;");
-                break;
-            case '\'':
-                out += QLatin1String("&#x27;");
-                break;
-            default:
-                out += *it;
-        }
-    }
-    return out;
-}
-
 QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
                      const QString& font_key, int font_size, bool dark_mode) {
     const QString text_color = dark_mode ? QStringLiteral("#eee9e1") : QStringLiteral("#262a2f");

@@ -15,9 +15,6 @@ class QTextBrowser;
 class QToolButton;
 class QUrl;
 
-// Text with the five HTML-special characters written as entities, the ampersand first.
-QString html_escape(const QString& text);
-
 // The whole document of one chapter: a style head and one paragraph per verse.
 QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
                      const QString& font_key, int font_size, bool dark_mode);

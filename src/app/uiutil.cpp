@@ -3,6 +3,43 @@
 #include <QFileDialog>
 #include <QToolButton>
 
+QString html_escape(const QString& text) {
+    const auto special = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == '&' || u == '<' || u == '>' || u == '"' || u == '\'';
+    };
+    // Most verse texts hold none of the five: they are handed back without a copy.
+    const auto first = std::find_if(text.cbegin(), text.cend(), special);
+    if (first == text.cend()) {
+        return text;
+    }
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    out.append(text.constData(), first - text.cbegin());
+    for (auto it = first; it != text.cend(); ++it) {
+        switch (it->unicode()) {
+            case '&':
+                out += QLatin1String("&amp;");
+                break;
+            case '<':
+                out += QLatin1String("&lt;");
+                break;
+            case '>':
+                out += QLatin1String("&gt;");
+                break;
+            case '"':
+                out += QLatin1String("&quot;");
+                break;
+            case '\'':
+                out += QLatin1String("&#x27;");
+                break;
+            default:
+                out += *it;
+        }
+    }
+    return out;
+}
+
 QToolButton* tool_button(const QString& text) {
     auto* button = new QToolButton;
     button->setText(text);

@@ -9,6 +9,10 @@
 class QToolButton;
 class QWidget;
 
+// Text with the five HTML-special characters written as entities, the ampersand first, so
+// markup in a verse shows literally.
+QString html_escape(const QString& text);
+
 // A new tool button showing text, with no other setting.
 QToolButton* tool_button(const QString& text);
 

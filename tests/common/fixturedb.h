@@ -10,37 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "editionlayout.h"
+
 namespace fixture {
 
-inline const char* const EDITION_SCHEMA = R"sql(
-CREATE TABLE books (
-  conical   INTEGER PRIMARY KEY,
-  osis      TEXT NOT NULL,
-  long_name TEXT NOT NULL,
-  testament TEXT NOT NULL
-);
-CREATE TABLE editions (
-  edition_id      TEXT PRIMARY KEY,
-  display_name    TEXT,
-  language_subtag TEXT NOT NULL,
-  bcp47_tag       TEXT,
-  rights          TEXT
-);
-CREATE TABLE verses (
-  edition_id TEXT NOT NULL,
-  conical    INTEGER NOT NULL,
-  chapter    INTEGER NOT NULL,
-  verse      INTEGER NOT NULL,
-  verse_text TEXT,
-  PRIMARY KEY (edition_id, conical, chapter, verse)
-) WITHOUT ROWID;
-CREATE TABLE book_names (
-  edition_id TEXT NOT NULL REFERENCES editions(edition_id),
-  conical    INTEGER NOT NULL REFERENCES books(conical),
-  name       TEXT NOT NULL,
-  PRIMARY KEY (edition_id, conical)
-);
-)sql";
+// The shipped layout, from the one place that defines it.
+inline const char* const EDITION_SCHEMA = edition_layout::SCHEMA;
 
 struct BookRow {
     int conical;
