@@ -36,6 +36,9 @@ int run(int argc, char** argv) {
     // The shipped files are hashed while the toolkit starts, which mostly waits on the
     // display; the synchronisation below then finds their digests ready.
     start_fingerprint_prefetch();
+    struct PrefetchStop {
+        ~PrefetchStop() { stop_fingerprint_prefetch(); }
+    } prefetch_stop;
     // Qt takes the arguments it knows; the program has none of its own and ignores the rest.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vira Vedad"));

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -119,7 +120,8 @@ std::optional<FileState> state_of(const QString& path) {
 
 // The same digest as fingerprint_through, with plain file reads and no exceptions, for the
 // helper thread; no value when anything fails.
-std::optional<QString> plain_digest(const QString& path, std::vector<char>& chunk) {
+std::optional<QString> plain_digest(const QString& path, std::vector<char>& chunk,
+                                    const std::atomic<bool>& stop) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return std::nullopt;
@@ -128,6 +130,10 @@ std::optional<QString> plain_digest(const QString& path, std::vector<char>& chun
                                                                           &EVP_MD_CTX_free);
     bool ok = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
     while (ok) {
+        if (stop.load(std::memory_order_relaxed)) {
+            ok = false;
+            break;
+        }
         const ssize_t count = ::read(fd, chunk.data(), FINGERPRINT_CHUNK);
         if (count == 0) {
             break;
@@ -152,6 +158,8 @@ struct ReadyDigest {
 
 // Digests hashed ahead at start-up, by canonical path; taken by the first synchronisation.
 std::future<std::map<QString, ReadyDigest>> digests_ahead;
+// Tells the helper to give up: the program is leaving without synchronising.
+std::atomic<bool> digests_ahead_stop{false};
 
 // Byte order of UTF-8 is code point order.
 bool path_less(const QString& a, const QString& b) {
@@ -382,6 +390,7 @@ void start_fingerprint_prefetch(const QString& resource_root) {
          resources.entryList({QStringLiteral("*.db")}, QDir::Files | QDir::CaseSensitive)) {
         paths << QFileInfo(resources.filePath(name)).canonicalFilePath();
     }
+    digests_ahead_stop = false;
     try {
         // The helper touches no QObject: the first thread that makes one becomes the
         // toolkit's main thread, and that must stay the thread that builds the application.
@@ -390,7 +399,8 @@ void start_fingerprint_prefetch(const QString& resource_root) {
             std::vector<char> chunk(FINGERPRINT_CHUNK);
             for (const QString& path : paths) {
                 const auto before = state_of(path);
-                const std::optional<QString> digest = plain_digest(path, chunk);
+                const std::optional<QString> digest =
+                    plain_digest(path, chunk, digests_ahead_stop);
                 const auto after = state_of(path);
                 // Anything that went wrong is left for the synchronisation to meet and report.
                 if (digest && before && after && *before == *after) {
@@ -401,5 +411,13 @@ void start_fingerprint_prefetch(const QString& resource_root) {
         });
     } catch (const std::system_error&) {
         // No thread to spare: the synchronisation hashes every file itself.
+    }
+}
+
+void stop_fingerprint_prefetch() {
+    if (digests_ahead.valid()) {
+        digests_ahead_stop = true;
+        digests_ahead.wait();
+        digests_ahead = {};
     }
 }

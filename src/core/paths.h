@@ -47,3 +47,6 @@ void merge_bundled_databases(const Locations& locations, const QString& target);
 void start_fingerprint_prefetch();
 // The same for the "*.db" files directly in resource_root.
 void start_fingerprint_prefetch(const QString& resource_root);
+// Stops the helper and waits for it, dropping what it found. Call before leaving main() on
+// any path: the crypto library tears itself down at exit, under a helper still hashing.
+void stop_fingerprint_prefetch();

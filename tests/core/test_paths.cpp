@@ -457,6 +457,20 @@ private Q_SLOTS:
                      {{"a.db", bundle_print(res("a.db"))}, {"b.db", bundle_print(res("b.db"))}}));
     }
 
+    // A start that fails before synchronising stops the helper; nothing it left behind
+    // may be taken later.
+    void stopped_hashing_ahead_leaves_the_synchronisation_to_hash() {
+        prepare_target();
+        make_edition(res("a.db"), "ALPHA");
+        start_fingerprint_prefetch(app + "/resources");
+        stop_fingerprint_prefetch();
+        stop_fingerprint_prefetch();
+        merge_bundled_databases(locations(), target());
+        QCOMPARE(edition_ids(target()), QStringList({"ALPHA"}));
+        QCOMPARE(read_bytes(dat("bundled_editions.json")),
+                 record_text({{"a.db", bundle_print(res("a.db"))}}));
+    }
+
     void file_changed_after_hashing_ahead_is_hashed_again() {
         prepare_target();
         make_edition(res("a.db"), "ALPHA");
