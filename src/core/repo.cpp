@@ -29,6 +29,25 @@ QString name_or_id(const SQLite::Column& name, const QString& id) {
     return name.isNull() ? id : text_of(name);
 }
 
+// A statement that was stepped keeps its read transaction open until it is reset; a cached
+// one is reset and unbound at the end of every use, however that use ends.
+class StatementReset {
+public:
+    explicit StatementReset(SQLite::Statement& statement) : statement(statement) {}
+    ~StatementReset() {
+        statement.tryReset();
+        try {
+            statement.clearBindings();
+        } catch (...) {
+        }
+    }
+    StatementReset(const StatementReset&) = delete;
+    StatementReset& operator=(const StatementReset&) = delete;
+
+private:
+    SQLite::Statement& statement;
+};
+
 std::string utf8(const QString& text) {
     return text.toStdString();
 }
@@ -119,7 +138,17 @@ BibleRepo::BibleRepo(const QString& db_path)
 BibleRepo::~BibleRepo() = default;
 
 void BibleRepo::close() {
+    statements.clear();
     db.reset();
+}
+
+SQLite::Statement& BibleRepo::_prepared(const char* sql) {
+    SQLite::Database& conn = connection();
+    auto& slot = statements[sql];
+    if (!slot) {
+        slot = std::make_unique<SQLite::Statement>(conn, sql);
+    }
+    return *slot;
 }
 
 SQLite::Database& BibleRepo::connection() {
@@ -166,16 +195,39 @@ QList<Edition> BibleRepo::editions() {
 }
 
 QList<Book> BibleRepo::books(const QString& edition_id) {
-    SQLite::Statement query(connection(),
-                            "SELECT b.conical AS conical, b.osis AS osis,"
-                            " COALESCE(bn.name, b.long_name) AS long_name,"
-                            " b.testament AS testament "
-                            "FROM books AS b "
-                            "LEFT JOIN book_names AS bn"
-                            " ON bn.edition_id = ?1 AND bn.conical = b.conical "
-                            "WHERE EXISTS (SELECT 1 FROM verses AS v"
-                            " WHERE v.edition_id = ?1 AND v.conical = b.conical) "
-                            "ORDER BY b.conical");
+    // Every pane refresh and chapter step asks for the list; reading it costs 80 index
+    // searches. The data version moves when another connection commits, the schema version
+    // on any change of tables, the change count when this connection writes rows.
+    SQLite::Database& conn = connection();
+    BooksCache::Stamp stamp;
+    {
+        SQLite::Statement& versions = _prepared(
+            "SELECT d.data_version, s.schema_version"
+            " FROM pragma_data_version AS d, pragma_schema_version AS s");
+        const StatementReset reset(versions);
+        versions.executeStep();
+        stamp = {versions.getColumn(0).getInt64(), versions.getColumn(1).getInt64(),
+                 sqlite3_total_changes64(conn.getHandle())};
+    }
+    if (books_cache.stamp != stamp) {
+        books_cache = BooksCache{stamp, {}};
+    }
+    if (const auto found = books_cache.by_edition.constFind(edition_id);
+        found != books_cache.by_edition.cend()) {
+        return *found;
+    }
+
+    SQLite::Statement& query = _prepared(
+        "SELECT b.conical AS conical, b.osis AS osis,"
+        " COALESCE(bn.name, b.long_name) AS long_name,"
+        " b.testament AS testament "
+        "FROM books AS b "
+        "LEFT JOIN book_names AS bn"
+        " ON bn.edition_id = ?1 AND bn.conical = b.conical "
+        "WHERE EXISTS (SELECT 1 FROM verses AS v"
+        " WHERE v.edition_id = ?1 AND v.conical = b.conical) "
+        "ORDER BY b.conical");
+    const StatementReset reset(query);
     query.bind(1, utf8(edition_id));
     // Names looked up once, not per row: every refresh of a pane asks for the books.
     const int conical_at = query.getColumnIndex("conical");
@@ -188,13 +240,18 @@ QList<Book> BibleRepo::books(const QString& edition_id) {
                            text_of(query.getColumn(name_at)),
                            text_of(query.getColumn(testament_at))});
     }
+    // Inside a transaction the list may yet be rolled back, which no stamp would show.
+    if (sqlite3_get_autocommit(conn.getHandle()) != 0) {
+        books_cache.by_edition.insert(edition_id, result);
+    }
     return result;
 }
 
 int BibleRepo::chapter_count(const QString& edition_id, int conical) {
-    SQLite::Statement query(connection(),
-                            "SELECT COALESCE(MAX(chapter), 0) AS last_chapter FROM verses "
-                            "WHERE edition_id = ? AND conical = ?");
+    SQLite::Statement& query = _prepared(
+        "SELECT COALESCE(MAX(chapter), 0) AS last_chapter FROM verses "
+        "WHERE edition_id = ? AND conical = ?");
+    const StatementReset reset(query);
     query.bind(1, utf8(edition_id));
     query.bind(2, conical);
     query.executeStep();
@@ -202,10 +259,11 @@ int BibleRepo::chapter_count(const QString& edition_id, int conical) {
 }
 
 QList<Verse> BibleRepo::verses(const QString& edition_id, int conical, int chapter) {
-    SQLite::Statement query(connection(),
-                            "SELECT verse, verse_text FROM verses "
-                            "WHERE edition_id = ? AND conical = ? AND chapter = ? "
-                            "ORDER BY verse");
+    SQLite::Statement& query = _prepared(
+        "SELECT verse, verse_text FROM verses "
+        "WHERE edition_id = ? AND conical = ? AND chapter = ? "
+        "ORDER BY verse");
+    const StatementReset reset(query);
     query.bind(1, utf8(edition_id));
     query.bind(2, conical);
     query.bind(3, chapter);
@@ -220,9 +278,10 @@ QList<Verse> BibleRepo::verses(const QString& edition_id, int conical, int chapt
 }
 
 QSet<int> BibleRepo::bookmarked_verses(const QString& edition_id, int conical, int chapter) {
-    SQLite::Statement query(connection(),
-                            "SELECT verse FROM bookmarks "
-                            "WHERE edition_id = ? AND conical = ? AND chapter = ?");
+    SQLite::Statement& query = _prepared(
+        "SELECT verse FROM bookmarks "
+        "WHERE edition_id = ? AND conical = ? AND chapter = ?");
+    const StatementReset reset(query);
     query.bind(1, utf8(edition_id));
     query.bind(2, conical);
     query.bind(3, chapter);
@@ -234,10 +293,11 @@ QSet<int> BibleRepo::bookmarked_verses(const QString& edition_id, int conical, i
 }
 
 bool BibleRepo::is_bookmarked(const QString& edition_id, int conical, int chapter, int verse) {
-    SQLite::Statement query(connection(),
-                            "SELECT EXISTS (SELECT 1 FROM bookmarks"
-                            " WHERE edition_id = ? AND conical = ? AND chapter = ? AND verse = ?)"
-                            " AS present");
+    SQLite::Statement& query = _prepared(
+        "SELECT EXISTS (SELECT 1 FROM bookmarks"
+        " WHERE edition_id = ? AND conical = ? AND chapter = ? AND verse = ?)"
+        " AS present");
+    const StatementReset reset(query);
     query.bind(1, utf8(edition_id));
     query.bind(2, conical);
     query.bind(3, chapter);

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace SQLite {
 class Database;
-}
+class Statement;
+}  // namespace SQLite
 
 // Immutable records handed out by the store.
 struct Edition {
@@ -100,8 +103,25 @@ private:
     void _ensure_book_names_table();
     void _ensure_bookmarks_table();
     bool _source_has_table(const std::string& alias, const std::string& table_name);
+    // The reading queries that every chapter step runs, prepared once: preparing them cost
+    // more than running them. Each use resets the statement afterwards (see StatementReset).
+    SQLite::Statement& _prepared(const char* sql);
+
+    // The book list of each edition asked for, kept while the database stays as the stamp
+    // saw it; any change to the file since, from anywhere, drops it.
+    struct BooksCache {
+        struct Stamp {
+            qint64 data_version = -1, schema_version = -1, changes = -1;
+            bool operator==(const Stamp&) const = default;
+        };
+        Stamp stamp;
+        QHash<QString, QList<Book>> by_edition;
+    };
+    BooksCache books_cache;
 
     std::unique_ptr<SQLite::Database> db;
+    // Declared after db, so they are finalised before the connection closes.
+    std::unordered_map<const char*, std::unique_ptr<SQLite::Statement>> statements;
 };
 
 // Shared by the store's import and the shipped edition synchronisation.

@@ -182,6 +182,8 @@ private Q_SLOTS:
 
     void reads_fail_with_the_engine_message_without_verses_table() {
         auto repo = open_repo(fixture::standard_books(), {{"E", "E"}}, {});
+        // A list read before the table went must not be handed out after.
+        QVERIFY(repo->books("E").isEmpty());
         repo->connection().exec("DROP TABLE verses");
         try {
             repo->books("E");
@@ -228,6 +230,72 @@ private Q_SLOTS:
         QCOMPARE(f.size(), 2);
         QCOMPARE(f[0].long_name, QStringLiteral("Genesis"));
         QCOMPARE(f[1].conical, 2);  // Exodus: missing in E, listed in F
+    }
+
+    // The book list is kept between calls; every kind of change to the file must show in the
+    // next call all the same.
+    void book_list_follows_every_change_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("first_name");  // of E's first book after the change
+        QTest::addColumn<int>("count");
+        QTest::newRow("own name added by another connection") << "other names" << "Bereshit" << 2;
+        QTest::newRow("verses added by another connection") << "other verses" << "Genesis" << 3;
+        QTest::newRow("own name added through the store") << "own names" << "Bereshit" << 2;
+        QTest::newRow("book dropped through the store") << "own delete" << "Exodus" << 1;
+        QTest::newRow("edition replaced through the store") << "merge" << "Im Anfang" << 1;
+        QTest::newRow("change rolled back") << "rollback" << "Genesis" << 2;
+    }
+    void book_list_follows_every_change() {
+        QFETCH(QString, change);
+        QFETCH(QString, first_name);
+        QFETCH(int, count);
+        auto repo = open_repo(fixture::standard_books(), {{"E", "E"}},
+                              {{"E", 1, 1, 1, "g"}, {"E", 2, 1, 1, "e"}});
+        QCOMPARE(repo->books("E").size(), 2);
+        QCOMPARE(repo->books("E").value(0).long_name, QStringLiteral("Genesis"));
+        auto& own = repo->connection();
+        if (change == "other names" || change == "other verses") {
+            SQLite::Database other(db_path().toStdString(), SQLite::OPEN_READWRITE);
+            other.exec(change == "other names"
+                           ? "INSERT INTO book_names VALUES ('E', 1, 'Bereshit')"
+                           : "INSERT INTO verses VALUES ('E', 3, 1, 1, 'l')");
+        } else if (change == "own names") {
+            own.exec("INSERT INTO book_names VALUES ('E', 1, 'Bereshit')");
+        } else if (change == "own delete") {
+            own.exec("DELETE FROM verses WHERE conical = 1");
+        } else if (change == "merge") {
+            const QString source = dir->filePath(QStringLiteral("source.db"));
+            fixture::write_edition_db(source, fixture::standard_books(), {{"E", "E"}},
+                                      {{"E", 1, 1, 1, "x"}}, {{"E", 1, "Im Anfang"}});
+            own.exec("DELETE FROM verses WHERE edition_id = 'E'");
+            repo->merge_from(source);
+        } else if (change == "rollback") {
+            SQLite::Transaction tx(own);
+            own.exec("INSERT INTO book_names VALUES ('E', 1, 'Bereshit')");
+            // Read inside the transaction, then rolled back: that list must not be kept.
+            QCOMPARE(repo->books("E").value(0).long_name, QStringLiteral("Bereshit"));
+        }
+        const auto books = repo->books("E");
+        QCOMPARE(books.size(), count);
+        QCOMPARE(books.value(0).long_name, first_name);
+    }
+
+    // A read leaves no statement open: another connection can write at once, and an
+    // attached file can be detached.
+    void reads_hold_no_lock() {
+        auto repo = open_repo(fixture::standard_books(), {{"E", "E"}},
+                              {{"E", 1, 1, 1, "g"}, {"E", 1, 2, 1, "g"}});
+        QCOMPARE(repo->chapter_count("E", 1), 2);
+        QCOMPARE(repo->verses("E", 1, 1).size(), 1);
+        QVERIFY(!repo->is_bookmarked("E", 1, 1, 1));
+        QVERIFY(repo->bookmarked_verses("E", 1, 1).isEmpty());
+        QCOMPARE(repo->books("E").size(), 1);
+        SQLite::Database other(db_path().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("PRAGMA busy_timeout = 0");
+        other.exec("INSERT INTO verses VALUES ('E', 1, 3, 1, 'g')");
+        QCOMPARE(repo->chapter_count("E", 1), 3);
+        repo->close();
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, repo->chapter_count("E", 1));
     }
 
     void chapter_count_is_highest_chapter() {
