@@ -3,12 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
-#include <QPixmap>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
@@ -30,14 +28,10 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
     const Locations locations = Locations::from_executable();
     setWindowTitle(QStringLiteral("Vira Vedad"));
     // A missing or unreadable icon leaves the window without one.
-    const QPixmap icon(locations.icon_file());
-    if (!icon.isNull()) {
-        setWindowIcon(QIcon(icon));
+    if (const QIcon icon = png_icon(locations.icon_file()); !icon.isNull()) {
+        setWindowIcon(icon);
     }
     resize(1100, 760);
-
-    // Without the font the chapter style falls back to Georgia, then any serif.
-    QFontDatabase::addApplicationFont(locations.font_file());
 
     auto* central = new QWidget;
     auto* central_layout = new QVBoxLayout(central);
@@ -125,6 +119,10 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
             [this] { navigate([](AppState& s) { s.next_chapter(); }); });
     addAction(right_action);
 
+    // Without the font the chapter style falls back to Georgia, then any serif. Added
+    // after the widgets are made and before the first chapter: start-up may still be
+    // adding it on another thread, and this waits for that.
+    register_font(locations.font_file());
     apply_style();
     refresh_all();
     // The first focus would otherwise land on pane 0's edition selector when the window

@@ -3,16 +3,19 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImage>
 #include <QMessageBox>
-#include <QPixmap>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <memory>
+#include <system_error>
 
 #include "mainwindow.h"
 #include "paths.h"
 #include "repo.h"
 #include "state.h"
+#include "uiutil.h"
 
 namespace {
 
@@ -48,13 +51,24 @@ int run(int argc, char** argv) {
     std::unique_ptr<MainWindow> window;
     try {
         const Locations locations = Locations::from_executable();
-        const QPixmap icon(locations.icon_file());
-        if (!icon.isNull()) {
-            QApplication::setWindowIcon(QIcon(icon));
+        // The icon is decoded and the reading font added beside the synchronisation, the
+        // opening of the store and the making of the window; the icon is set before the
+        // window is made, and the window waits for the font before its first chapter.
+        std::future<QImage> icon_image;
+        std::future<void> font_added;
+        try {
+            icon_image = std::async(std::launch::async, read_png_image, locations.icon_file());
+            font_added = std::async(std::launch::async, register_font, locations.font_file());
+        } catch (const std::system_error&) {
+            // No thread to spare: png_icon reads the file and the window adds the font itself.
         }
         const QString working_db = locations.working_db();
         auto repo = std::make_unique<BibleRepo>(working_db);
         state = std::make_unique<AppState>(std::move(repo), locations.settings_file());
+        const QImage decoded = icon_image.valid() ? icon_image.get() : QImage();
+        if (const QIcon icon = png_icon(locations.icon_file(), decoded); !icon.isNull()) {
+            QApplication::setWindowIcon(icon);
+        }
         window = std::make_unique<MainWindow>(*state);
         window->show();
     } catch (const std::exception& e) {

@@ -1,7 +1,59 @@
 #include "uiutil.h"
 
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QImageReader>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QSet>
+#include <mutex>
 #include <QToolButton>
+
+void register_font(const QString& path) {
+    static std::mutex mutex;
+    static QSet<QString> registered;
+    const std::lock_guard lock(mutex);
+    if (registered.contains(path)) {
+        return;
+    }
+    QFontDatabase::addApplicationFont(path);
+    registered.insert(path);
+}
+
+QImage read_png_image(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        return QImage();
+    }
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    // The pixmap's own format, so that making the pixmap is no conversion.
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QIcon png_icon(const QString& path, const QImage& decoded) {
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        return QIcon();
+    }
+    // Keyed like QPixmap's own file cache: a file changed since is read again.
+    const QString key = QStringLiteral("viravedad-png:%1:%2:%3")
+                            .arg(file.absoluteFilePath())
+                            .arg(file.lastModified().toMSecsSinceEpoch())
+                            .arg(file.size());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        const QImage image = decoded.isNull() ? read_png_image(path) : decoded;
+        if (image.isNull()) {
+            return QIcon();
+        }
+        pixmap = QPixmap::fromImage(image);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return QIcon(pixmap);
+}
 
 QString html_escape(const QString& text) {
     const auto special = [](QChar c) {

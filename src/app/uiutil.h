@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QIcon>
+#include <QImage>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,19 @@ class QWidget;
 // Text with the five HTML-special characters written as entities, the ampersand first, so
 // markup in a verse shows literally.
 QString html_escape(const QString& text);
+
+// The PNG image at path, ready for the screen; null when it is missing or unreadable.
+// Read as PNG only: guessing the format from the content loads and asks every image
+// plugin first, which cost more than the decoding. Safe on any thread.
+QImage read_png_image(const QString& path);
+// The PNG icon at path, or a null icon. Kept after the first read, as QPixmap keeps a
+// file; decoded, when given, is that file already read by read_png_image.
+QIcon png_icon(const QString& path, const QImage& decoded = QImage());
+
+// Adds the font file to the application's fonts, once per path however often and from
+// whichever threads it is asked; a second caller waits for the first to finish. A missing
+// or unreadable file adds nothing and is not reported.
+void register_font(const QString& path);
 
 // A new tool button showing text, with no other setting.
 QToolButton* tool_button(const QString& text);

@@ -1,5 +1,6 @@
 #include "paths.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <sqlite3.h>
@@ -26,6 +27,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "jsonfile.h"
@@ -118,6 +120,91 @@ std::optional<FileState> state_of(const QString& path) {
     return FileState{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
+// libcrypto is opened at its first use instead of being linked: loading it before main
+// cost about 3 ms of every start, and its first use is on the hashing helper's thread.
+struct Sha256Functions {
+    decltype(&::EVP_MD_CTX_new) ctx_new = nullptr;
+    decltype(&::EVP_MD_CTX_free) ctx_free = nullptr;
+    decltype(&::EVP_sha256) sha256 = nullptr;
+    decltype(&::EVP_DigestInit_ex) init = nullptr;
+    decltype(&::EVP_DigestUpdate) update = nullptr;
+    decltype(&::EVP_DigestFinal_ex) final = nullptr;
+};
+
+template <class Function>
+bool resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+// The functions, or why they are missing. Loaded once, by whichever thread asks first.
+const std::variant<Sha256Functions, QString>& sha256_functions() {
+    static const std::variant<Sha256Functions, QString> loaded =
+        []() -> std::variant<Sha256Functions, QString> {
+        void* library = ::dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            return QString::fromLocal8Bit(::dlerror());
+        }
+        Sha256Functions f;
+        if (!resolve(library, "EVP_MD_CTX_new", f.ctx_new) ||
+            !resolve(library, "EVP_MD_CTX_free", f.ctx_free) ||
+            !resolve(library, "EVP_sha256", f.sha256) ||
+            !resolve(library, "EVP_DigestInit_ex", f.init) ||
+            !resolve(library, "EVP_DigestUpdate", f.update) ||
+            !resolve(library, "EVP_DigestFinal_ex", f.final)) {
+            return QString::fromLocal8Bit(::dlerror());
+        }
+        return f;
+    }();
+    return loaded;
+}
+
+// One SHA-256 computation. Once a step fails, the rest do nothing and hex() gives no value.
+class Sha256 {
+public:
+    Sha256() {
+        const auto& loaded = sha256_functions();
+        if (const auto* functions = std::get_if<Sha256Functions>(&loaded)) {
+            f = functions;
+            context = f->ctx_new();
+            ok = context != nullptr && f->init(context, f->sha256(), nullptr) == 1;
+        } else {
+            problem = std::get<QString>(loaded);
+        }
+    }
+    ~Sha256() {
+        if (context != nullptr) {
+            f->ctx_free(context);
+        }
+    }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    bool update(const char* data, std::size_t size) {
+        ok = ok && f->update(context, data, size) == 1;
+        return ok;
+    }
+    // Lower-case hex of the digest.
+    std::optional<QString> hex() {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!ok || f->final(context, digest, &length) != 1) {
+            return std::nullopt;
+        }
+        return QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length))
+                .toHex());
+    }
+    // Why no digest can be computed at all; empty when the library is there.
+    QString why_unavailable() const { return problem; }
+
+private:
+    const Sha256Functions* f = nullptr;
+    EVP_MD_CTX* context = nullptr;
+    bool ok = false;
+    QString problem;
+};
+
 // The same digest as fingerprint_through, with plain file reads and no exceptions, for the
 // helper thread; no value when anything fails.
 std::optional<QString> plain_digest(const QString& path, std::vector<char>& chunk,
@@ -126,9 +213,8 @@ std::optional<QString> plain_digest(const QString& path, std::vector<char>& chun
     if (fd < 0) {
         return std::nullopt;
     }
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                          &EVP_MD_CTX_free);
-    bool ok = context && EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) == 1;
+    Sha256 hash;
+    bool ok = true;
     while (ok) {
         if (stop.load(std::memory_order_relaxed)) {
             ok = false;
@@ -138,17 +224,10 @@ std::optional<QString> plain_digest(const QString& path, std::vector<char>& chun
         if (count == 0) {
             break;
         }
-        ok = count > 0 &&
-             EVP_DigestUpdate(context.get(), chunk.data(), static_cast<size_t>(count)) == 1;
+        ok = count > 0 && hash.update(chunk.data(), static_cast<std::size_t>(count));
     }
     ::close(fd);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!ok || EVP_DigestFinal_ex(context.get(), digest, &length) != 1) {
-        return std::nullopt;
-    }
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length)).toHex());
+    return ok ? hash.hex() : std::nullopt;
 }
 
 struct ReadyDigest {
@@ -267,11 +346,13 @@ QString fingerprint_through(const QString& path, std::vector<char>& chunk) {
     if (!file.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
     }
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                          &EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
-        fail(QStringLiteral("Cannot compute the SHA-256 digest of %1").arg(path));
-    }
+    Sha256 hash;
+    const auto cannot_hash = [&] {
+        const QString why = hash.why_unavailable();
+        fail(why.isEmpty()
+                 ? QStringLiteral("Cannot compute the SHA-256 digest of %1").arg(path)
+                 : QStringLiteral("Cannot compute the SHA-256 digest of %1: %2").arg(path, why));
+    };
     for (;;) {
         const qint64 count = file.read(chunk.data(), FINGERPRINT_CHUNK);
         if (count < 0) {
@@ -280,17 +361,15 @@ QString fingerprint_through(const QString& path, std::vector<char>& chunk) {
         if (count == 0) {
             break;
         }
-        if (EVP_DigestUpdate(context.get(), chunk.data(), static_cast<size_t>(count)) != 1) {
-            fail(QStringLiteral("Cannot compute the SHA-256 digest of %1").arg(path));
+        if (!hash.update(chunk.data(), static_cast<std::size_t>(count))) {
+            cannot_hash();
         }
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1) {
-        fail(QStringLiteral("Cannot compute the SHA-256 digest of %1").arg(path));
+    const std::optional<QString> digest = hash.hex();
+    if (!digest) {
+        cannot_hash();
     }
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length)).toHex());
+    return *digest;
 }
 
 }  // namespace
@@ -399,8 +478,7 @@ void start_fingerprint_prefetch(const QString& resource_root) {
             std::vector<char> chunk(FINGERPRINT_CHUNK);
             for (const QString& path : paths) {
                 const auto before = state_of(path);
-                const std::optional<QString> digest =
-                    plain_digest(path, chunk, digests_ahead_stop);
+                const std::optional<QString> digest = plain_digest(path, chunk, digests_ahead_stop);
                 const auto after = state_of(path);
                 // Anything that went wrong is left for the synchronisation to meet and report.
                 if (digest && before && after && *before == *after) {

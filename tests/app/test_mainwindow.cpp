@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
@@ -14,8 +17,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <future>
 
 #include "searchdialog.h"
+#include "uiutil.h"
 #include "themes.h"
 #include "windowfixture.h"
 
@@ -446,6 +451,75 @@ private Q_SLOTS:
         w.apply_style();
         QCOMPARE(qApp->styleSheet(), QString::fromUtf8(dark ? LIGHT_STYLE : DARK_STYLE));
         QVERIFY(w.styleSheet().isEmpty());
+    }
+
+    // The window icon: read as PNG only, kept after the first read, read again once the
+    // file has changed, and the same whether decoded on this thread or another.
+    void png_icons_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("has_icon");
+        QTest::newRow("png") << "png" << true;
+        QTest::newRow("missing file") << "missing" << false;
+        QTest::newRow("not an image") << "garbage" << false;
+        QTest::newRow("jpeg named .png") << "jpeg" << false;
+        QTest::newRow("empty file") << "empty" << false;
+    }
+    void png_icons() {
+        QFETCH(QString, kind);
+        QFETCH(bool, has_icon);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("icon.png"));
+        QImage image(64, 48, QImage::Format_ARGB32);
+        image.fill(QColor(200, 30, 40));
+        if (kind == "png") {
+            QVERIFY(image.save(path, "PNG"));
+        } else if (kind == "jpeg") {
+            QVERIFY(image.save(path, "JPEG"));
+        } else if (kind != "missing") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(kind == "garbage" ? QByteArray("not a picture at all") : QByteArray());
+        }
+        QCOMPARE(!png_icon(path).isNull(), has_icon);
+        const QImage decoded = std::async(std::launch::async, read_png_image, path).get();
+        QCOMPARE(!decoded.isNull(), has_icon);
+        if (!has_icon) {
+            return;
+        }
+        QCOMPARE(decoded.size(), QSize(64, 48));
+        QCOMPARE(decoded.pixelColor(3, 3), QColor(200, 30, 40));
+        const QIcon icon = png_icon(path, decoded);
+        QCOMPARE(icon.availableSizes(), QList<QSize>{QSize(64, 48)});
+
+        // Rewritten in place with another picture: the kept one must not be handed out.
+        QImage other(32, 32, QImage::Format_ARGB32);
+        other.fill(Qt::blue);
+        QVERIFY(other.save(path, "PNG"));
+        const QImage shown = png_icon(path).pixmap(QSize(32, 32)).toImage();
+        QCOMPARE(shown.size(), QSize(32, 32));
+        QCOMPARE(shown.pixelColor(5, 5), QColor(Qt::blue));
+    }
+
+    // Start-up adds the reading font on another thread while the window may ask for it too:
+    // the file is added once, and every caller returns after it has been added.
+    void fonts_are_added_once() {
+        const QString font = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+        if (!QFileInfo::exists(font)) {
+            QSKIP("fonts-dejavu-core is not installed");
+        }
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("reading.ttf"));
+        QVERIFY(QFile::copy(font, copy));
+        auto first = std::async(std::launch::async, register_font, copy);
+        auto second = std::async(std::launch::async, register_font, copy);
+        register_font(copy);
+        first.get();
+        second.get();
+        register_font(dir.filePath(QStringLiteral("missing.ttf")));
+        // Application font ids count up from 0: one earlier addition leaves the next at 1.
+        const int next = QFontDatabase::addApplicationFont(copy);
+        QCOMPARE(next, 1);
+        QVERIFY(QFontDatabase::applicationFontFamilies(0).contains(QStringLiteral("DejaVu Sans")));
     }
 
     void the_sheets_have_the_same_rules() {
