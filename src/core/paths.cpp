@@ -90,8 +90,6 @@ void copy_keeping_times(const QString& source, const QString& target) {
     }
 }
 
-QString fingerprint_through(const QString& path, std::vector<char>& chunk);
-
 std::string bundle_fingerprint(const QString& digest) {
     return "v" + std::to_string(BUNDLE_SYNC_VERSION) + ":" + digest.toStdString();
 }
@@ -205,29 +203,66 @@ private:
     QString problem;
 };
 
-// The same digest as fingerprint_through, with plain file reads and no exceptions, for the
-// helper thread; no value when anything fails.
-std::optional<QString> plain_digest(const QString& path, std::vector<char>& chunk,
-                                    const std::atomic<bool>& stop) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
+// The SHA-256 digest of the file at path, read through chunk, or why there is none. No
+// exceptions and no QObject, as the hashing helper runs it too; a set stop ends the reading
+// early, without a digest.
+struct FileDigest {
+    std::optional<QString> digest;
+    QString error;
+};
+
+FileDigest digest_of_file(const QString& path, std::vector<char>& chunk,
+                          const std::atomic<bool>* stop = nullptr) {
+    const auto cannot_read = [&] {
+        return FileDigest{std::nullopt,
+                          QStringLiteral("Cannot read %1: %2")
+                              .arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
+    };
+    const struct File {
+        int fd;
+        ~File() {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    } file{::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) {
+        return cannot_read();
     }
     Sha256 hash;
-    bool ok = true;
-    while (ok) {
-        if (stop.load(std::memory_order_relaxed)) {
-            ok = false;
-            break;
+    for (;;) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            return FileDigest{std::nullopt, QStringLiteral("Stopped reading %1").arg(path)};
         }
-        const ssize_t count = ::read(fd, chunk.data(), FINGERPRINT_CHUNK);
+        const ssize_t count = ::read(file.fd, chunk.data(), FINGERPRINT_CHUNK);
+        if (count < 0) {
+            return cannot_read();
+        }
         if (count == 0) {
             break;
         }
-        ok = count > 0 && hash.update(chunk.data(), static_cast<std::size_t>(count));
+        if (!hash.update(chunk.data(), static_cast<std::size_t>(count))) {
+            break;
+        }
     }
-    ::close(fd);
-    return ok ? hash.hex() : std::nullopt;
+    if (std::optional<QString> digest = hash.hex()) {
+        return FileDigest{std::move(digest), QString()};
+    }
+    const QString why = hash.why_unavailable();
+    return FileDigest{
+        std::nullopt,
+        why.isEmpty()
+            ? QStringLiteral("Cannot compute the SHA-256 digest of %1").arg(path)
+            : QStringLiteral("Cannot compute the SHA-256 digest of %1: %2").arg(path, why)};
+}
+
+// The digest of one file, read through the given chunk buffer. Throws when unreadable.
+QString fingerprint_through(const QString& path, std::vector<char>& chunk) {
+    FileDigest result = digest_of_file(path, chunk);
+    if (!result.digest) {
+        fail(result.error);
+    }
+    return *result.digest;
 }
 
 struct ReadyDigest {
@@ -338,41 +373,6 @@ QString Locations::icon_file() const {
     return QDir(resource_root()).filePath(QStringLiteral("viravedad-icon.png"));
 }
 
-namespace {
-
-// The digest of one file, read through the given chunk buffer.
-QString fingerprint_through(const QString& path, std::vector<char>& chunk) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    }
-    Sha256 hash;
-    const auto cannot_hash = [&] {
-        const QString why = hash.why_unavailable();
-        fail(why.isEmpty()
-                 ? QStringLiteral("Cannot compute the SHA-256 digest of %1").arg(path)
-                 : QStringLiteral("Cannot compute the SHA-256 digest of %1: %2").arg(path, why));
-    };
-    for (;;) {
-        const qint64 count = file.read(chunk.data(), FINGERPRINT_CHUNK);
-        if (count < 0) {
-            fail(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-        }
-        if (count == 0) {
-            break;
-        }
-        if (!hash.update(chunk.data(), static_cast<std::size_t>(count))) {
-            cannot_hash();
-        }
-    }
-    const std::optional<QString> digest = hash.hex();
-    if (!digest) {
-        cannot_hash();
-    }
-    return *digest;
-}
-
-}  // namespace
 
 QString file_fingerprint(const QString& path) {
     std::vector<char> chunk(FINGERPRINT_CHUNK);
@@ -478,7 +478,8 @@ void start_fingerprint_prefetch(const QString& resource_root) {
             std::vector<char> chunk(FINGERPRINT_CHUNK);
             for (const QString& path : paths) {
                 const auto before = state_of(path);
-                const std::optional<QString> digest = plain_digest(path, chunk, digests_ahead_stop);
+                const std::optional<QString> digest =
+                    digest_of_file(path, chunk, &digests_ahead_stop).digest;
                 const auto after = state_of(path);
                 // Anything that went wrong is left for the synchronisation to meet and report.
                 if (digest && before && after && *before == *after) {

@@ -29,25 +29,6 @@ QString name_or_id(const SQLite::Column& name, const QString& id) {
     return name.isNull() ? id : text_of(name);
 }
 
-// A statement that was stepped keeps its read transaction open until it is reset; a cached
-// one is reset and unbound at the end of every use, however that use ends.
-class StatementReset {
-public:
-    explicit StatementReset(SQLite::Statement& statement) : statement(statement) {}
-    ~StatementReset() {
-        statement.tryReset();
-        try {
-            statement.clearBindings();
-        } catch (...) {
-        }
-    }
-    StatementReset(const StatementReset&) = delete;
-    StatementReset& operator=(const StatementReset&) = delete;
-
-private:
-    SQLite::Statement& statement;
-};
-
 std::string utf8(const QString& text) {
     return text.toStdString();
 }
@@ -142,13 +123,21 @@ void BibleRepo::close() {
     db.reset();
 }
 
-SQLite::Statement& BibleRepo::_prepared(const char* sql) {
+BibleRepo::PreparedStatement BibleRepo::_prepared(const char* sql) {
     SQLite::Database& conn = connection();
     auto& slot = statements[sql];
     if (!slot) {
         slot = std::make_unique<SQLite::Statement>(conn, sql);
     }
-    return *slot;
+    return PreparedStatement(slot.get());
+}
+
+void BibleRepo::ResetStatement::operator()(SQLite::Statement* statement) const noexcept {
+    statement->tryReset();
+    try {
+        statement->clearBindings();
+    } catch (...) {
+    }
 }
 
 SQLite::Database& BibleRepo::connection() {
@@ -201,12 +190,11 @@ QList<Book> BibleRepo::books(const QString& edition_id) {
     SQLite::Database& conn = connection();
     BooksCache::Stamp stamp;
     {
-        SQLite::Statement& versions = _prepared(
+        const PreparedStatement versions = _prepared(
             "SELECT d.data_version, s.schema_version"
             " FROM pragma_data_version AS d, pragma_schema_version AS s");
-        const StatementReset reset(versions);
-        versions.executeStep();
-        stamp = {versions.getColumn(0).getInt64(), versions.getColumn(1).getInt64(),
+        versions->executeStep();
+        stamp = {versions->getColumn(0).getInt64(), versions->getColumn(1).getInt64(),
                  sqlite3_total_changes64(conn.getHandle())};
     }
     if (books_cache.stamp != stamp) {
@@ -217,7 +205,7 @@ QList<Book> BibleRepo::books(const QString& edition_id) {
         return *found;
     }
 
-    SQLite::Statement& query = _prepared(
+    const PreparedStatement query = _prepared(
         "SELECT b.conical AS conical, b.osis AS osis,"
         " COALESCE(bn.name, b.long_name) AS long_name,"
         " b.testament AS testament "
@@ -227,18 +215,17 @@ QList<Book> BibleRepo::books(const QString& edition_id) {
         "WHERE EXISTS (SELECT 1 FROM verses AS v"
         " WHERE v.edition_id = ?1 AND v.conical = b.conical) "
         "ORDER BY b.conical");
-    const StatementReset reset(query);
-    query.bind(1, utf8(edition_id));
+    query->bind(1, utf8(edition_id));
     // Names looked up once, not per row: every refresh of a pane asks for the books.
-    const int conical_at = query.getColumnIndex("conical");
-    const int osis_at = query.getColumnIndex("osis");
-    const int name_at = query.getColumnIndex("long_name");
-    const int testament_at = query.getColumnIndex("testament");
+    const int conical_at = query->getColumnIndex("conical");
+    const int osis_at = query->getColumnIndex("osis");
+    const int name_at = query->getColumnIndex("long_name");
+    const int testament_at = query->getColumnIndex("testament");
     QList<Book> result;
-    while (query.executeStep()) {
-        result.append(Book{query.getColumn(conical_at).getInt(), text_of(query.getColumn(osis_at)),
-                           text_of(query.getColumn(name_at)),
-                           text_of(query.getColumn(testament_at))});
+    while (query->executeStep()) {
+        result.append(Book{query->getColumn(conical_at).getInt(),
+                           text_of(query->getColumn(osis_at)), text_of(query->getColumn(name_at)),
+                           text_of(query->getColumn(testament_at))});
     }
     // Inside a transaction the list may yet be rolled back, which no stamp would show.
     if (sqlite3_get_autocommit(conn.getHandle()) != 0) {
@@ -248,62 +235,59 @@ QList<Book> BibleRepo::books(const QString& edition_id) {
 }
 
 int BibleRepo::chapter_count(const QString& edition_id, int conical) {
-    SQLite::Statement& query = _prepared(
+    const PreparedStatement query = _prepared(
         "SELECT COALESCE(MAX(chapter), 0) AS last_chapter FROM verses "
         "WHERE edition_id = ? AND conical = ?");
-    const StatementReset reset(query);
-    query.bind(1, utf8(edition_id));
-    query.bind(2, conical);
-    query.executeStep();
-    return query.getColumn("last_chapter").getInt();
+    query->bind(1, utf8(edition_id));
+    query->bind(2, conical);
+    query->executeStep();
+    return query->getColumn("last_chapter").getInt();
 }
 
 QList<Verse> BibleRepo::verses(const QString& edition_id, int conical, int chapter) {
-    SQLite::Statement& query = _prepared(
+    const PreparedStatement query = _prepared(
         "SELECT verse, verse_text FROM verses "
         "WHERE edition_id = ? AND conical = ? AND chapter = ? "
         "ORDER BY verse");
-    const StatementReset reset(query);
-    query.bind(1, utf8(edition_id));
-    query.bind(2, conical);
-    query.bind(3, chapter);
+    query->bind(1, utf8(edition_id));
+    query->bind(2, conical);
+    query->bind(3, chapter);
     // Names looked up once, not per row.
-    const int verse_at = query.getColumnIndex("verse");
-    const int text_at = query.getColumnIndex("verse_text");
+    const int verse_at = query->getColumnIndex("verse");
+    const int text_at = query->getColumnIndex("verse_text");
     QList<Verse> result;
-    while (query.executeStep()) {
-        result.append(Verse{query.getColumn(verse_at).getInt(), text_of(query.getColumn(text_at))});
+    while (query->executeStep()) {
+        result.append(
+            Verse{query->getColumn(verse_at).getInt(), text_of(query->getColumn(text_at))});
     }
     return result;
 }
 
 QSet<int> BibleRepo::bookmarked_verses(const QString& edition_id, int conical, int chapter) {
-    SQLite::Statement& query = _prepared(
+    const PreparedStatement query = _prepared(
         "SELECT verse FROM bookmarks "
         "WHERE edition_id = ? AND conical = ? AND chapter = ?");
-    const StatementReset reset(query);
-    query.bind(1, utf8(edition_id));
-    query.bind(2, conical);
-    query.bind(3, chapter);
+    query->bind(1, utf8(edition_id));
+    query->bind(2, conical);
+    query->bind(3, chapter);
     QSet<int> result;
-    while (query.executeStep()) {
-        result.insert(query.getColumn("verse").getInt());
+    while (query->executeStep()) {
+        result.insert(query->getColumn("verse").getInt());
     }
     return result;
 }
 
 bool BibleRepo::is_bookmarked(const QString& edition_id, int conical, int chapter, int verse) {
-    SQLite::Statement& query = _prepared(
+    const PreparedStatement query = _prepared(
         "SELECT EXISTS (SELECT 1 FROM bookmarks"
         " WHERE edition_id = ? AND conical = ? AND chapter = ? AND verse = ?)"
         " AS present");
-    const StatementReset reset(query);
-    query.bind(1, utf8(edition_id));
-    query.bind(2, conical);
-    query.bind(3, chapter);
-    query.bind(4, verse);
-    query.executeStep();
-    return query.getColumn("present").getInt() != 0;
+    query->bind(1, utf8(edition_id));
+    query->bind(2, conical);
+    query->bind(3, chapter);
+    query->bind(4, verse);
+    query->executeStep();
+    return query->getColumn("present").getInt() != 0;
 }
 
 void BibleRepo::add_bookmark(const QString& edition_id, int conical, int chapter, int verse) {

@@ -104,8 +104,13 @@ private:
     void _ensure_bookmarks_table();
     bool _source_has_table(const std::string& alias, const std::string& table_name);
     // The reading queries that every chapter step runs, prepared once: preparing them cost
-    // more than running them. Each use resets the statement afterwards (see StatementReset).
-    SQLite::Statement& _prepared(const char* sql);
+    // more than running them. The handle resets and unbinds the statement when its use
+    // ends, however it ends: a stepped statement holds its read transaction until reset.
+    struct ResetStatement {
+        void operator()(SQLite::Statement* statement) const noexcept;
+    };
+    using PreparedStatement = std::unique_ptr<SQLite::Statement, ResetStatement>;
+    PreparedStatement _prepared(const char* sql);
 
     // The book list of each edition asked for, kept while the database stays as the stamp
     // saw it; any change to the file since, from anywhere, drops it.
