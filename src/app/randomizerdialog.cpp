@@ -9,15 +9,17 @@
 
 #include "mainwindow.h"
 #include "state.h"
+#include "themes.h"
 #include "uiutil.h"
 
-QString random_verse_html(const RandomVerse& verse, int font_size) {
+QString random_verse_html(const RandomVerse& verse, int font_size, bool dark_mode) {
     return QStringLiteral(
                "<html><body>"
                "<p style=\"font-size: %1px; line-height: 1.55;\">%2</p>"
-               "<p style=\"color: #888;\">%3</p>"
+               "<p style=\"color: %3;\">%4</p>"
                "</body></html>")
-        .arg(QString::number(font_size), html_escape(verse.text), html_escape(verse.edition_name));
+        .arg(QString::number(font_size), html_escape(verse.text),
+             QLatin1String(palette(dark_mode).edition_note), html_escape(verse.edition_name));
 }
 
 RandomizerDialog::RandomizerDialog(MainWindow& window) : QDialog(&window), window(window) {
@@ -90,7 +92,7 @@ void RandomizerDialog::pick_random_verse() {
     reference->setText(QStringLiteral("%1 %2:%3")
                            .arg(current_verse->book_name, QString::number(current_verse->chapter),
                                 QString::number(current_verse->verse)));
-    verse->setHtml(random_verse_html(*current_verse, window.state.font_size));
+    verse->setHtml(random_verse_html(*current_verse, window.state.font_size, window.state.dark_mode));
 }
 
 void RandomizerDialog::go_to_current() {

@@ -34,4 +34,4 @@ public:
 
 // The drawn verse as the dialog shows it: the text at the reading size, then the edition's
 // name in grey, both HTML-escaped.
-QString random_verse_html(const RandomVerse& verse, int font_size);
+QString random_verse_html(const RandomVerse& verse, int font_size, bool dark_mode);

@@ -19,15 +19,16 @@
 
 #include "mainwindow.h"
 #include "state.h"
+#include "themes.h"
 #include "uiutil.h"
 
 QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
                      const QString& font_key, int font_size, bool dark_mode) {
-    const QString text_color = dark_mode ? QStringLiteral("#eee9e1") : QStringLiteral("#262a2f");
-    const QString num_color = dark_mode ? QStringLiteral("#90b6a3") : QStringLiteral("#789788");
-    const QString bookmarked_color =
-        dark_mode ? QStringLiteral("#d2ad62") : QStringLiteral("#9b6b1f");
-    const QString empty_color = dark_mode ? QStringLiteral("#9fa8a2") : QStringLiteral("#767d78");
+    const Palette& colours = palette(dark_mode);
+    const QLatin1String text_color(colours.chapter_text);
+    const QLatin1String num_color(colours.verse_number);
+    const QLatin1String bookmarked_color(colours.bookmarked_number);
+    const QLatin1String empty_color(colours.empty_note);
     const QString family = font_key == QLatin1String("literata") ? QStringLiteral("Literata")
                                                                  : QStringLiteral("Georgia");
     // The whole part of size * 0.75, never below 10; in double, since a hand-edited size may

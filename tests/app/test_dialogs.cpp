@@ -458,7 +458,7 @@ private Q_SLOTS:
         RandomVerse verse;
         verse.text = QStringLiteral("a < b & \"c\" 'd' > e");
         verse.edition_name = QStringLiteral("<i>Name</i>");
-        QCOMPARE(random_verse_html(verse, 19),
+        QCOMPARE(random_verse_html(verse, 19, true),
                  QStringLiteral("<html><body>"
                                 "<p style=\"font-size: 19px; line-height: 1.55;\">"
                                 "a &lt; b &amp; &quot;c&quot; &#x27;d&#x27; &gt; e</p>"

@@ -66,18 +66,6 @@ QStringList bar_texts(MainWindow& window) {
     return texts;
 }
 
-// Collapses blanks so that a style sheet can be compared rule by rule.
-QStringList rules_of(const QString& sheet) {
-    QStringList rules;
-    for (const QString& part : sheet.split(QLatin1Char('}'), Qt::SkipEmptyParts)) {
-        const QString rule = part.simplified();
-        if (!rule.isEmpty()) {
-            rules << rule;
-        }
-    }
-    return rules;
-}
-
 }  // namespace
 
 class TestMainWindow : public QObject {
@@ -446,10 +434,10 @@ private Q_SLOTS:
         Fixture f;
         f.write_settings(ordered_json{{"dark_mode", dark}});
         MainWindow& w = f.open();
-        QCOMPARE(qApp->styleSheet(), QString::fromUtf8(dark ? DARK_STYLE : LIGHT_STYLE));
+        QCOMPARE(qApp->styleSheet(), style_sheet(dark));
         f.state->dark_mode = !dark;
         w.apply_style();
-        QCOMPARE(qApp->styleSheet(), QString::fromUtf8(dark ? LIGHT_STYLE : DARK_STYLE));
+        QCOMPARE(qApp->styleSheet(), style_sheet(!dark));
         QVERIFY(w.styleSheet().isEmpty());
     }
 
@@ -522,27 +510,6 @@ private Q_SLOTS:
         QVERIFY(QFontDatabase::applicationFontFamilies(0).contains(QStringLiteral("DejaVu Sans")));
     }
 
-    void the_sheets_have_the_same_rules() {
-        const QStringList light = rules_of(QString::fromUtf8(LIGHT_STYLE));
-        const QStringList dark = rules_of(QString::fromUtf8(DARK_STYLE));
-        QCOMPARE(light.size(), 29);
-        QCOMPARE(dark.size(), 29);
-        const QRegularExpression colour(QStringLiteral("#[0-9a-f]{6}"));
-        for (int i = 0; i < 29; ++i) {
-            QCOMPARE(light[i].section(QLatin1Char('{'), 0, 0),
-                     dark[i].section(QLatin1Char('{'), 0, 0));
-            QString l = light[i];
-            QString d = dark[i];
-            l.replace(colour, QStringLiteral("#"));
-            d.replace(colour, QStringLiteral("#"));
-            if (i == 6) {
-                // The dark browser rule alone carries a text colour.
-                d.remove(QStringLiteral(" color: #;"));
-            }
-            QCOMPARE(l, d);
-        }
-        QVERIFY(light[14].startsWith(QStringLiteral("QToolButton#lockButton:checked")));
-    }
 
     void settings_naming_what_is_gone_data() {
         QTest::addColumn<QString>("edition");
