@@ -22,7 +22,8 @@
 #include <vector>
 
 #include "benchfiles.h"
-#include "paths.h"
+#include "bundlesync.h"
+#include "locations.h"
 #include "repo.h"
 
 namespace {

@@ -38,7 +38,7 @@
 #include "benchfiles.h"
 #include "mainwindow.h"
 #include "paintwait.h"
-#include "paths.h"
+#include "locations.h"
 #include "readerpane.h"
 #include "searchdialog.h"
 #include "state.h"

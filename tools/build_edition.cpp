@@ -21,8 +21,10 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "atomicfile.h"
 #include "booktable.h"
 #include "editionlayout.h"
 #include "osistext.h"
@@ -147,37 +149,6 @@ struct Totals {
     int chapters = 0;
     long verses = 0;
     std::vector<std::string> empty_verses;
-};
-
-// Replaces target only when the whole database was written: a temporary file in the
-// same folder, renamed over target at the end, removed on any failure.
-class TemporaryOutput {
-public:
-    explicit TemporaryOutput(fs::path target) : target_(std::move(target)) {
-        temp_ = target_;
-        temp_ += ".part";
-        std::error_code ec;
-        fs::remove(temp_, ec);
-    }
-    ~TemporaryOutput() {
-        if (!committed_) {
-            std::error_code ec;
-            fs::remove(temp_, ec);
-            fs::path journal = temp_;
-            journal += "-journal";
-            fs::remove(journal, ec);
-        }
-    }
-    const fs::path& path() const { return temp_; }
-    void commit() {
-        fs::rename(temp_, target_);
-        committed_ = true;
-    }
-
-private:
-    fs::path target_;
-    fs::path temp_;
-    bool committed_ = false;
 };
 
 Totals build(sword::SWModule& mod, const Options& opt, SQLite::Database& db,
@@ -374,7 +345,9 @@ int run(int argc, char** argv) {
     if (fs::is_directory(opt.output)) {
         throw std::runtime_error(opt.output.string() + " is a folder, not a database file");
     }
-    TemporaryOutput out(opt.output);
+    // Replaces the output only when the whole database was written: a temporary file in the
+    // same folder, renamed over it at the end, removed with its journal on any failure.
+    AtomicFile out(opt.output, AtomicFile::Naming::Part, AtomicFile::Swap::Rename);
     Totals totals;
     try {
         SQLite::Database db(out.path().string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -386,11 +359,8 @@ int run(int argc, char** argv) {
     } catch (const SQLite::Exception& ex) {
         throw std::runtime_error("cannot write " + opt.output.string() + ": " + ex.what());
     }
-    try {
-        out.commit();
-    } catch (const fs::filesystem_error& ex) {
-        throw std::runtime_error("cannot write " + opt.output.string() + ": " +
-                                 ex.code().message());
+    if (const std::error_code ec = out.commit()) {
+        throw std::runtime_error("cannot write " + opt.output.string() + ": " + ec.message());
     }
 
     if (opt.verbose) {

@@ -19,8 +19,10 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "atomicfile.h"
 #include "editionlayout.h"
 
 namespace fs = std::filesystem;
@@ -118,15 +120,10 @@ Input read_input(const std::string& arg) {
 // Writes through a temporary file beside target and renames it into place, so a failed
 // run never leaves half a file that a server would hand out.
 void replace_file(const fs::path& target, const std::function<void(const fs::path&)>& write) {
-    fs::path tmp = target;
-    tmp += ".part";
-    try {
-        write(tmp);
-        fs::rename(tmp, target);
-    } catch (...) {
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        throw;
+    AtomicFile file(target, AtomicFile::Naming::Part, AtomicFile::Swap::Rename);
+    write(file.path());
+    if (const std::error_code ec = file.commit()) {
+        throw fs::filesystem_error("cannot rename", file.path(), target, ec);
     }
 }
 

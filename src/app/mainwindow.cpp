@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "bookmarksdialog.h"
-#include "paths.h"
+#include "locations.h"
 #include "randomizerdialog.h"
 #include "readerpane.h"
 #include "searchdialog.h"

@@ -11,8 +11,9 @@
 #include <memory>
 #include <system_error>
 
+#include "digestprefetch.h"
+#include "locations.h"
 #include "mainwindow.h"
-#include "paths.h"
 #include "repo.h"
 #include "state.h"
 #include "uiutil.h"
@@ -38,10 +39,10 @@ void report_start_failure(const QString& message) {
 int run(int argc, char** argv) {
     // The shipped files are hashed while the toolkit starts, which mostly waits on the
     // display; the synchronisation below then finds their digests ready.
-    start_fingerprint_prefetch();
-    struct PrefetchStop {
-        ~PrefetchStop() { stop_fingerprint_prefetch(); }
-    } prefetch_stop;
+    // Declared first, so that on every way out it stops and waits for its helper last:
+    // the crypto library tears itself down at exit, under a helper still hashing.
+    DigestPrefetch digests_ahead;
+    digests_ahead.start();
     // Qt takes the arguments it knows; the program has none of its own and ignores the rest.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vira Vedad"));
@@ -62,7 +63,7 @@ int run(int argc, char** argv) {
         } catch (const std::system_error&) {
             // No thread to spare: png_icon reads the file and the window adds the font itself.
         }
-        const QString working_db = locations.working_db();
+        const QString working_db = locations.working_db(&digests_ahead);
         auto repo = std::make_unique<BibleRepo>(working_db);
         state = std::make_unique<AppState>(std::move(repo), locations.settings_file());
         const QImage decoded = icon_image.valid() ? icon_image.get() : QImage();

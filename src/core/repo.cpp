@@ -1,3 +1,4 @@
+// The edition store: reading, bookmarks, search, and adding and removing editions.
 #include "repo.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -6,43 +7,18 @@
 #include <QHash>
 #include <QStringList>
 
-#include <algorithm>
-#include <cstdlib>
 #include <stdexcept>
-#include <tuple>
 #include <vector>
 
+#include "editioncopy.h"
+#include "editionlayout.h"
+#include "sqltext.h"
+
+using sqltext::name_or_id;
+using sqltext::text_of;
+using sqltext::utf8;
+
 namespace {
-
-// Null text becomes empty text; callers always expect a string.
-QString text_of(const SQLite::Column& column) {
-    if (column.isNull()) {
-        return QString();
-    }
-    // Straight from SQLite's buffer: text first, then its length, as SQLite advises.
-    const char* text = column.getText();
-    return QString::fromUtf8(text, column.getBytes());
-}
-
-// The display name of an edition: the stored name, or its id when the name is null.
-QString name_or_id(const SQLite::Column& name, const QString& id) {
-    return name.isNull() ? id : text_of(name);
-}
-
-std::string utf8(const QString& text) {
-    return text.toStdString();
-}
-
-// Aliases are spliced into SQL as schema names, so only plain identifiers pass.
-void check_alias(const std::string& alias) {
-    const bool plain = !alias.empty() && std::all_of(alias.begin(), alias.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               c == '_';
-    });
-    if (!plain) {
-        throw std::invalid_argument("Invalid schema name for an attached database: " + alias);
-    }
-}
 
 // Escapes LIKE's wildcards so that every character of the query matches itself.
 // Backslashes first, so that the escapes added afterwards stay single.
@@ -63,47 +39,6 @@ constexpr const char* READING_CACHE = "PRAGMA cache_size = -16384";
 constexpr const char* COPYING_CACHE = "PRAGMA cache_size = -2000";
 
 }  // namespace
-
-void harden_connection(SQLite::Database& db) {
-    db.exec("PRAGMA trusted_schema = OFF");
-    const int rc = sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    if (rc != SQLITE_OK) {
-        throw SQLite::Exception(db.getHandle(), rc);
-    }
-}
-
-void ensure_book_names_table(SQLite::Database& db) {
-    SQLite::Transaction tx(db);
-    db.exec(
-        "CREATE TABLE IF NOT EXISTS main.book_names ("
-        " edition_id TEXT NOT NULL REFERENCES editions(edition_id),"
-        " conical INTEGER NOT NULL REFERENCES books(conical),"
-        " name TEXT NOT NULL,"
-        " PRIMARY KEY (edition_id, conical))");
-    tx.commit();
-}
-
-bool source_has_table(SQLite::Database& db, const std::string& alias,
-                      const std::string& table_name) {
-    check_alias(alias);
-    SQLite::Statement query(db, "SELECT COUNT(*) AS found FROM " + alias +
-                                    ".sqlite_master WHERE type = 'table' AND name = ?");
-    query.bind(1, table_name);
-    query.executeStep();
-    return query.getColumn("found").getInt64() > 0;
-}
-
-void copy_edition(SQLite::Database& db, const std::string& alias) {
-    check_alias(alias);
-    SQLite::Transaction tx(db);
-    db.exec("INSERT OR IGNORE INTO main.books SELECT * FROM " + alias + ".books");
-    db.exec("INSERT OR REPLACE INTO main.editions SELECT * FROM " + alias + ".editions");
-    if (source_has_table(db, alias, "book_names")) {
-        db.exec("INSERT OR REPLACE INTO main.book_names SELECT * FROM " + alias + ".book_names");
-    }
-    db.exec("INSERT OR REPLACE INTO main.verses SELECT * FROM " + alias + ".verses");
-    tx.commit();
-}
 
 BibleRepo::BibleRepo(const QString& db_path)
     : db_path(db_path),
@@ -164,10 +99,6 @@ void BibleRepo::_ensure_bookmarks_table() {
         " created_at INTEGER NOT NULL,"
         " UNIQUE (edition_id, conical, chapter, verse))");
     tx.commit();
-}
-
-bool BibleRepo::_source_has_table(const std::string& alias, const std::string& table_name) {
-    return source_has_table(connection(), alias, table_name);
 }
 
 QList<Edition> BibleRepo::editions() {
@@ -384,134 +315,6 @@ std::optional<RandomVerse> BibleRepo::random_verse(const QString& edition_id) {
                        text_of(query.getColumn("verse_text"))};
 }
 
-QList<Bookmark> BibleRepo::bookmarks_near(const QString& edition_id, int conical, int chapter) {
-    SQLite::Database& conn = connection();
-    // The edition and book names come from three small tables read once, not from three
-    // index searches per bookmark: the list has no limit. A bookmark whose edition or book
-    // has no row is left out, as an inner join would.
-    struct EditionEntry {
-        int number;
-        QString id;
-        QString name;
-    };
-    QHash<QByteArray, EditionEntry> editions_by_id;  // by the id's stored bytes
-    {
-        SQLite::Statement query(conn, "SELECT edition_id, display_name FROM editions");
-        while (query.executeStep()) {
-            const SQLite::Column id_column = query.getColumn("edition_id");
-            const QByteArray bytes(static_cast<const char*>(id_column.getText()),
-                                   id_column.getBytes());
-            const QString id = QString::fromUtf8(bytes);
-            editions_by_id.insert(bytes,
-                                  EditionEntry{static_cast<int>(editions_by_id.size()), id,
-                                               name_or_id(query.getColumn("display_name"), id)});
-        }
-    }
-    QHash<int, QString> long_names;
-    {
-        SQLite::Statement query(conn, "SELECT conical, long_name FROM books");
-        while (query.executeStep()) {
-            long_names.insert(query.getColumn("conical").getInt(),
-                              text_of(query.getColumn("long_name")));
-        }
-    }
-    QHash<std::pair<int, int>, QString> own_names;  // by edition number and book
-    {
-        SQLite::Statement query(conn, "SELECT edition_id, conical, name FROM book_names");
-        while (query.executeStep()) {
-            const SQLite::Column id_column = query.getColumn("edition_id");
-            const auto edition = editions_by_id.constFind(QByteArray::fromRawData(
-                static_cast<const char*>(id_column.getText()), id_column.getBytes()));
-            if (edition != editions_by_id.cend()) {
-                own_names.insert({edition->number, query.getColumn("conical").getInt()},
-                                 text_of(query.getColumn("name")));
-            }
-        }
-    }
-
-    SQLite::Statement query(
-        conn,
-        "SELECT bm.id AS id, bm.edition_id AS edition_id, bm.conical AS conical,"
-        " bm.chapter AS chapter, bm.verse AS verse, v.verse_text AS verse_text,"
-        " bm.created_at AS created_at "
-        "FROM bookmarks AS bm "
-        "LEFT JOIN verses AS v ON v.edition_id = bm.edition_id AND v.conical = bm.conical"
-        " AND v.chapter = bm.chapter AND v.verse = bm.verse");
-    // Names looked up once, not per row.
-    const int id_at = query.getColumnIndex("id");
-    const int edition_at = query.getColumnIndex("edition_id");
-    const int conical_at = query.getColumnIndex("conical");
-    const int chapter_at = query.getColumnIndex("chapter");
-    const int verse_at = query.getColumnIndex("verse");
-    const int text_at = query.getColumnIndex("verse_text");
-    const int created_at = query.getColumnIndex("created_at");
-
-    // Nearest first: same edition, same book, same chapter number (whatever the book), nearer
-    // book, nearer chapter number, lower verse, newer bookmark. Wide types keep the
-    // differences from overflowing. Each key is worked out once, not at every comparison.
-    struct Key {
-        int other_edition, other_book, other_chapter;
-        qint64 book_distance, chapter_distance;
-        int verse;
-        qint64 age;  // created_at with its bits inverted: newer first, and no overflow
-        auto operator<=>(const Key&) const = default;
-    };
-    // Room for every row at once: growing the lists step by step had the allocator hand
-    // memory back and fault it in again at every call, which cost more than the query.
-    qsizetype capacity = 0;
-    {
-        SQLite::Statement count(conn, "SELECT COUNT(*) AS rows FROM bookmarks");
-        count.executeStep();
-        capacity = static_cast<qsizetype>(count.getColumn("rows").getInt64());
-    }
-    std::vector<std::pair<Key, qsizetype>> order;
-    order.reserve(static_cast<std::size_t>(capacity));
-    QList<Bookmark> rows;
-    rows.reserve(capacity);
-    while (query.executeStep()) {
-        const SQLite::Column id_column = query.getColumn(edition_at);
-        const auto edition = editions_by_id.constFind(QByteArray::fromRawData(
-            static_cast<const char*>(id_column.getText()), id_column.getBytes()));
-        const int book = query.getColumn(conical_at).getInt();
-        const auto long_name = long_names.constFind(book);
-        if (edition == editions_by_id.cend() || long_name == long_names.cend()) {
-            continue;
-        }
-        const auto own_name = own_names.constFind({edition->number, book});
-        const int bookmark_chapter = query.getColumn(chapter_at).getInt();
-        const int verse = query.getColumn(verse_at).getInt();
-        const qint64 created = query.getColumn(created_at).getInt64();
-        order.emplace_back(
-            Key{edition->id == edition_id ? 0 : 1, book == conical ? 0 : 1,
-                bookmark_chapter == chapter ? 0 : 1, std::llabs(qint64(book) - qint64(conical)),
-                std::llabs(qint64(bookmark_chapter) - qint64(chapter)), verse, ~created},
-            rows.size());
-        rows.append(Bookmark{query.getColumn(id_at).getInt64(), edition->id, edition->name, book,
-                             own_name != own_names.cend() ? *own_name : *long_name,
-                             bookmark_chapter, verse, text_of(query.getColumn(text_at)), created});
-    }
-    // Stable: bookmarks equal in every element keep the order the database returned them in.
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    // Into that order in place, cycle by cycle, without a second list.
-    for (qsizetype start = 0; start < rows.size(); ++start) {
-        if (order[start].second == start) {
-            continue;
-        }
-        Bookmark held = std::move(rows[start]);
-        qsizetype at = start;
-        while (order[at].second != start) {
-            const qsizetype from = order[at].second;
-            rows[at] = std::move(rows[from]);
-            order[at].second = at;
-            at = from;
-        }
-        rows[at] = std::move(held);
-        order[at].second = at;
-    }
-    return rows;
-}
-
 void BibleRepo::remove_bookmark_id(qint64 bookmark_id) {
     SQLite::Database& conn = connection();
     SQLite::Transaction tx(conn);
@@ -549,14 +352,8 @@ QString BibleRepo::merge_from(const QString& source) {
             attach.bind(1, path);
             attach.exec();
         }
-        {
-            SQLite::Statement presence(conn,
-                                       "SELECT COUNT(*) AS found FROM src.sqlite_master "
-                                       "WHERE type = 'table' AND name IN ('editions', 'verses')");
-            presence.executeStep();
-            if (presence.getColumn("found").getInt64() != 2) {
-                throw std::runtime_error(NOT_AN_EDITION_DATABASE);
-            }
+        if (!source_has_tables(conn, "src", edition_layout::IMPORT_TABLES)) {
+            throw std::runtime_error(NOT_AN_EDITION_DATABASE);
         }
         {
             SQLite::Statement names(conn, "SELECT edition_id, display_name FROM src.editions");

@@ -1,3 +1,4 @@
+// The edition store: the records it hands out and the class over the working database.
 #pragma once
 
 #include <QHash>
@@ -102,7 +103,6 @@ public:
 private:
     void _ensure_book_names_table();
     void _ensure_bookmarks_table();
-    bool _source_has_table(const std::string& alias, const std::string& table_name);
     // The reading queries that every chapter step runs, prepared once: preparing them cost
     // more than running them. The handle resets and unbinds the statement when its use
     // ends, however it ends: a stepped statement holds its read transaction until reset.
@@ -128,25 +128,3 @@ private:
     // Declared after db, so they are finalised before the connection closes.
     std::unordered_map<const char*, std::unique_ptr<SQLite::Statement>> statements;
 };
-
-// Shared by the store's import and the shipped edition synchronisation.
-
-// Message of the import's presence test.
-inline constexpr const char* NOT_AN_EDITION_DATABASE =
-    "Not an edition database; missing editions or verses table.";
-
-// Sets trusted_schema off and the defensive flag: the connection may attach files of
-// unknown origin.
-void harden_connection(SQLite::Database& db);
-
-// Creates book_names in the main database of db when it does not exist.
-void ensure_book_names_table(SQLite::Database& db);
-
-// Whether the database attached under alias has a table named exactly table_name.
-bool source_has_table(SQLite::Database& db, const std::string& alias,
-                      const std::string& table_name);
-
-// The edition copy: books (insert-or-ignore), editions, book_names when the source has
-// it, verses (insert-or-replace), whole rows by column position, in one transaction that
-// is rolled back on any failure. alias names an attached database.
-void copy_edition(SQLite::Database& db, const std::string& alias);

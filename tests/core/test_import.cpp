@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "editioncopy.h"
 #include "fixturedb.h"
 #include "repo.h"
 

@@ -19,8 +19,11 @@
 #include <optional>
 #include <string>
 
+#include "bundlesync.h"
+#include "digest.h"
+#include "digestprefetch.h"
 #include "fixturedb.h"
-#include "paths.h"
+#include "locations.h"
 
 namespace {
 
@@ -449,8 +452,9 @@ private Q_SLOTS:
         prepare_target();
         make_edition(res("a.db"), "ALPHA");
         make_edition(res("b.db"), "BETA");
-        start_fingerprint_prefetch(app + "/resources");
-        merge_bundled_databases(locations(), target());
+        DigestPrefetch ahead;
+        ahead.start(app + "/resources");
+        merge_bundled_databases(locations(), target(), &ahead);
         QCOMPARE(edition_ids(target()), QStringList({"ALPHA", "BETA"}));
         QCOMPARE(read_bytes(dat("bundled_editions.json")),
                  record_text(
@@ -462,10 +466,11 @@ private Q_SLOTS:
     void stopped_hashing_ahead_leaves_the_synchronisation_to_hash() {
         prepare_target();
         make_edition(res("a.db"), "ALPHA");
-        start_fingerprint_prefetch(app + "/resources");
-        stop_fingerprint_prefetch();
-        stop_fingerprint_prefetch();
-        merge_bundled_databases(locations(), target());
+        DigestPrefetch ahead;
+        ahead.start(app + "/resources");
+        ahead.stop();
+        ahead.stop();
+        merge_bundled_databases(locations(), target(), &ahead);
         QCOMPARE(edition_ids(target()), QStringList({"ALPHA"}));
         QCOMPARE(read_bytes(dat("bundled_editions.json")),
                  record_text({{"a.db", bundle_print(res("a.db"))}}));
@@ -475,7 +480,8 @@ private Q_SLOTS:
         prepare_target();
         make_edition(res("a.db"), "ALPHA");
         merge_bundled_databases(locations(), target());
-        start_fingerprint_prefetch(app + "/resources");
+        DigestPrefetch ahead;
+        ahead.start(app + "/resources");
 
         // Same length, one verse text changed: only its digest tells the file has changed.
         QByteArray bytes = read_bytes(res("a.db"));
@@ -484,7 +490,7 @@ private Q_SLOTS:
         bytes[at + 10] = '9';
         write_bytes(res("a.db"), bytes);
 
-        merge_bundled_databases(locations(), target());
+        merge_bundled_databases(locations(), target(), &ahead);
         QCOMPARE(verse_text(target(), "ALPHA", 2, 2), QStringLiteral("ALPHA 1 2:9"));
         QCOMPARE(read_bytes(dat("bundled_editions.json")),
                  record_text({{"a.db", bundle_print(res("a.db"))}}));

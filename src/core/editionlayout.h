@@ -1,15 +1,26 @@
+// The edition database layout that every shipped, catalogue and downloaded edition uses.
 #pragma once
 
-// The edition database layout that every shipped, catalogue and downloaded edition uses.
 // The reader copies rows between edition databases by column position, so the column
 // order below is part of the format, not a detail (see docs/edition-format.md).
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 namespace edition_layout {
+
+// The columns of book_names, the one table the reader adds to a working database that
+// lacks it.
+#define EDITION_LAYOUT_BOOK_NAMES_COLUMNS                           \
+    " (\n"                                                          \
+    "  edition_id TEXT NOT NULL REFERENCES editions(edition_id),\n" \
+    "  conical    INTEGER NOT NULL REFERENCES books(conical),\n"    \
+    "  name       TEXT NOT NULL,\n"                                 \
+    "  PRIMARY KEY (edition_id, conical)\n"                         \
+    ")"
 
 inline constexpr const char* SCHEMA = R"sql(
 CREATE TABLE books (
@@ -33,13 +44,19 @@ CREATE TABLE verses (
   verse_text TEXT,
   PRIMARY KEY (edition_id, conical, chapter, verse)
 ) WITHOUT ROWID;
-CREATE TABLE book_names (
-  edition_id TEXT NOT NULL REFERENCES editions(edition_id),
-  conical    INTEGER NOT NULL REFERENCES books(conical),
-  name       TEXT NOT NULL,
-  PRIMARY KEY (edition_id, conical)
-);
+CREATE TABLE book_names)sql" EDITION_LAYOUT_BOOK_NAMES_COLUMNS R"sql(;
 )sql";
+
+// Creates book_names in the main database when it is missing.
+inline constexpr const char* CREATE_BOOK_NAMES_IF_MISSING =
+    "CREATE TABLE IF NOT EXISTS main.book_names" EDITION_LAYOUT_BOOK_NAMES_COLUMNS;
+
+#undef EDITION_LAYOUT_BOOK_NAMES_COLUMNS
+
+// The tables without which a file is not an edition database the reader can import.
+inline constexpr std::array<const char*, 2> IMPORT_TABLES = {"editions", "verses"};
+// The tables a shipped edition database needs before it is merged into the working one.
+inline constexpr std::array<const char*, 3> SHIPPED_TABLES = {"books", "editions", "verses"};
 
 struct TableColumns {
     const char* table;

@@ -1,0 +1,55 @@
+// Writes a file whole or not at all: under a temporary name beside the target, then swapped in.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <system_error>
+
+// The temporary file of one replacement. Until commit() succeeds the target is untouched;
+// a replacement never committed removes its temporary when it ends, however it ends.
+// No sync to disk here: each caller's durability is what it was before this helper.
+class AtomicFile {
+public:
+    enum class Naming {
+        // target + ".part", a fixed name: a leftover of an earlier run is removed first. The
+        // caller writes the file at path() itself (a copy, a database, a stream).
+        Part,
+        // target + "." + a random base-36 number, created exclusively by open(), so that
+        // writers never share a temporary. The caller writes through write().
+        Unique,
+    };
+    enum class Swap {
+        // rename(2) over the target.
+        Rename,
+        // A regular file in place is exchanged with the new one and then removed: renaming
+        // over it made ext4 start writing the new file out there and then, a quarter of a
+        // millisecond at every settings write. Otherwise a rename. Either way the name holds
+        // a whole file at every moment.
+        Exchange,
+    };
+
+    AtomicFile(std::filesystem::path target, Naming naming, Swap swap);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // The temporary file's path.
+    const std::filesystem::path& path() const { return temporary_; }
+
+    // Unique naming: creates the temporary (mode as the umask allows, or the mode of a
+    // regular file it will replace) and keeps it open for write().
+    std::error_code open();
+    // Writes all of size bytes to the file open().
+    std::error_code write(const char* data, std::size_t size);
+    // Closes the file open() made, then swaps the temporary in place of the target.
+    std::error_code commit();
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    Swap swap_;
+    int fd_ = -1;
+    // Whether the temporary is ours to remove: a Unique name becomes ours once created.
+    bool owned_ = false;
+    bool committed_ = false;
+};

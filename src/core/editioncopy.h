@@ -1,0 +1,39 @@
+// Copies an edition from an attached database into the working one, for imports and shipped files.
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace SQLite {
+class Database;
+}  // namespace SQLite
+
+// Message of the import's presence test.
+inline constexpr const char* NOT_AN_EDITION_DATABASE =
+    "Not an edition database; missing editions or verses table.";
+
+// Sets trusted_schema off and the defensive flag: the connection may attach files of
+// unknown origin.
+void harden_connection(SQLite::Database& db);
+
+// Creates book_names in the main database of db when it does not exist.
+void ensure_book_names_table(SQLite::Database& db);
+
+// Whether the database attached under alias has a table named exactly table_name.
+bool source_has_table(SQLite::Database& db, const std::string& alias,
+                      const std::string& table_name);
+
+// Whether the database attached under alias has every one of tables (names matched
+// exactly); the lists come from editionlayout.h.
+bool source_has_tables(SQLite::Database& db, const std::string& alias,
+                       std::span<const char* const> tables);
+
+// The edition copy: books (insert-or-ignore), editions, book_names when the source has
+// it, verses (insert-or-replace), whole rows by column position, in one transaction that
+// is rolled back on any failure. alias names an attached database.
+void copy_edition(SQLite::Database& db, const std::string& alias);
+
+// Cleanup after a failure with alias attached: an open transaction is rolled back and the
+// database detached. The failure's own message is the one that matters, so errors here
+// are ignored.
+void abandon_attachment(SQLite::Database& db, const std::string& alias);

@@ -1,0 +1,37 @@
+// Where the program's files live, all derived from the application directory.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class DigestPrefetch;
+
+// Everything is derived from the application directory, so tests build a Locations over a
+// directory of their own.
+class Locations {
+public:
+    // app_root: absolute, symbolic links resolved by the caller or by from_executable().
+    explicit Locations(QString app_root);
+    // The directory that holds the running executable (needs a QCoreApplication).
+    static Locations from_executable();
+
+    QString app_root() const;
+    QString resource_root() const;
+    // Creates the data directory with missing parents on every call; throws
+    // std::runtime_error when that fails.
+    QString data_root() const;
+
+    QString bundled_db() const;
+    QStringList bundled_databases() const;
+    // Provisions the working database: copies the default edition when missing,
+    // then synchronises the shipped editions, with the digests ahead hashed when given.
+    // Throws on failure.
+    QString working_db(DigestPrefetch* ahead = nullptr) const;
+    QString applied_bundles_file() const;
+    QString settings_file() const;
+    QString font_file() const;
+    QString icon_file() const;
+
+private:
+    QString root_;
+};
