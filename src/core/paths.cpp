@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -45,6 +46,17 @@ fs::path fs_path(const QString& path) {
 
 [[noreturn]] void fail(const QString& message) {
     throw std::runtime_error(message.toStdString());
+}
+
+// The one place that knows the installation form chosen at build time: empty for the
+// portable form; the directory of the shipped files for the system-wide form, which keeps
+// its data in the user's data folder instead of beside the executable.
+QString system_resource_root() {
+#ifdef VIRAVEDAD_SYSTEM_RESOURCE_DIR
+    return QStringLiteral(VIRAVEDAD_SYSTEM_RESOURCE_DIR);
+#else
+    return {};
+#endif
 }
 
 QString system_message(const std::error_code& ec) {
@@ -301,13 +313,28 @@ void abandon_attachment(SQLite::Database& db, const std::string& alias) {
 
 Locations::Locations(QString app_root) : root_(std::move(app_root)) {}
 
+Locations::Locations(QString app_root, QString resource_root, QString data_root)
+    : root_(std::move(app_root)),
+      resource_root_(std::move(resource_root)),
+      data_root_(std::move(data_root)) {}
+
 Locations Locations::from_executable() {
     const QFileInfo executable(QCoreApplication::applicationFilePath());
     const QString resolved = executable.canonicalFilePath();
-    if (resolved.isEmpty()) {
-        return Locations(QCoreApplication::applicationDirPath());
+    const QString app_root = resolved.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                : QFileInfo(resolved).absolutePath();
+    const QString installed_resources = system_resource_root();
+    if (installed_resources.isEmpty()) {
+        return Locations(app_root);
     }
-    return Locations(QFileInfo(resolved).absolutePath());
+    // Named here rather than by AppDataLocation, which follows the application's name.
+    const QString user_data =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (user_data.isEmpty()) {
+        fail(QStringLiteral("Cannot find the user's data folder"));
+    }
+    return Locations(app_root, installed_resources,
+                     QDir(user_data).filePath(QStringLiteral("viravedad")));
 }
 
 QString Locations::app_root() const {
@@ -315,11 +342,15 @@ QString Locations::app_root() const {
 }
 
 QString Locations::resource_root() const {
+    if (!resource_root_.isEmpty()) {
+        return resource_root_;
+    }
     return QDir(root_).filePath(QStringLiteral("resources"));
 }
 
 QString Locations::data_root() const {
-    const QString path = QDir(root_).filePath(QStringLiteral("data"));
+    const QString path =
+        data_root_.isEmpty() ? QDir(root_).filePath(QStringLiteral("data")) : data_root_;
     std::error_code ec;
     fs::create_directories(fs_path(path), ec);
     if (!ec && !fs::is_directory(fs_path(path), ec) && !ec) {
@@ -452,6 +483,10 @@ void merge_bundled_databases(const Locations& locations, const QString& target) 
 void start_fingerprint_prefetch() {
     // The resource directory as Locations::from_executable() finds it, before the toolkit
     // that it asks exists.
+    if (const QString installed = system_resource_root(); !installed.isEmpty()) {
+        start_fingerprint_prefetch(installed);
+        return;
+    }
     std::error_code ec;
     const fs::path executable = fs::canonical("/proc/self/exe", ec);
     if (!ec) {
