@@ -7,8 +7,8 @@ Unpacks DIR/viravedad-*-linux-x86_64.tar.gz into an empty temporary folder and s
 program there offscreen, with LD_LIBRARY_PATH empty, from the temporary folder, with the
 start-up probe (a copy of the probe plugin outside the build tree) ending it at its first
 painted chapter. Checks that it ends with status 0, that it made data/ beside itself, and
-that every library and plugin it loaded comes from the archive or the system, none from the
-build tree, with the bundled Qt used. Skips (status 77) when no current archive exists.
+(with a second start, read in /proc/<pid>/maps) that every library and plugin it loads
+comes from the archive or the system, none from the build tree, with the bundled Qt used. Skips (status 77) when no current archive exists.
 """
 
 import argparse
@@ -19,6 +19,7 @@ import subprocess
 import sys
 import tarfile
 import tempfile
+import time
 
 SKIP = 77
 
@@ -28,13 +29,30 @@ def fail(message):
     sys.exit(1)
 
 
-def loaded_objects(stderr):
-    """The objects the dynamic loader initialised, from its LD_DEBUG=libs trace."""
-    objects = []
-    for line in stderr.splitlines():
-        if "calling init:" in line:
-            objects.append(line.split("calling init:", 1)[1].strip())
-    return objects
+def loaded_objects(executable, cwd, env):
+    """The shared objects mapped by the running program once it shows its window.
+
+    Started without the probe, so that it stays open; read from /proc/<pid>/maps once
+    the platform plugin and the libcrypto that the start-up opens are both in."""
+    process = subprocess.Popen([executable], cwd=cwd, env=dict(env, QT_QPA_GENERIC_PLUGINS=""),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    objects = set()
+    try:
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and process.poll() is None:
+            with open(f"/proc/{process.pid}/maps") as maps:
+                objects = {line.split(None, 5)[5].strip() for line in maps
+                           if len(line.split(None, 5)) == 6 and ".so" in line}
+            names = {os.path.basename(p) for p in objects}
+            if "libqoffscreen.so" in names and "libcrypto.so.3" in names:
+                break
+            time.sleep(0.1)
+        else:
+            fail(f"the program did not load its platform plugin and libcrypto: {sorted(objects)}")
+    finally:
+        process.terminate()
+        process.wait(30)
+    return sorted(objects)
 
 
 def main():
@@ -100,21 +118,16 @@ def main():
                     if "not found" in listing:
                         fail(f"{path} lacks libraries:\n{listing}")
 
-        done = subprocess.run([executable], cwd=tmp, env=dict(env, LD_DEBUG="libs"),
-                              capture_output=True, text=True, timeout=120)
-        errors = "\n".join(l for l in done.stderr.splitlines() if "calling" not in l
-                           and not l.lstrip().startswith(tuple("0123456789")))
+        done = subprocess.run([executable], cwd=tmp, env=env, capture_output=True, text=True,
+                              timeout=120)
         if done.returncode != 0:
-            fail(f"the program ended with {done.returncode}:\n{errors[-3000:]}\n"
-                 f"{done.stderr[-3000:]}")
+            fail(f"the program ended with {done.returncode}:\n{done.stderr[-3000:]}")
         if not any(l.startswith("first-paint-ns ") for l in done.stdout.splitlines()):
-            fail(f"no chapter painted:\n{done.stdout}\n{errors[-3000:]}")
+            fail(f"no chapter painted:\n{done.stdout}\n{done.stderr[-3000:]}")
         if not os.path.isfile(os.path.join(app, "data", "bible.db")):
             fail("no data/bible.db beside the program")
 
-        objects = loaded_objects(done.stderr)
-        if not objects:
-            fail("the loader trace shows no library")
+        objects = loaded_objects(executable, tmp, env)
         for path in objects:
             real = os.path.realpath(path)
             if real.startswith(build + os.sep) or real.startswith(source + os.sep):
@@ -123,8 +136,7 @@ def main():
             inside = real.startswith(os.path.realpath(app) + os.sep)
             if name.startswith("libQt6") and not inside:
                 fail(f"a Qt library not from the archive: {path}")
-            if "/plugins/" in real and not inside and not real.startswith(
-                    os.path.realpath(probe) + os.sep):
+            if "/plugins/" in real and not inside:
                 fail(f"a Qt plugin not from the archive: {path}")
         bundled_qt = [p for p in objects if os.path.basename(p).startswith("libQt6Core")]
         if not bundled_qt:
