@@ -1,8 +1,9 @@
 // Start-up floor: a bare QApplication, QMainWindow and QTextBrowser showing a chapter
-// document, the least that showing a chapter at start needs. Linked with the program's
-// start-up probe, so that bench/run times it exactly as it times the program.
+// document, the least that showing a chapter at start needs. bench/run loads the start-up
+// probe plugin into it exactly as into the program, and times both alike.
 //
-//   VIRAVEDAD_STARTUP_PROBE=1 floor_startup CHAPTER.html FONT.ttf
+//   QT_PLUGIN_PATH=<build>/probe QT_QPA_GENERIC_PLUGINS=viravedadprobe
+//   floor_startup CHAPTER.html FONT.ttf
 
 #include <QApplication>
 #include <QFile>

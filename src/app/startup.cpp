@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QMessageBox>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <future>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "digestprefetch.h"
@@ -34,9 +36,37 @@ void report_start_failure(const QString& message) {
     }
 }
 
+// --help and --version answer on standard output and end the program before anything is
+// made or opened; every other argument goes to Qt, which ignores what it does not know.
+// Returns the exit status when the program should end here.
+std::optional<int> handle_info_options(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf(
+                "Usage: %s [Qt options]\n"
+                "Vira Vedad, a scripture reader: editions side by side, bookmarks, search.\n"
+                "\n"
+                "  -h, --help     show this help and exit\n"
+                "  --version      show the version and exit\n"
+                "\n"
+                "Any other option goes to Qt (for example -platform, -style).\n",
+                argc > 0 ? argv[0] : "viravedad");
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Vira Vedad %s\n", VIRAVEDAD_VERSION);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
+    if (const std::optional<int> status = handle_info_options(argc, argv)) {
+        return *status;
+    }
     // The shipped files are hashed while the toolkit starts, which mostly waits on the
     // display; the synchronisation below then finds their digests ready.
     // Declared first, so that on every way out it stops and waits for its helper last:

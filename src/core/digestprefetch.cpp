@@ -1,5 +1,6 @@
 // Hashes the shipped edition databases on a helper thread while the toolkit starts.
 #include "digestprefetch.h"
+#include "locations.h"
 
 #include <sys/stat.h>
 
@@ -44,6 +45,10 @@ DigestPrefetch::~DigestPrefetch() {
 void DigestPrefetch::start() {
     // The resource directory as Locations::from_executable() finds it, before the toolkit
     // that it asks exists.
+    if (const QString installed = system_resource_root(); !installed.isEmpty()) {
+        start(installed);
+        return;
+    }
     std::error_code ec;
     const std::filesystem::path executable = std::filesystem::canonical("/proc/self/exe", ec);
     if (!ec) {

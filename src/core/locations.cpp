@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <algorithm>
 #include <filesystem>
 #include <stdexcept>
@@ -25,15 +26,38 @@ bool path_less(const QString& a, const QString& b) {
 
 }  // namespace
 
+QString system_resource_root() {
+#ifdef VIRAVEDAD_SYSTEM_RESOURCE_DIR
+    return QStringLiteral(VIRAVEDAD_SYSTEM_RESOURCE_DIR);
+#else
+    return {};
+#endif
+}
+
 Locations::Locations(QString app_root) : root_(std::move(app_root)) {}
+
+Locations::Locations(QString app_root, QString resource_root, QString data_root)
+    : root_(std::move(app_root)),
+      resource_root_(std::move(resource_root)),
+      data_root_(std::move(data_root)) {}
 
 Locations Locations::from_executable() {
     const QFileInfo executable(QCoreApplication::applicationFilePath());
     const QString resolved = executable.canonicalFilePath();
-    if (resolved.isEmpty()) {
-        return Locations(QCoreApplication::applicationDirPath());
+    const QString app_root = resolved.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                : QFileInfo(resolved).absolutePath();
+    const QString installed_resources = system_resource_root();
+    if (installed_resources.isEmpty()) {
+        return Locations(app_root);
     }
-    return Locations(QFileInfo(resolved).absolutePath());
+    // Named here rather than by AppDataLocation, which follows the application's name.
+    const QString user_data =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (user_data.isEmpty()) {
+        throw std::runtime_error("Cannot find the user's data folder");
+    }
+    return Locations(app_root, installed_resources,
+                     QDir(user_data).filePath(QStringLiteral("viravedad")));
 }
 
 QString Locations::app_root() const {
@@ -41,11 +65,15 @@ QString Locations::app_root() const {
 }
 
 QString Locations::resource_root() const {
+    if (!resource_root_.isEmpty()) {
+        return resource_root_;
+    }
     return QDir(root_).filePath(QStringLiteral("resources"));
 }
 
 QString Locations::data_root() const {
-    const QString path = QDir(root_).filePath(QStringLiteral("data"));
+    const QString path =
+        data_root_.isEmpty() ? QDir(root_).filePath(QStringLiteral("data")) : data_root_;
     std::error_code ec;
     const fs::path native = QFile::encodeName(path).toStdString();
     fs::create_directories(native, ec);

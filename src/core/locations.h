@@ -12,7 +12,11 @@ class Locations {
 public:
     // app_root: absolute, symbolic links resolved by the caller or by from_executable().
     explicit Locations(QString app_root);
-    // The directory that holds the running executable (needs a QCoreApplication).
+    // Shipped files and data in directories of their own, not beside the executable.
+    Locations(QString app_root, QString resource_root, QString data_root);
+    // The directory that holds the running executable (needs a QCoreApplication). A
+    // system-wide build reads its shipped files from its shared folder and keeps its data
+    // in the user's data folder ($XDG_DATA_HOME/viravedad).
     static Locations from_executable();
 
     QString app_root() const;
@@ -34,4 +38,11 @@ public:
 
 private:
     QString root_;
+    QString resource_root_;  // empty: "resources" in root_
+    QString data_root_;      // empty: "data" in root_
 };
+
+// The one place that knows the installation form chosen at build time: empty for the
+// portable form; the directory of the shipped files for the system-wide form, which keeps
+// its data in the user's data folder instead of beside the executable.
+QString system_resource_root();

@@ -160,6 +160,35 @@ private Q_SLOTS:
         // Ended by the signal, not by a failure of its own.
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
     }
+
+    // Answered on standard output before anything is made: no window, no data directory.
+    void info_options_end_at_once_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("first_line_start");
+        QTest::newRow("help") << QStringList{QStringLiteral("--help")} << QStringLiteral("Usage:");
+        QTest::newRow("short help") << QStringList{QStringLiteral("-h")} << QStringLiteral("Usage:");
+        QTest::newRow("version") << QStringList{QStringLiteral("--version")}
+                                 << QStringLiteral("Vira Vedad ");
+        QTest::newRow("version after a Qt option")
+            << QStringList{QStringLiteral("-style"), QStringLiteral("fusion"),
+                           QStringLiteral("--version")}
+            << QStringLiteral("Vira Vedad ");
+    }
+
+    void info_options_end_at_once() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, first_line_start);
+        Installation app(true);
+        QProcess process;
+        app.start(process, app.executable, arguments);
+        QVERIFY(process.waitForFinished(GENEROUS_MS));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(output.startsWith(first_line_start), qPrintable(output));
+        QVERIFY(output.endsWith(QLatin1Char('\n')));
+        QVERIFY(!QFile::exists(app.path(QStringLiteral("data"))));
+    }
 };
 
 QTEST_MAIN(TestStartup)

@@ -1,10 +1,11 @@
-// Start-up probe for the start-up benchmark (bench/run), linked into the program and into
-// the benchmark's bare floor program alike. It does nothing unless VIRAVEDAD_STARTUP_PROBE
-// is set: then the first paint of a rich-text browser (the chapter) prints
-// "first-paint-ns <CLOCK_MONOTONIC in ns>" on standard output and ends the event loop.
+// Start-up probe, a Qt generic plugin loaded into an unmodified program (the reader, the
+// benchmark's bare floor) with QT_QPA_GENERIC_PLUGINS=viravedadprobe: the first paint of a
+// rich-text browser (the chapter) prints "first-paint-ns <CLOCK_MONOTONIC in ns>" on
+// standard output and ends the event loop with status 0.
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGenericPlugin>
 #include <QTextBrowser>
 #include <QTimer>
 #include <cstdio>
@@ -41,14 +42,19 @@ private:
     bool _seen = false;
 };
 
-void install_startup_probe() {
-    if (qEnvironmentVariableIsEmpty("VIRAVEDAD_STARTUP_PROBE")) {
-        return;
-    }
-    QCoreApplication::instance()->installEventFilter(
-        new FirstPaintProbe(QCoreApplication::instance()));
-}
-
 }  // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(install_startup_probe)
+class StartupProbePlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "startupprobe.json")
+
+public:
+    // Called while the application object is being made; the filter lives as long as it.
+    QObject* create(const QString&, const QString&) override {
+        auto* probe = new FirstPaintProbe;
+        QCoreApplication::instance()->installEventFilter(probe);
+        return probe;
+    }
+};
+
+#include "startupprobe.moc"
