@@ -1,3 +1,4 @@
+// The random verse dialog: an edition selector, the drawn verse, and a way to open it.
 #include "randomizerdialog.h"
 
 #include <QComboBox>
@@ -7,7 +8,6 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "mainwindow.h"
 #include "state.h"
 #include "uiutil.h"
 
@@ -20,7 +20,8 @@ QString random_verse_html(const RandomVerse& verse, int font_size) {
         .arg(QString::number(font_size), html_escape(verse.text), html_escape(verse.edition_name));
 }
 
-RandomizerDialog::RandomizerDialog(MainWindow& window) : QDialog(&window), window(window) {
+RandomizerDialog::RandomizerDialog(AppState& app_state, QWidget* parent)
+    : QDialog(parent), _state(app_state) {
     setWindowTitle(QStringLiteral("Random Verse"));
     resize(620, 420);
 
@@ -37,7 +38,7 @@ RandomizerDialog::RandomizerDialog(MainWindow& window) : QDialog(&window), windo
     edition_row->addWidget(edition_combo, 1);
     layout->addLayout(edition_row);
 
-    const AppState& state = window.state;
+    const AppState& state = _state;
     const QString& active_edition = state.panes[state.active_pane].edition_id;
     for (const Edition& edition : state.editions) {
         edition_combo->addItem(edition_signature_label(edition), edition.id);
@@ -81,7 +82,7 @@ void RandomizerDialog::pick_random_verse() {
         return;
     }
     current_verse.reset();
-    ui::guarded(this, [&] { current_verse = window.state.repo->random_verse(edition_id); });
+    ui::guarded(this, [&] { current_verse = _state.random_verse(edition_id); });
     if (!current_verse) {
         reference->setText(QStringLiteral("No verse available"));
         verse->setHtml(QStringLiteral("<p>No verse available in this edition.</p>"));
@@ -90,14 +91,14 @@ void RandomizerDialog::pick_random_verse() {
     reference->setText(QStringLiteral("%1 %2:%3")
                            .arg(current_verse->book_name, QString::number(current_verse->chapter),
                                 QString::number(current_verse->verse)));
-    verse->setHtml(random_verse_html(*current_verse, window.state.font_size));
+    verse->setHtml(random_verse_html(*current_verse, _state.font_size));
 }
 
 void RandomizerDialog::go_to_current() {
     if (!current_verse) {
         return;
     }
-    window.navigate([v = *current_verse](AppState& state) {
+    Q_EMIT navigation_requested([v = *current_verse](AppState& state) {
         state.go_to_random_verse(v.edition_id, v.conical, v.chapter, v.verse);
     });
     accept();
