@@ -20,6 +20,9 @@ using dlgfix::StatementCounter;
 
 namespace {
 
+// A search pause short enough that waiting it out costs the tests nothing.
+constexpr int SHORT_PAUSE_MS = 30;
+
 QStringList item_texts(const QListWidget* list) {
     QStringList texts;
     for (int i = 0; i < list->count(); ++i) {
@@ -108,6 +111,9 @@ private Q_SLOTS:
     void typing_fast_runs_one_search_after_the_pause() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
+        // The reader's pause; the tests below wait a shorter one.
+        QCOMPARE(dialog.pause(), 250);
+        dialog.set_pause(SHORT_PAUSE_MS);
         dialog.show();
         StatementCounter searches(f->db(), QStringLiteral("LIKE"));
         QSignalSpy fired(dialog.timer, &QTimer::timeout);
@@ -115,7 +121,7 @@ private Q_SLOTS:
         QTest::keyClicks(dialog.query, QStringLiteral("fr"));
         QCOMPARE(dialog.query->text(), QStringLiteral("fr"));
         QVERIFY(dialog.timer->isActive());
-        QCOMPARE(dialog.timer->interval(), SearchDialog::PAUSE_MS);
+        QCOMPARE(dialog.timer->interval(), SHORT_PAUSE_MS);
         QCOMPARE(dialog.results->count(), 0);
         QCOMPARE(searches.count(), 0);
 
@@ -125,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(item_texts(dialog.results), QStringList{"Exodus 2:4\nExodus plague of frogs"});
 
         // Single-shot: nothing runs again until the text changes.
-        QTest::qWait(2 * SearchDialog::PAUSE_MS);
+        QTest::qWait(2 * SHORT_PAUSE_MS);
         QCOMPARE(fired.count(), 1);
         QCOMPARE(searches.count(), 1);
     }
@@ -133,12 +139,13 @@ private Q_SLOTS:
     void each_change_restarts_the_pause() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
+        dialog.set_pause(SHORT_PAUSE_MS);
         QSignalSpy fired(dialog.timer, &QTimer::timeout);
         dialog.query->setText(QStringLiteral("fr"));
         QVERIFY(dialog.timer->isActive());
         dialog.timer->setInterval(60000);  // as if the reader were still typing
         dialog.query->setText(QStringLiteral("fro"));
-        QCOMPARE(dialog.timer->interval(), SearchDialog::PAUSE_MS);
+        QCOMPARE(dialog.timer->interval(), SHORT_PAUSE_MS);
         QTRY_COMPARE(fired.count(), 1);
         QCOMPARE(dialog.count->text(), QStringLiteral("1 matches"));
     }
@@ -238,6 +245,7 @@ private Q_SLOTS:
     void shortening_the_query_empties_the_list_without_asking_the_store() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
+        dialog.set_pause(SHORT_PAUSE_MS);
         QSignalSpy fired(dialog.timer, &QTimer::timeout);
         dialog.query->setText(QStringLiteral("frogs"));
         QTRY_COMPARE(fired.count(), 1);

@@ -350,7 +350,7 @@ private Q_SLOTS:
         Fixture f;
         f.write_settings(
             settings_with(pane_json("DOVI_Re", 3, 1), pane_json("DOVI_Re", 1, 2), true, false, 0));
-        MainWindow& w = f.open();
+        f.open();
         f.remove_settings();
 
         // A book of one chapter.
@@ -384,7 +384,7 @@ private Q_SLOTS:
         // Locked panes: SPA has no Leviticus, so the lock leaves its pane on a book it lacks.
         f.write_settings(
             settings_with(pane_json("DOVI_Re", 3, 1), pane_json("SPA", 1, 1), true, false, 0));
-        MainWindow& w = f.open();
+        f.open();
         QTest::mouseClick(f.ui().lock_button, Qt::LeftButton);
         QCOMPARE(f.state->panes[1].conical, 3);
         winfix::click_text(f.pane(1));
@@ -570,7 +570,7 @@ private Q_SLOTS:
 
         Fixture f;
         f.write_settings(settings_with(pane_json(edition.toStdString(), book, chapter)));
-        MainWindow& w = f.open();
+        f.open();
         ReaderPane& pane = f.pane(0);
         QCOMPARE(pane.edition_combo->currentData().toString(), shown_edition);
         QCOMPARE(pane.book_combo->currentText(), shown_book);

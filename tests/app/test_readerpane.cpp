@@ -163,7 +163,7 @@ private Q_SLOTS:
         Fixture f;
         f.write_settings(ordered_json{
             {"dark_mode", dark}, {"panes", ordered_json::array({pane_json("DOVI_Re", 1, 2)})}});
-        MainWindow& w = f.open();
+        f.open();
         ReaderPane& pane = f.pane(0);
         pane.edition_combo->setCurrentIndex(pane.edition_combo->findData(QStringLiteral("ZERO")));
 
@@ -426,7 +426,7 @@ private Q_SLOTS:
         Fixture f;
         f.write_settings(
             split_settings(pane_json("DOVI_Re", 1, 1), pane_json("SPA", 1, 1), false, 1));
-        MainWindow& w = f.open();
+        f.open();
         QVERIFY(f.pane(1).card->property("active").toBool());
         QVERIFY(f.pane(1).header->property("active").toBool());
         QVERIFY(!f.pane(0).card->property("active").toBool());

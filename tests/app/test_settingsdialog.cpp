@@ -20,8 +20,11 @@
 #include "httpfixture.h"
 #include "jsonfile.h"
 #include "settingsdialog.h"
+#include "testutil.h"
 
 using dlgfix::button;
+using testutil::read_bytes;
+using testutil::write_bytes;
 
 namespace {
 
@@ -34,17 +37,6 @@ QStringList item_texts(const QListWidget* list) {
         texts << list->item(i)->text();
     }
     return texts;
-}
-
-bool write_bytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-QByteArray read_bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Edition database files to add, by kind. Returns the status line that merging it gives
@@ -687,10 +679,9 @@ private Q_SLOTS:
         write_source(QStringLiteral("edition"), sources + "/new-edition.db");
         write_source(QStringLiteral("two editions"), sources + "/pair.db");
         QProcess tool;
-        tool.start(QStringLiteral(VIRAVEDAD_CATALOGUE_TOOL),
-                   {served_file(QStringLiteral("cat")), sources + "/new-edition.db",
-                    sources + "/pair.db"});
-        QVERIFY(tool.waitForFinished(30000));
+        QVERIFY(testutil::run_to_end(tool, QStringLiteral(VIRAVEDAD_CATALOGUE_TOOL),
+                                     {served_file(QStringLiteral("cat")),
+                                      sources + "/new-edition.db", sources + "/pair.db"}));
         QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
         use_base(files->base() + QStringLiteral("cat/"));
 

@@ -8,6 +8,7 @@
 
 #include "download.h"
 #include "httpfixture.h"
+#include "testutil.h"
 
 namespace {
 
@@ -18,20 +19,6 @@ QString error_of(const std::function<void()>& f) {
         return QString::fromUtf8(e.what());
     }
     return {};
-}
-
-QByteArray file_bytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
-}
-
-bool write_file(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
 }
 
 }  // namespace
@@ -51,7 +38,7 @@ private Q_SLOTS:
         for (int i = 0; i < 70000; ++i) {
             payload += char('a' + i % 26);
         }
-        QVERIFY(write_file(served.filePath(QStringLiteral("payload.db")), payload));
+        QVERIFY(testutil::write_bytes(served.filePath(QStringLiteral("payload.db")), payload));
         files = std::make_unique<httpfixture::StaticServer>(served.path());
         QString error;
         QVERIFY2(files->start(&error), qPrintable(error));
@@ -80,7 +67,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QStringList>("summaries");
         QTest::addColumn<QStringList>("labels");
-        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("file_names");
 
         QTest::newRow("full entry")
             << QByteArray(R"({"editions": [{"display_name": "King James", "edition_id": "KJV",
@@ -150,7 +137,7 @@ private Q_SLOTS:
         QFETCH(QStringList, titles);
         QFETCH(QStringList, summaries);
         QFETCH(QStringList, labels);
-        QFETCH(QStringList, files);
+        QFETCH(QStringList, file_names);
         const QList<CatalogueEntry> entries = parse_catalogue(body);
         QStringList got_titles, got_summaries, got_labels, got_files;
         for (const CatalogueEntry& entry : entries) {
@@ -162,7 +149,7 @@ private Q_SLOTS:
         QCOMPARE(got_titles, titles);
         QCOMPARE(got_summaries, summaries);
         QCOMPARE(got_labels, labels);
-        QCOMPARE(got_files, files);
+        QCOMPARE(got_files, file_names);
     }
 
     void catalogue_faults_data() {
@@ -278,9 +265,9 @@ private Q_SLOTS:
     void fetch_to_file_follows_redirects_and_replaces_content() {
         QTemporaryDir dir;
         const QString target = dir.filePath("out.db");
-        QVERIFY(write_file(target, QByteArray(200000, 'z')));
+        QVERIFY(testutil::write_bytes(target, QByteArray(200000, 'z')));
         fetch_to_file(QUrl(scripted.base() + "redirect.db"), target);
-        QCOMPARE(file_bytes(target), payload);
+        QCOMPARE(testutil::read_bytes(target), payload);
     }
 
     void fetch_refuses_other_schemes() {
