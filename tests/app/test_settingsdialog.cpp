@@ -645,17 +645,6 @@ private Q_SLOTS:
 
     // ---- Adding editions: the download catalogue ---------------------------------------
 
-    void download_base_comes_from_the_build_or_the_environment() {
-        const QString built_in = download_base_url();
-        QVERIFY(built_in.endsWith(QStringLiteral("/main/dezi_do_derozevu/")));
-        QCOMPARE(download_manifest_url(), built_in + QStringLiteral("manifest.json"));
-        qputenv("VIRAVEDAD_DOWNLOAD_BASE_URL", "");
-        QCOMPARE(download_base_url(), built_in);
-        use_base(QStringLiteral("http://127.0.0.1:1/cat/"));
-        QCOMPARE(download_base_url(), QStringLiteral("http://127.0.0.1:1/cat/"));
-        QCOMPARE(download_manifest_url(), QStringLiteral("http://127.0.0.1:1/cat/manifest.json"));
-    }
-
     void catalogue_made_by_the_tool_downloads_the_chosen_edition_data() {
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("downloading");

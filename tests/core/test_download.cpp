@@ -1,6 +1,7 @@
 // The widget-free download code: catalogue reading with its fallbacks, address checks, and
 // real GETs against servers on 127.0.0.1.
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -275,6 +276,73 @@ private Q_SLOTS:
         const QString error =
             error_of([&] { fetch_to_file(QUrl("ftp://127.0.0.1/x.db"), dir.filePath("o.db")); });
         QVERIFY2(error.contains("only http and https"), qPrintable(error));
+    }
+
+    // ---- A downloaded temporary file ---------------------------------------------------
+
+    void downloaded_file_is_handed_over_then_removed_data() {
+        QTest::addColumn<QString>("address");  // "static:" addresses the static server
+        QTest::addColumn<bool>("download_fails");
+        QTest::addColumn<bool>("use_fails");
+        QTest::newRow("used") << "static:payload.db" << false << false;
+        QTest::newRow("use fails") << "static:payload.db" << false << true;
+        QTest::newRow("not found") << "gone.db" << true << false;
+        QTest::newRow("other scheme") << "ftp://127.0.0.1/x.db" << true << false;
+    }
+    void downloaded_file_is_handed_over_then_removed() {
+        QFETCH(QString, address);
+        QFETCH(bool, download_fails);
+        QFETCH(bool, use_fails);
+        // Temporary files go to a folder of this test's own, to see that none is left.
+        QTemporaryDir temp_root;
+        const QByteArray saved_tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp_root.path()));
+        struct Restore {
+            const QByteArray& value;
+            ~Restore() { qputenv("TMPDIR", value); }
+        } restore{saved_tmpdir};
+
+        if (address.startsWith("static:")) {
+            address = files->base() + address.mid(7);
+        } else if (!address.contains("://")) {
+            address = scripted.base() + address;
+        }
+        QByteArray handed;
+        bool download_error = false;
+        QString error;
+        try {
+            with_downloaded_file(address, 5000, [&](const QString& path) {
+                handed = testutil::read_bytes(path);
+                if (use_fails) {
+                    throw std::runtime_error("use failed");
+                }
+            });
+        } catch (const DownloadError& e) {
+            download_error = true;
+            error = QString::fromUtf8(e.what());
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(download_error, download_fails);
+        QCOMPARE(handed, download_fails ? QByteArray() : payload);
+        QCOMPARE(error.isEmpty(), !download_fails && !use_fails);
+        if (use_fails) {
+            QCOMPARE(error, QStringLiteral("use failed"));
+        }
+        QCOMPARE(QDir(temp_root.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void download_base_comes_from_the_build_or_the_environment() {
+        qunsetenv("VIRAVEDAD_DOWNLOAD_BASE_URL");
+        const QString built_in = download_base_url();
+        QVERIFY(built_in.endsWith(QStringLiteral("/main/dezi_do_derozevu/")));
+        QCOMPARE(download_manifest_url(), built_in + QStringLiteral("manifest.json"));
+        qputenv("VIRAVEDAD_DOWNLOAD_BASE_URL", "");
+        QCOMPARE(download_base_url(), built_in);
+        qputenv("VIRAVEDAD_DOWNLOAD_BASE_URL", "http://127.0.0.1:1/cat/");
+        QCOMPARE(download_base_url(), QStringLiteral("http://127.0.0.1:1/cat/"));
+        QCOMPARE(download_manifest_url(), QStringLiteral("http://127.0.0.1:1/cat/manifest.json"));
+        qunsetenv("VIRAVEDAD_DOWNLOAD_BASE_URL");
     }
 };
 
