@@ -82,7 +82,7 @@ struct Reader {
             }
         }
         window = std::make_unique<MainWindow>(*state);
-        start_html = window->panes[0]->html();
+        start_html = pane(0)->html();
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) {
             throw std::runtime_error("the main window was not shown");
@@ -97,9 +97,13 @@ struct Reader {
     std::vector<QWidget*> visible_viewports() const {
         std::vector<QWidget*> viewports;
         for (const int index : state->visible_panes()) {
-            viewports.push_back(window->panes[index]->browser->viewport());
+            viewports.push_back(pane(index)->browser->viewport());
         }
         return viewports;
+    }
+
+    ReaderPane* pane(int index) const {
+        return window->findChild<ReaderPane*>(QStringLiteral("readerPane%1").arg(index));
     }
 
     // Puts the panes where the scenario starts, painted and settled.
@@ -167,7 +171,7 @@ void BM_search_dialog(benchmark::State& state) {
         static SearchDialog* dialog = nullptr;
         if (dialog == nullptr) {
             reader->place(SCENARIOS[0]);
-            dialog = new SearchDialog(*reader->window);
+            dialog = reader->window->make_search_dialog();
             dialog->show();
             if (!QTest::qWaitForWindowExposed(dialog)) {
                 throw std::runtime_error("the search dialog was not shown");
@@ -215,14 +219,14 @@ void write_html(const QString& dir) {
         reader->place(scenario);
         QStringList before;
         for (const int index : reader->state->visible_panes()) {
-            before << reader->window->panes[index]->html();
+            before << reader->pane(index)->html();
         }
         bench::PaintWatch watch(reader->visible_viewports());
         reader->press_right();
         bench::wait_painted(watch);
         bench::settle();
         for (const int index : reader->state->visible_panes()) {
-            const ReaderPane* pane = reader->window->panes[index];
+            const ReaderPane* pane = reader->pane(index);
             const QString stem =
                 QString::fromLatin1(scenario.name).replace(QLatin1Char('/'), QLatin1Char('_')) +
                 QStringLiteral("_pane%1").arg(index);

@@ -1,3 +1,4 @@
+// The bookmarks dialog: the list nearest the active pane first, opening and removing.
 #include "bookmarksdialog.h"
 
 #include <QHBoxLayout>
@@ -7,7 +8,6 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "mainwindow.h"
 #include "state.h"
 #include "uiutil.h"
 
@@ -26,7 +26,8 @@ std::optional<Bookmark> bookmark_of(const QListWidgetItem* item) {
 
 }  // namespace
 
-BookmarksDialog::BookmarksDialog(MainWindow& window) : QDialog(&window), window(window) {
+BookmarksDialog::BookmarksDialog(AppState& app_state, QWidget* parent)
+    : QDialog(parent), _state(app_state) {
     setWindowTitle(QStringLiteral("Bookmarks"));
     resize(720, 520);
 
@@ -53,10 +54,7 @@ BookmarksDialog::BookmarksDialog(MainWindow& window) : QDialog(&window), window(
 void BookmarksDialog::refresh() {
     list->clear();
     ui::guarded(this, [&] {
-        AppState& state = window.state;
-        const PaneState& pane = state.panes[state.active_pane];
-        const QList<Bookmark> bookmarks =
-            state.repo->bookmarks_near(pane.edition_id, pane.conical, pane.chapter);
+        const QList<Bookmark> bookmarks = _state.bookmarks_near_active();
         if (bookmarks.isEmpty()) {
             auto* item = new QListWidgetItem(QStringLiteral("No bookmarks yet."));
             item->setFlags(Qt::NoItemFlags);
@@ -79,7 +77,7 @@ void BookmarksDialog::open_bookmark(QListWidgetItem* item) {
     if (!bookmark) {
         return;
     }
-    window.navigate([b = *bookmark](AppState& state) {
+    Q_EMIT navigation_requested([b = *bookmark](AppState& state) {
         state.go_to_bookmark(b.edition_id, b.conical, b.chapter, b.verse);
     });
     accept();
@@ -91,8 +89,8 @@ void BookmarksDialog::remove_selected() {
         return;
     }
     ui::guarded(this, [&] {
-        window.state.repo->remove_bookmark_id(bookmark->id);
-        window.refresh_all();
+        _state.remove_bookmark(bookmark->id);
+        Q_EMIT store_changed();
     });
     refresh();
 }

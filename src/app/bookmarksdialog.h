@@ -1,11 +1,12 @@
 #pragma once
+// The bookmarks dialog: every bookmark, to open or remove.
 
 #include <QDialog>
 #include <QMetaType>
 
 #include "repo.h"
+#include "state.h"
 
-class MainWindow;
 class QListWidget;
 class QListWidgetItem;
 
@@ -16,12 +17,20 @@ class BookmarksDialog : public QDialog {
     Q_OBJECT
 public:
     // Built afresh at each opening, with the window as parent.
-    explicit BookmarksDialog(MainWindow& window);
+    BookmarksDialog(AppState& app_state, QWidget* parent = nullptr);
 
-    MainWindow& window;
     QListWidget* list = nullptr;
 
     void refresh();
     void open_bookmark(QListWidgetItem* item);
     void remove_selected();
+
+Q_SIGNALS:
+    // Open the chosen bookmark: a move of the state, asked of the window.
+    void navigation_requested(const StateAction& action);
+    // A bookmark was removed: the panes must be shown again.
+    void store_changed();
+
+private:
+    AppState& _state;
 };

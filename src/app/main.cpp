@@ -1,3 +1,4 @@
+// The program: everything happens in run().
 #include "startup.h"
 
 int main(int argc, char** argv) {

@@ -1,3 +1,4 @@
+// The main window: layout, the chapter bar, and the wiring of panes and dialogs to the state.
 #include "mainwindow.h"
 
 #include <QAction>
@@ -24,7 +25,8 @@
 #include "themes.h"
 #include "uiutil.h"
 
-MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), state(state) {
+MainWindow::MainWindow(AppState& app_state, QWidget* parent)
+    : QMainWindow(parent), _state(app_state) {
     const Locations locations = Locations::from_executable();
     setWindowTitle(QStringLiteral("Vira Vedad"));
     // A missing or unreadable icon leaves the window without one.
@@ -38,44 +40,59 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
     central_layout->setContentsMargins(8, 8, 8, 8);
     central_layout->setSpacing(8);
 
-    panes = {new ReaderPane(0, *this), new ReaderPane(1, *this)};
+    // Created without a parent; the splitter adopts them.
+    _panes = {new ReaderPane(0, _state), new ReaderPane(1, _state)};
     _syncing_scroll = false;
-    connect(panes[0]->browser->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int value) { sync_scroll(0, value); });
-    connect(panes[1]->browser->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int value) { sync_scroll(1, value); });
+    for (ReaderPane* pane : _panes) {
+        const int index = pane->index;
+        connect(pane->browser->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                [this, index](int value) { sync_scroll(index, value); });
+        connect(pane, &ReaderPane::activation_requested, this, &MainWindow::set_active_pane);
+        connect(pane, &ReaderPane::navigation_requested, this, &MainWindow::navigate);
+        connect(pane, &ReaderPane::bookmarks_changed, this, &MainWindow::refresh_all);
+    }
 
-    splitter = new QSplitter(Qt::Horizontal);
-    splitter->setChildrenCollapsible(false);
-    splitter->addWidget(panes[0]);
-    splitter->addWidget(panes[1]);
-    splitter->setSizes({1, 1});
-    central_layout->addWidget(splitter, 1);
+    _splitter = new QSplitter(Qt::Horizontal);
+    _splitter->setObjectName(QStringLiteral("readerSplitter"));
+    _splitter->setChildrenCollapsible(false);
+    _splitter->addWidget(_panes[0]);
+    _splitter->addWidget(_panes[1]);
+    _splitter->setSizes({1, 1});
+    central_layout->addWidget(_splitter, 1);
 
     auto* bar = new QHBoxLayout;
-    first = tool_button(QStringLiteral("|\u2039"));
-    previous = tool_button(QStringLiteral("\u2039\u2039"));
-    chapter_label = new QLabel;
-    chapter_slider = new QSlider(Qt::Horizontal);
-    chapter_slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    chapter_count_label = new QLabel;
-    next = tool_button(QStringLiteral("\u203A\u203A"));
-    last = tool_button(QStringLiteral("\u203A|"));
-    split_button = tool_button(QStringLiteral("Split"));
-    split_button->setCheckable(true);
-    lock_button = tool_button(QStringLiteral("Lock"));
-    lock_button->setObjectName(QStringLiteral("lockButton"));
-    lock_button->setCheckable(true);
+    _first = tool_button(QStringLiteral("|\u2039"));
+    _first->setObjectName(QStringLiteral("firstButton"));
+    _previous = tool_button(QStringLiteral("\u2039\u2039"));
+    _previous->setObjectName(QStringLiteral("previousButton"));
+    _chapter_label = new QLabel;
+    _chapter_label->setObjectName(QStringLiteral("chapterLabel"));
+    _chapter_slider = new QSlider(Qt::Horizontal);
+    _chapter_slider->setObjectName(QStringLiteral("chapterSlider"));
+    _chapter_slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _chapter_count_label = new QLabel;
+    _chapter_count_label->setObjectName(QStringLiteral("chapterCountLabel"));
+    _next = tool_button(QStringLiteral("\u203A\u203A"));
+    _next->setObjectName(QStringLiteral("nextButton"));
+    _last = tool_button(QStringLiteral("\u203A|"));
+    _last->setObjectName(QStringLiteral("lastButton"));
+    _split_button = tool_button(QStringLiteral("Split"));
+    _split_button->setObjectName(QStringLiteral("splitButton"));
+    _split_button->setCheckable(true);
+    _lock_button = tool_button(QStringLiteral("Lock"));
+    _lock_button->setObjectName(QStringLiteral("lockButton"));
+    _lock_button->setCheckable(true);
     auto* search_button = tool_button(QStringLiteral("Search"));
     search_button->setObjectName(QStringLiteral("searchButton"));
     auto* bookmarks_button = tool_button(QStringLiteral("Bookmarks"));
+    bookmarks_button->setObjectName(QStringLiteral("bookmarksButton"));
     auto* random_button = tool_button(QStringLiteral("Random"));
     random_button->setObjectName(QStringLiteral("randomButton"));
     auto* settings_button = tool_button(QStringLiteral("Settings"));
     settings_button->setObjectName(QStringLiteral("settingsButton"));
     for (QWidget* widget : std::initializer_list<QWidget*>{
-             first, previous, chapter_label, chapter_slider, chapter_count_label, next, last,
-             split_button, lock_button, search_button, bookmarks_button, random_button,
+             _first, _previous, _chapter_label, _chapter_slider, _chapter_count_label, _next,
+             _last, _split_button, _lock_button, search_button, bookmarks_button, random_button,
              settings_button}) {
         bar->addWidget(widget);
     }
@@ -83,20 +100,20 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
     setCentralWidget(central);
 
     // "|‹" and "›|" step a whole book, not to the first or last chapter.
-    connect(first, &QToolButton::clicked, this,
+    connect(_first, &QToolButton::clicked, this,
             [this] { navigate([](AppState& s) { s.step_book(-1); }); });
-    connect(previous, &QToolButton::clicked, this,
+    connect(_previous, &QToolButton::clicked, this,
             [this] { navigate([](AppState& s) { s.previous_chapter(); }); });
-    connect(next, &QToolButton::clicked, this,
+    connect(_next, &QToolButton::clicked, this,
             [this] { navigate([](AppState& s) { s.next_chapter(); }); });
-    connect(last, &QToolButton::clicked, this,
+    connect(_last, &QToolButton::clicked, this,
             [this] { navigate([](AppState& s) { s.step_book(1); }); });
-    connect(chapter_slider, &QSlider::valueChanged, this,
+    connect(_chapter_slider, &QSlider::valueChanged, this,
             [this](int value) { navigate([value](AppState& s) { s.set_chapter(value); }); });
     // clicked, not toggled: refresh_all sets the checked states without acting.
-    connect(split_button, &QToolButton::clicked, this,
+    connect(_split_button, &QToolButton::clicked, this,
             [this](bool checked) { navigate([checked](AppState& s) { s.set_split(checked); }); });
-    connect(lock_button, &QToolButton::clicked, this, [this](bool checked) {
+    connect(_lock_button, &QToolButton::clicked, this, [this](bool checked) {
         navigate([checked](AppState& s) { s.set_sync_locked(checked); });
     });
     connect(search_button, &QToolButton::clicked, this, &MainWindow::open_search);
@@ -127,29 +144,29 @@ MainWindow::MainWindow(AppState& state, QWidget* parent) : QMainWindow(parent), 
     refresh_all();
     // The first focus would otherwise land on pane 0's edition selector when the window
     // shows, and make pane 0 active without the reader touching it.
-    panes[state.active_pane < 1 ? 0 : 1]->browser->setFocus();
+    _panes[_state.active_pane < 1 ? 0 : 1]->browser->setFocus();
 }
 
 void MainWindow::set_active_pane(int index) {
-    if (state.active_pane == index) {
+    if (_state.active_pane == index) {
         return;
     }
     // The pane is active in memory even when the settings file cannot be written.
-    ui::guarded(this, [&] { state.set_active(index); });
+    ui::guarded(this, [&] { _state.set_active(index); });
     refresh_all();
 }
 
-void MainWindow::navigate(const std::function<void(AppState&)>& action) {
+void MainWindow::navigate(const StateAction& action) {
     // A failed save leaves the move in memory, so the window shows it all the same.
-    ui::guarded(this, [&] { action(state); });
+    ui::guarded(this, [&] { action(_state); });
     refresh_all();
 }
 
 void MainWindow::sync_scroll(int source_index, int value) {
-    if (_syncing_scroll || !state.split || !state.sync_locked) {
+    if (_syncing_scroll || !_state.split || !_state.sync_locked) {
         return;
     }
-    if (source_index != state.active_pane) {
+    if (source_index != _state.active_pane) {
         return;
     }
     _syncing_scroll = true;
@@ -157,63 +174,88 @@ void MainWindow::sync_scroll(int source_index, int value) {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{_syncing_scroll};
-    panes[1 - source_index]->browser->verticalScrollBar()->setValue(value);
+    _panes[1 - source_index]->browser->verticalScrollBar()->setValue(value);
 }
 
 void MainWindow::refresh_all() {
     ui::guarded(this, [&] {
-        const bool was_hidden = panes[1]->isHidden();
-        panes[1]->setVisible(state.split);
-        if (was_hidden == state.split) {
+        const bool was_hidden = _panes[1]->isHidden();
+        _panes[1]->setVisible(_state.split);
+        if (was_hidden == _state.split) {
             // Lays the splitter out for the new set of panes now: otherwise its first layout
             // still leaves room for the hidden pane's handle, and pane 0's chapter is laid
             // out twice before it is first painted.
-            splitter->refresh();
+            _splitter->refresh();
         }
-        split_button->setChecked(state.split);
-        lock_button->setVisible(state.split);
-        lock_button->setChecked(state.sync_locked);
+        _split_button->setChecked(_state.split);
+        _lock_button->setVisible(_state.split);
+        _lock_button->setChecked(_state.sync_locked);
 
-        for (const int index : state.visible_panes()) {
-            panes[index]->refresh();
+        for (const int index : _state.visible_panes()) {
+            _panes[index]->refresh();
         }
 
-        const int active = state.active_pane < 1 ? 0 : 1;
-        const PaneState& pane = state.panes[active];
-        const int count = std::max(1, state.repo->chapter_count(pane.edition_id, pane.conical));
+        const int active = _state.active_pane < 1 ? 0 : 1;
+        const PaneState& pane = _state.panes[active];
+        const int count = std::max(1, _state.chapter_count(pane.edition_id, pane.conical));
         {
-            const QSignalBlocker blocker(chapter_slider);
-            chapter_slider->setRange(1, std::max(2, count));
-            chapter_slider->setEnabled(count > 1);
-            chapter_slider->setValue(pane.chapter);
+            const QSignalBlocker blocker(_chapter_slider);
+            _chapter_slider->setRange(1, std::max(2, count));
+            _chapter_slider->setEnabled(count > 1);
+            _chapter_slider->setValue(pane.chapter);
         }
-        chapter_label->setText(QString::number(pane.chapter));
-        chapter_count_label->setText(QString::number(count));
+        _chapter_label->setText(QString::number(pane.chapter));
+        _chapter_count_label->setText(QString::number(count));
 
-        if (state.split && state.sync_locked) {
-            panes[1 - active]->browser->verticalScrollBar()->setValue(
-                panes[active]->browser->verticalScrollBar()->value());
+        if (_state.split && _state.sync_locked) {
+            _panes[1 - active]->browser->verticalScrollBar()->setValue(
+                _panes[active]->browser->verticalScrollBar()->value());
         }
     });
 }
 
 void MainWindow::apply_style() {
-    qApp->setStyleSheet(style_sheet(state.dark_mode));
+    qApp->setStyleSheet(style_sheet(_state.dark_mode));
+}
+
+SearchDialog* MainWindow::make_search_dialog() {
+    auto* dialog = new SearchDialog(_state, this);
+    connect(dialog, &SearchDialog::navigation_requested, this, &MainWindow::navigate);
+    return dialog;
+}
+
+BookmarksDialog* MainWindow::make_bookmarks_dialog() {
+    auto* dialog = new BookmarksDialog(_state, this);
+    connect(dialog, &BookmarksDialog::navigation_requested, this, &MainWindow::navigate);
+    connect(dialog, &BookmarksDialog::store_changed, this, &MainWindow::refresh_all);
+    return dialog;
+}
+
+RandomizerDialog* MainWindow::make_randomizer_dialog() {
+    auto* dialog = new RandomizerDialog(_state, this);
+    connect(dialog, &RandomizerDialog::navigation_requested, this, &MainWindow::navigate);
+    return dialog;
+}
+
+SettingsDialog* MainWindow::make_settings_dialog() {
+    auto* dialog = new SettingsDialog(_state, this);
+    connect(dialog, &SettingsDialog::style_changed, this, &MainWindow::apply_style);
+    connect(dialog, &SettingsDialog::view_changed, this, &MainWindow::refresh_all);
+    return dialog;
 }
 
 void MainWindow::open_search() {
     ui::guarded(this, [&] {
         // Each opening builds a fresh dialog; the previous one is not reused.
-        delete search_dialog.data();
-        auto* dialog = new SearchDialog(*this);
-        search_dialog = dialog;
-        dialog->exec();
+        delete _search_dialog.data();
+        _search_dialog = make_search_dialog();
+        _search_dialog->exec();
     });
 }
 
 void MainWindow::open_bookmarks() {
     ui::guarded(this, [&] {
-        auto* dialog = new BookmarksDialog(*this);
+        auto* dialog = make_bookmarks_dialog();
         dialog->exec();
         dialog->deleteLater();
     });
@@ -221,7 +263,7 @@ void MainWindow::open_bookmarks() {
 
 void MainWindow::open_randomizer() {
     ui::guarded(this, [&] {
-        auto* dialog = new RandomizerDialog(*this);
+        auto* dialog = make_randomizer_dialog();
         dialog->exec();
         dialog->deleteLater();
     });
@@ -229,7 +271,7 @@ void MainWindow::open_randomizer() {
 
 void MainWindow::open_settings() {
     ui::guarded(this, [&] {
-        auto* dialog = new SettingsDialog(*this);
+        auto* dialog = make_settings_dialog();
         dialog->exec();
         dialog->deleteLater();
     });
@@ -238,7 +280,8 @@ void MainWindow::open_settings() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // A failed save is reported, and the window closes all the same: keeping it open would
     // trap the reader in a window that cannot be left while the disk refuses the file.
-    ui::guarded(this, [&] { state.save(); });
-    ui::guarded(this, [&] { state.repo->close(); });
+    ui::guarded(this, [&] { _state.save(); });
+    ui::guarded(this, [&] { _state.close_store(); });
     QMainWindow::closeEvent(event);
 }
+

@@ -1,53 +1,68 @@
 #pragma once
+// The reader's main window: the panes side by side over the chapter bar, and the dialogs.
 
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
-#include <functional>
 
-class AppState;
+#include "state.h"
+
+class BookmarksDialog;
+class RandomizerDialog;
 class ReaderPane;
 class SearchDialog;
+class SettingsDialog;
 class QSplitter;
 class QToolButton;
 class QLabel;
 class QSlider;
 
+// Runs what the panes and dialogs ask for on the state and shows the outcome. Its parts
+// carry object names for the style sheet and for tests: "readerSplitter", "readerPane0/1",
+// "firstButton", "previousButton", "nextButton", "lastButton", "chapterLabel",
+// "chapterSlider", "chapterCountLabel", "splitButton", "lockButton", "searchButton",
+// "bookmarksButton", "randomButton", "settingsButton"; the open search dialog is
+// "searchDialog".
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(AppState& state, QWidget* parent = nullptr);
-
-    AppState& state;
-    QPointer<SearchDialog> search_dialog;
-    std::array<ReaderPane*, 2> panes{};
+    explicit MainWindow(AppState& app_state, QWidget* parent = nullptr);
 
     void set_active_pane(int index);
     // Runs action on the state, then refresh_all. A failure shows a critical message box.
-    void navigate(const std::function<void(AppState&)>& action);
+    void navigate(const StateAction& action);
     void sync_scroll(int source_index, int value);
     void refresh_all();
     void apply_style();
+
+    // The dialogs, each built with the window as parent and what it asks for connected to
+    // the window; the caller owns it. The open_* members build one and run it.
+    SearchDialog* make_search_dialog();
+    BookmarksDialog* make_bookmarks_dialog();
+    RandomizerDialog* make_randomizer_dialog();
+    SettingsDialog* make_settings_dialog();
 
     void open_search();
     void open_bookmarks();
     void open_randomizer();
     void open_settings();
 
-    QSplitter* splitter = nullptr;
-    QToolButton* first = nullptr;
-    QToolButton* previous = nullptr;
-    QToolButton* next = nullptr;
-    QToolButton* last = nullptr;
-    QLabel* chapter_label = nullptr;
-    QSlider* chapter_slider = nullptr;
-    QLabel* chapter_count_label = nullptr;
-    QToolButton* split_button = nullptr;
-    QToolButton* lock_button = nullptr;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    AppState& _state;
+    QPointer<SearchDialog> _search_dialog;
+    std::array<ReaderPane*, 2> _panes{};
+    QSplitter* _splitter = nullptr;
+    QToolButton* _first = nullptr;
+    QToolButton* _previous = nullptr;
+    QToolButton* _next = nullptr;
+    QToolButton* _last = nullptr;
+    QLabel* _chapter_label = nullptr;
+    QSlider* _chapter_slider = nullptr;
+    QLabel* _chapter_count_label = nullptr;
+    QToolButton* _split_button = nullptr;
+    QToolButton* _lock_button = nullptr;
     bool _syncing_scroll = false;
 };

@@ -1,3 +1,4 @@
+// The random verse dialog: an edition selector, the drawn verse, and a way to open it.
 #include "randomizerdialog.h"
 
 #include <QComboBox>
@@ -7,7 +8,6 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
-#include "mainwindow.h"
 #include "state.h"
 #include "themes.h"
 #include "uiutil.h"
@@ -22,7 +22,8 @@ QString random_verse_html(const RandomVerse& verse, int font_size, bool dark_mod
              QLatin1String(palette(dark_mode).edition_note), html_escape(verse.edition_name));
 }
 
-RandomizerDialog::RandomizerDialog(MainWindow& window) : QDialog(&window), window(window) {
+RandomizerDialog::RandomizerDialog(AppState& app_state, QWidget* parent)
+    : QDialog(parent), _state(app_state) {
     setWindowTitle(QStringLiteral("Random Verse"));
     resize(620, 420);
 
@@ -39,7 +40,7 @@ RandomizerDialog::RandomizerDialog(MainWindow& window) : QDialog(&window), windo
     edition_row->addWidget(edition_combo, 1);
     layout->addLayout(edition_row);
 
-    const AppState& state = window.state;
+    const AppState& state = _state;
     const QString& active_edition = state.panes[state.active_pane].edition_id;
     for (const Edition& edition : state.editions) {
         edition_combo->addItem(edition_signature_label(edition), edition.id);
@@ -83,7 +84,7 @@ void RandomizerDialog::pick_random_verse() {
         return;
     }
     current_verse.reset();
-    ui::guarded(this, [&] { current_verse = window.state.repo->random_verse(edition_id); });
+    ui::guarded(this, [&] { current_verse = _state.random_verse(edition_id); });
     if (!current_verse) {
         reference->setText(QStringLiteral("No verse available"));
         verse->setHtml(QStringLiteral("<p>No verse available in this edition.</p>"));
@@ -92,14 +93,14 @@ void RandomizerDialog::pick_random_verse() {
     reference->setText(QStringLiteral("%1 %2:%3")
                            .arg(current_verse->book_name, QString::number(current_verse->chapter),
                                 QString::number(current_verse->verse)));
-    verse->setHtml(random_verse_html(*current_verse, window.state.font_size, window.state.dark_mode));
+    verse->setHtml(random_verse_html(*current_verse, _state.font_size, _state.dark_mode));
 }
 
 void RandomizerDialog::go_to_current() {
     if (!current_verse) {
         return;
     }
-    window.navigate([v = *current_verse](AppState& state) {
+    Q_EMIT navigation_requested([v = *current_verse](AppState& state) {
         state.go_to_random_verse(v.edition_id, v.conical, v.chapter, v.verse);
     });
     accept();

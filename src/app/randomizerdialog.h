@@ -1,12 +1,13 @@
 #pragma once
+// The random verse dialog.
 
 #include <QDialog>
 #include <QMetaType>
 #include <optional>
 
 #include "repo.h"
+#include "state.h"
 
-class MainWindow;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -19,9 +20,8 @@ class RandomizerDialog : public QDialog {
     Q_OBJECT
 public:
     // Built afresh at each opening, with the window as parent.
-    explicit RandomizerDialog(MainWindow& window);
+    RandomizerDialog(AppState& app_state, QWidget* parent = nullptr);
 
-    MainWindow& window;
     std::optional<RandomVerse> current_verse;
     QComboBox* edition_combo = nullptr;
     QLabel* reference = nullptr;
@@ -30,6 +30,13 @@ public:
 
     void pick_random_verse();
     void go_to_current();
+
+Q_SIGNALS:
+    // Open the drawn verse: a move of the state, asked of the window.
+    void navigation_requested(const StateAction& action);
+
+private:
+    AppState& _state;
 };
 
 // The drawn verse as the dialog shows it: the text at the reading size, then the edition's

@@ -1,3 +1,4 @@
+// The reading pane: its selectors, the chapter document, and the commands it asks for.
 #include "readerpane.h"
 
 #include <cmath>
@@ -17,7 +18,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "mainwindow.h"
 #include "state.h"
 #include "themes.h"
 #include "uiutil.h"
@@ -115,8 +115,9 @@ void set_items(QComboBox* combo, const QList<SelectorItem>& items) {
 
 }  // namespace
 
-ReaderPane::ReaderPane(int index, MainWindow& window)
-    : QWidget(nullptr), index(index), window(window) {
+ReaderPane::ReaderPane(int pane_index, AppState& app_state, QWidget* parent)
+    : QWidget(parent), index(pane_index), _state(app_state) {
+    setObjectName(QStringLiteral("readerPane%1").arg(pane_index));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 4, 10, 4);
     layout->setSpacing(6);
@@ -152,13 +153,13 @@ ReaderPane::ReaderPane(int index, MainWindow& window)
     layout->addWidget(header);
 
     connect(prev_book, &QToolButton::clicked, this,
-            [this] { this->window.navigate([](AppState& s) { s.step_book(-1); }); });
+            [this] { Q_EMIT navigation_requested([](AppState& s) { s.step_book(-1); }); });
     connect(next_book, &QToolButton::clicked, this,
-            [this] { this->window.navigate([](AppState& s) { s.step_book(1); }); });
+            [this] { Q_EMIT navigation_requested([](AppState& s) { s.step_book(1); }); });
     connect(prev_chapter, &QToolButton::clicked, this,
-            [this] { this->window.navigate([](AppState& s) { s.previous_chapter(); }); });
+            [this] { Q_EMIT navigation_requested([](AppState& s) { s.previous_chapter(); }); });
     connect(next_chapter, &QToolButton::clicked, this,
-            [this] { this->window.navigate([](AppState& s) { s.next_chapter(); }); });
+            [this] { Q_EMIT navigation_requested([](AppState& s) { s.next_chapter(); }); });
 
     card = new QFrame;
     card->setObjectName(QStringLiteral("readerCard"));
@@ -198,8 +199,8 @@ void ReaderPane::refresh() {
         ~LoadingReset() { flag = false; }
     } loading_reset{_loading};
 
-    AppState& state = window.state;
-    PaneState& pane = state.panes[index];
+    const AppState& state = _state;
+    const PaneState& pane = state.panes[index];
 
     const bool active = state.split && state.active_pane == index;
     // Restyling repolishes and repaints both frames; only a change of the property needs it.
@@ -223,14 +224,14 @@ void ReaderPane::refresh() {
     edition_combo->setCurrentIndex(edition_at >= 0 ? edition_at : 0);
 
     QList<SelectorItem> book_items;
-    for (const Book& book : state.repo->books(pane.edition_id)) {
+    for (const Book& book : state.books(pane.edition_id)) {
         book_items.append({book.long_name, book.conical, QString()});
     }
     set_items(book_combo, book_items);
     const int book_at = book_combo->findData(pane.conical);
     book_combo->setCurrentIndex(book_at >= 0 ? book_at : 0);
 
-    const int chapters = std::max(1, state.repo->chapter_count(pane.edition_id, pane.conical));
+    const int chapters = std::max(1, state.chapter_count(pane.edition_id, pane.conical));
     QList<SelectorItem> chapter_items;
     chapter_items.reserve(chapters);
     for (int chapter = 1; chapter <= chapters; ++chapter) {
@@ -241,14 +242,14 @@ void ReaderPane::refresh() {
     chapter_combo->setCurrentIndex(chapter_at >= 0 ? chapter_at : 0);
 
     _loading = false;
-    _render_verses(pane);
+    _render_verses();
 }
 
-void ReaderPane::_render_verses(PaneState& pane) {
-    AppState& state = window.state;
-    const QList<Verse> verses = state.repo->verses(pane.edition_id, pane.conical, pane.chapter);
-    const QSet<int> bookmarked =
-        state.repo->bookmarked_verses(pane.edition_id, pane.conical, pane.chapter);
+void ReaderPane::_render_verses() {
+    AppState& state = _state;
+    PaneState& pane = state.panes[index];
+    const QList<Verse> verses = state.verses(index);
+    const QSet<int> bookmarked = state.bookmarked_verses(index);
     _html = chapter_html(verses, bookmarked, state.font_key, state.font_size, state.dark_mode);
     browser->setHtml(_html);
 
@@ -283,11 +284,9 @@ void ReaderPane::open_verse_action(const QUrl& url) {
         return;
     }
 
-    window.set_active_pane(index);
+    Q_EMIT activation_requested(index);
     ui::guarded(this, [&] {
-        const PaneState& pane = window.state.panes[index];
-        BibleRepo& repo = *window.state.repo;
-        const bool marked = repo.is_bookmarked(pane.edition_id, pane.conical, pane.chapter, verse);
+        const bool marked = _state.is_bookmarked(index, verse);
         const QString action =
             marked ? QStringLiteral("Remove bookmark") : QStringLiteral("Add bookmark");
         const auto answer = ui::question(this, QStringLiteral("Bookmark"),
@@ -296,12 +295,8 @@ void ReaderPane::open_verse_action(const QUrl& url) {
         if (answer != QMessageBox::Yes) {
             return;
         }
-        if (marked) {
-            repo.remove_bookmark(pane.edition_id, pane.conical, pane.chapter, verse);
-        } else {
-            repo.add_bookmark(pane.edition_id, pane.conical, pane.chapter, verse);
-        }
-        window.refresh_all();
+        _state.set_bookmarked(index, verse, !marked);
+        Q_EMIT bookmarks_changed();
     });
 }
 
@@ -309,10 +304,10 @@ void ReaderPane::_edition_changed() {
     if (_loading) {
         return;
     }
-    window.set_active_pane(index);
+    Q_EMIT activation_requested(index);
     const QString edition_id = edition_combo->currentData().toString();
     if (!edition_id.isEmpty()) {
-        window.navigate([edition_id](AppState& s) { s.set_edition(edition_id); });
+        Q_EMIT navigation_requested([edition_id](AppState& s) { s.set_edition(edition_id); });
     }
 }
 
@@ -320,10 +315,10 @@ void ReaderPane::_book_changed() {
     if (_loading) {
         return;
     }
-    window.set_active_pane(index);
+    Q_EMIT activation_requested(index);
     const int conical = book_combo->currentData().toInt();
     if (conical != 0) {
-        window.navigate([conical](AppState& s) { s.set_book(conical); });
+        Q_EMIT navigation_requested([conical](AppState& s) { s.set_book(conical); });
     }
 }
 
@@ -331,21 +326,21 @@ void ReaderPane::_chapter_changed() {
     if (_loading) {
         return;
     }
-    window.set_active_pane(index);
+    Q_EMIT activation_requested(index);
     const int chapter = chapter_combo->currentData().toInt();
     if (chapter != 0) {
-        window.navigate([chapter](AppState& s) { s.set_chapter(chapter); });
+        Q_EMIT navigation_requested([chapter](AppState& s) { s.set_chapter(chapter); });
     }
 }
 
 void ReaderPane::mousePressEvent(QMouseEvent* event) {
-    window.set_active_pane(index);
+    Q_EMIT activation_requested(index);
     QWidget::mousePressEvent(event);
 }
 
 bool ReaderPane::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) {
-        window.set_active_pane(index);
+        Q_EMIT activation_requested(index);
     }
     // Never consumed: the press or focus goes on to its receiver.
     return QWidget::eventFilter(watched, event);

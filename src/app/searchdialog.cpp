@@ -1,3 +1,4 @@
+// The search dialog: a query line, a pause while typing, and the list of hits.
 #include "searchdialog.h"
 
 #include <QHBoxLayout>
@@ -8,11 +9,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "mainwindow.h"
 #include "state.h"
 #include "uiutil.h"
 
-SearchDialog::SearchDialog(MainWindow& window) : QDialog(&window), window(window) {
+SearchDialog::SearchDialog(AppState& app_state, QWidget* parent)
+    : QDialog(parent), _state(app_state) {
+    setObjectName(QStringLiteral("searchDialog"));
     setWindowTitle(QStringLiteral("Search"));
     resize(720, 520);
 
@@ -40,7 +42,7 @@ SearchDialog::SearchDialog(MainWindow& window) : QDialog(&window), window(window
     connect(timer, &QTimer::timeout, this, &SearchDialog::run_search);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     // Starting a running timer restarts it: one search after the last change.
-    connect(query, &QLineEdit::textChanged, this, [this] { timer->start(PAUSE_MS); });
+    connect(query, &QLineEdit::textChanged, this, [this] { timer->start(_pause_ms); });
     connect(results, &QListWidget::itemActivated, this, &SearchDialog::open_hit);
 
     refresh_title();
@@ -53,7 +55,7 @@ void SearchDialog::showEvent(QShowEvent* event) {
 }
 
 void SearchDialog::refresh_title() {
-    const AppState& state = window.state;
+    const AppState& state = _state;
     const QString& edition_id = state.panes[state.active_pane].edition_id;
     QString label = edition_id;
     for (const Edition& edition : state.editions) {
@@ -74,9 +76,7 @@ void SearchDialog::run_search() {
         return;
     }
     const bool searched = ui::guarded(this, [&] {
-        AppState& state = window.state;
-        const QString& edition_id = state.panes[state.active_pane].edition_id;
-        const QList<SearchHit> hits = state.repo->search(edition_id, text);
+        const QList<SearchHit> hits = _state.search_active(text);
         count->setText(hits.size() >= 100 ? QStringLiteral("First 100 matches")
                                           : QStringLiteral("%1 matches").arg(hits.size()));
         for (const SearchHit& hit : hits) {
@@ -97,12 +97,12 @@ void SearchDialog::open_hit(QListWidgetItem* item) {
     if (item == nullptr) {
         return;
     }
-    const QVariant data = item->data(Qt::UserRole);
-    if (data.metaType() != QMetaType::fromType<SearchHit>()) {
+    const QVariant value = item->data(Qt::UserRole);
+    if (value.metaType() != QMetaType::fromType<SearchHit>()) {
         return;
     }
-    const SearchHit hit = data.value<SearchHit>();
-    window.navigate(
+    const SearchHit hit = value.value<SearchHit>();
+    Q_EMIT navigation_requested(
         [hit](AppState& state) { state.go_to_verse(hit.conical, hit.chapter, hit.verse); });
     accept();
 }

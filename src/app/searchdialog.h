@@ -1,11 +1,12 @@
 #pragma once
+// The search dialog: verses of the active edition that contain the typed text.
 
 #include <QDialog>
 #include <QMetaType>
 
 #include "repo.h"
+#include "state.h"
 
-class MainWindow;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -18,13 +19,14 @@ Q_DECLARE_METATYPE(SearchHit)
 class SearchDialog : public QDialog {
     Q_OBJECT
 public:
-    // Built afresh at each opening, with the window as parent.
-    explicit SearchDialog(MainWindow& window);
+    // Built afresh at each opening, with the window as parent; object name "searchDialog".
+    SearchDialog(AppState& app_state, QWidget* parent = nullptr);
 
-    // The pause between the last change of the query and the search.
+    // The pause between the last change of the query and the search, unless set otherwise.
     static constexpr int PAUSE_MS = 250;
+    void set_pause(int ms) { _pause_ms = ms; }
+    int pause() const { return _pause_ms; }
 
-    MainWindow& window;
     QTimer* timer = nullptr;
     QLabel* title = nullptr;
     QLineEdit* query = nullptr;
@@ -35,6 +37,14 @@ public:
     void run_search();
     void open_hit(QListWidgetItem* item);
 
+Q_SIGNALS:
+    // Open the chosen hit: a move of the state, asked of the window.
+    void navigation_requested(const StateAction& action);
+
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    AppState& _state;
+    int _pause_ms = PAUSE_MS;
 };

@@ -1,34 +1,21 @@
+// The settings dialog: appearance controls, the edition list, and adding editions.
 #include "settingsdialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
-#include <QTemporaryFile>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 #include "download.h"
-#include "mainwindow.h"
+#include "cataloguechooser.h"
 #include "state.h"
 #include "uiutil.h"
-
-QString DOWNLOAD_BASE_URL() {
-    const QString configured = qEnvironmentVariable("VIRAVEDAD_DOWNLOAD_BASE_URL");
-    return configured.isEmpty() ? QString::fromUtf8(VIRAVEDAD_DEFAULT_DOWNLOAD_BASE_URL)
-                                : configured;
-}
-
-QString DOWNLOAD_MANIFEST_URL() {
-    return DOWNLOAD_BASE_URL() + QStringLiteral("manifest.json");
-}
 
 namespace {
 
@@ -38,10 +25,11 @@ QString message_of(const std::exception& e) {
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(MainWindow& window) : QDialog(&window), window(window) {
+SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
+    : QDialog(parent), _state(app_state) {
     setWindowTitle(QStringLiteral("Settings"));
     resize(620, 560);
-    const AppState& state = window.state;
+    const AppState& state = _state;
 
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
@@ -68,10 +56,10 @@ SettingsDialog::SettingsDialog(MainWindow& window) : QDialog(&window), window(wi
     auto* size_row = new QHBoxLayout;
     size_label = new QLabel;
     size_row->addWidget(size_label);
-    size = new QSlider(Qt::Horizontal);
-    size->setRange(10, 28);
-    size->setValue(state.font_size);
-    size_row->addWidget(size, 1);
+    size_slider = new QSlider(Qt::Horizontal);
+    size_slider->setRange(10, 28);
+    size_slider->setValue(state.font_size);
+    size_row->addWidget(size_slider, 1);
     layout->addLayout(size_row);
 
     preview = new QLabel(QStringLiteral("In the beginning God created the heavens and the earth."));
@@ -102,7 +90,7 @@ SettingsDialog::SettingsDialog(MainWindow& window) : QDialog(&window), window(wi
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     connect(dark, &QCheckBox::toggled, this, &SettingsDialog::set_dark);
     connect(font_choice, &QComboBox::currentIndexChanged, this, [this] { set_font(); });
-    connect(size, &QSlider::valueChanged, this, &SettingsDialog::set_size);
+    connect(size_slider, &QSlider::valueChanged, this, &SettingsDialog::set_size);
     connect(remove, &QPushButton::clicked, this, &SettingsDialog::remove_selected);
     connect(pick, &QPushButton::clicked, this, &SettingsDialog::pick_file);
     connect(catalogue, &QPushButton::clicked, this, &SettingsDialog::download_from_catalogue);
@@ -112,7 +100,7 @@ SettingsDialog::SettingsDialog(MainWindow& window) : QDialog(&window), window(wi
 }
 
 void SettingsDialog::refresh() {
-    const AppState& state = window.state;
+    const AppState& state = _state;
     editions->clear();
     for (const Edition& edition : state.editions) {
         auto* item =
@@ -128,25 +116,25 @@ void SettingsDialog::refresh() {
 // A failed save is reported and the change stays in memory; the window still follows the
 // state, so it shows what the state holds.
 void SettingsDialog::set_dark(bool enabled) {
-    window.state.dark_mode = enabled;
-    ui::guarded(this, [&] { window.state.save(); });
+    _state.dark_mode = enabled;
+    ui::guarded(this, [&] { _state.save(); });
     ui::guarded(this, [&] {
-        window.apply_style();
-        window.refresh_all();
+        Q_EMIT style_changed();
+        Q_EMIT view_changed();
     });
 }
 
 void SettingsDialog::set_font() {
-    window.state.font_key = font_choice->currentData().toString();
-    ui::guarded(this, [&] { window.state.save(); });
-    ui::guarded(this, [&] { window.refresh_all(); });
+    _state.font_key = font_choice->currentData().toString();
+    ui::guarded(this, [&] { _state.save(); });
+    ui::guarded(this, [&] { Q_EMIT view_changed(); });
 }
 
 void SettingsDialog::set_size(int value) {
-    window.state.font_size = value;
-    ui::guarded(this, [&] { window.state.save(); });
+    _state.font_size = value;
+    ui::guarded(this, [&] { _state.save(); });
     refresh();
-    ui::guarded(this, [&] { window.refresh_all(); });
+    ui::guarded(this, [&] { Q_EMIT view_changed(); });
 }
 
 void SettingsDialog::remove_selected() {
@@ -154,19 +142,19 @@ void SettingsDialog::remove_selected() {
     if (item == nullptr) {
         return;
     }
-    AppState& state = window.state;
+    AppState& state = _state;
     if (state.editions.size() <= 1) {
         ui::warning(this, QStringLiteral("Remove Edition"),
                     QStringLiteral("At least one edition must remain installed."));
         return;
     }
     const QString edition_id = item->data(Qt::UserRole).toString();
-    if (!ui::guarded(this, [&] { state.repo->remove_edition(edition_id); })) {
+    if (!ui::guarded(this, [&] { state.remove_edition(edition_id); })) {
         return;
     }
     ui::guarded(this, [&] { state.refresh_editions(true); });
     status->setText(QStringLiteral("Edition removed."));
-    ui::guarded(this, [&] { window.refresh_all(); });
+    ui::guarded(this, [&] { Q_EMIT view_changed(); });
     refresh();
 }
 
@@ -177,7 +165,11 @@ void SettingsDialog::pick_file() {
     if (path.isEmpty()) {
         return;
     }
-    _merge(path, false);
+    try {
+        _added(_state.add_edition_from_file(path));
+    } catch (const std::exception& e) {
+        status->setText(QStringLiteral("Failed: %1").arg(message_of(e)));
+    }
 }
 
 void SettingsDialog::download_from_catalogue() {
@@ -186,7 +178,7 @@ void SettingsDialog::download_from_catalogue() {
 
     QList<CatalogueEntry> entries;
     try {
-        entries = parse_catalogue(fetch_bytes(QUrl(DOWNLOAD_MANIFEST_URL()), CATALOGUE_TIMEOUT_MS));
+        entries = fetch_catalogue(_catalogue_timeout_ms);
     } catch (const std::exception& e) {
         status->setText(QStringLiteral("Could not load downloads: %1").arg(message_of(e)));
         return;
@@ -196,41 +188,17 @@ void SettingsDialog::download_from_catalogue() {
         return;
     }
 
-    QDialog chooser(this);
-    chooser.setWindowTitle(QStringLiteral("Download .db"));
-    auto* layout = new QVBoxLayout(&chooser);
-    layout->addWidget(new QLabel(QStringLiteral("Choose an edition to download.")));
-    auto* list = new QListWidget;
-    for (const CatalogueEntry& entry : entries) {
-        auto* item = new QListWidgetItem(entry.title() + QLatin1Char('\n') + entry.summary());
-        item->setData(Qt::UserRole, QVariant::fromValue(entry));
-        list->addItem(item);
-    }
-    list->setCurrentRow(0);
-    list->item(0)->setSelected(true);
-    layout->addWidget(list);
-    auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    auto* accept = new QPushButton(QStringLiteral("Download"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(accept);
-    layout->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, &chooser, &QDialog::reject);
-    connect(accept, &QPushButton::clicked, &chooser, &QDialog::accept);
-
+    CatalogueChooser chooser(entries, this);
     if (chooser.exec() != QDialog::Accepted) {
         status->clear();
         return;
     }
-    CatalogueEntry entry;
-    if (const QListWidgetItem* current = list->currentItem()) {
-        entry = current->data(Qt::UserRole).value<CatalogueEntry>();
-    }
+    const CatalogueEntry entry = chooser.chosen();
     if (entry.file.isEmpty()) {
         status->setText(QStringLiteral("Download entry has no file."));
         return;
     }
-    _download_url(DOWNLOAD_BASE_URL() + entry.file, entry.label());
+    _download_url(download_base_url() + entry.file, entry.label());
 }
 
 void SettingsDialog::download() {
@@ -245,40 +213,17 @@ void SettingsDialog::_download_url(const QString& address, const QString& label)
     status->setText(QStringLiteral("Downloading %1...").arg(label));
     QApplication::processEvents();
 
-    QString path;
     try {
-        QTemporaryFile temporary(QDir::tempPath() + QStringLiteral("/viravedad-XXXXXX.db"));
-        temporary.setAutoRemove(false);
-        if (!temporary.open()) {
-            throw std::runtime_error(QStringLiteral("Cannot create a temporary file: %1")
-                                         .arg(temporary.errorString())
-                                         .toStdString());
-        }
-        path = temporary.fileName();
-        temporary.close();
-        fetch_to_file(checked_download_url(address), path);
-    } catch (const std::exception& e) {
+        _added(_state.add_edition_from_url(address));
+    } catch (const DownloadError& e) {
         status->setText(QStringLiteral("Download failed: %1").arg(message_of(e)));
-        if (!path.isEmpty()) {
-            QFile::remove(path);
-        }
-        return;
-    }
-    _merge(path, true);
-}
-
-void SettingsDialog::_merge(const QString& path, bool cleanup) {
-    try {
-        AppState& state = window.state;
-        const QString names = state.repo->merge_from(path);
-        state.refresh_editions(true);
-        window.refresh_all();
-        refresh();
-        status->setText(QStringLiteral("Added: %1").arg(names));
     } catch (const std::exception& e) {
         status->setText(QStringLiteral("Failed: %1").arg(message_of(e)));
     }
-    if (cleanup) {
-        QFile::remove(path);  // already gone is no error
-    }
+}
+
+void SettingsDialog::_added(const QString& names) {
+    Q_EMIT view_changed();
+    refresh();
+    status->setText(QStringLiteral("Added: %1").arg(names));
 }

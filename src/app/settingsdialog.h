@@ -1,22 +1,18 @@
 #pragma once
+// The settings dialog: appearance and the installed editions.
 
 #include <QDialog>
 #include <QString>
 
-class MainWindow;
+#include "download.h"
+
+class AppState;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QSlider;
-
-// The download locations. DOWNLOAD_BASE_URL is the address built in (the CMake cache
-// variable DOWNLOAD_BASE_URL) unless the environment variable VIRAVEDAD_DOWNLOAD_BASE_URL
-// is set and not empty; both are read at each use. Edition files are fetched from the base
-// followed by their file name; the catalogue is the base followed by "manifest.json".
-QString DOWNLOAD_BASE_URL();
-QString DOWNLOAD_MANIFEST_URL();
 
 // Appearance, the installed editions, and adding editions from a file, the download
 // catalogue or a typed address.
@@ -25,13 +21,16 @@ class SettingsDialog : public QDialog {
 public:
     // Built afresh at each opening, with the window as parent. Building it runs no handler
     // and writes nothing.
-    explicit SettingsDialog(MainWindow& window);
+    SettingsDialog(AppState& app_state, QWidget* parent = nullptr);
 
-    MainWindow& window;
+    // How long the catalogue read may wait for the connection and for each piece of data.
+    void set_catalogue_timeout(int ms) { _catalogue_timeout_ms = ms; }
+    int catalogue_timeout() const { return _catalogue_timeout_ms; }
+
     QCheckBox* dark = nullptr;
     QComboBox* font_choice = nullptr;
     QLabel* size_label = nullptr;
-    QSlider* size = nullptr;
+    QSlider* size_slider = nullptr;
     QLabel* preview = nullptr;
     QListWidget* editions = nullptr;
     QLineEdit* url = nullptr;
@@ -40,7 +39,7 @@ public:
     void refresh();
     void set_dark(bool enabled);
     void set_font();
-    void set_size(int size);
+    void set_size(int value);
     void remove_selected();
 
     // Adding editions: each reports its outcome in the status line, never in a box.
@@ -48,7 +47,17 @@ public:
     void download_from_catalogue();
     void download();
 
+Q_SIGNALS:
+    // Dark mode changed: the window takes the matching style sheet.
+    void style_changed();
+    // The look or the installed editions changed: the window shows the panes again.
+    void view_changed();
+
 private:
-    void _download_url(const QString& url, const QString& label);
-    void _merge(const QString& path, bool cleanup = false);
+    void _download_url(const QString& address, const QString& label);
+    // The last steps of a successful addition: the window, the list, the status line.
+    void _added(const QString& names);
+
+    AppState& _state;
+    int _catalogue_timeout_ms = CATALOGUE_TIMEOUT_MS;
 };

@@ -1,3 +1,4 @@
+// The start-up: shipped editions synchronised, store and state opened, window shown.
 #include "startup.h"
 
 #include <QApplication>

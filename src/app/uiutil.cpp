@@ -1,3 +1,4 @@
+// Small widget helpers: HTML escaping, icons and fonts, tool buttons, and test-answerable boxes.
 #include "uiutil.h"
 
 #include <QDateTime>

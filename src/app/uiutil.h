@@ -1,4 +1,5 @@
 #pragma once
+// Small widget helpers: HTML escaping, icons, fonts, tool buttons, and answerable boxes.
 
 #include <QIcon>
 #include <QImage>

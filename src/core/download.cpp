@@ -1,11 +1,14 @@
+// HTTP reads of the download catalogue and of edition files, blocking in a local event loop.
 #include "download.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -218,4 +221,46 @@ void fetch_to_file(const QUrl& url, const QString& path, int timeout_ms) {
         throw failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     }
     file.close();
+}
+
+QString download_base_url() {
+    const QString configured = qEnvironmentVariable("VIRAVEDAD_DOWNLOAD_BASE_URL");
+    return configured.isEmpty() ? QString::fromUtf8(VIRAVEDAD_DEFAULT_DOWNLOAD_BASE_URL)
+                                : configured;
+}
+
+QString download_manifest_url() {
+    return download_base_url() + QStringLiteral("manifest.json");
+}
+
+QList<CatalogueEntry> fetch_catalogue(int timeout_ms) {
+    return parse_catalogue(fetch_bytes(QUrl(download_manifest_url()), timeout_ms));
+}
+
+void with_downloaded_file(const QString& address, int timeout_ms,
+                          const std::function<void(const QString& path)>& use) {
+    QString path;
+    // Removes the file on every way out, the use's failures included.
+    struct Removal {
+        const QString& path;
+        ~Removal() {
+            if (!path.isEmpty()) {
+                QFile::remove(path);  // already gone is no error
+            }
+        }
+    } removal{path};
+    try {
+        QTemporaryFile temporary(QDir::tempPath() + QStringLiteral("/viravedad-XXXXXX.db"));
+        temporary.setAutoRemove(false);
+        if (!temporary.open()) {
+            throw failure(QStringLiteral("Cannot create a temporary file: %1")
+                              .arg(temporary.errorString()));
+        }
+        path = temporary.fileName();
+        temporary.close();
+        fetch_to_file(checked_download_url(address), path, timeout_ms);
+    } catch (const std::exception& e) {
+        throw DownloadError(e.what());
+    }
+    use(path);
 }

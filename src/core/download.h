@@ -10,9 +10,24 @@
 #include <QMetaType>
 #include <QString>
 #include <QUrl>
+#include <functional>
+#include <stdexcept>
 
 // How long the catalogue read may wait for the connection and for each piece of data.
 inline constexpr int CATALOGUE_TIMEOUT_MS = 20000;
+
+// The download locations. download_base_url is the address built in (the CMake cache
+// variable DOWNLOAD_BASE_URL) unless the environment variable VIRAVEDAD_DOWNLOAD_BASE_URL
+// is set and not empty; both are read at each use. Edition files are fetched from the base
+// followed by their file name; the catalogue is the base followed by "manifest.json".
+QString download_base_url();
+QString download_manifest_url();
+
+// A failure to get a file, as opposed to a failure of what is then done with it.
+class DownloadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // One entry of the download catalogue ("manifest.json"), its values already read through
 // the catalogue's fallbacks: a missing, null or wrongly typed value reads as empty text
@@ -50,3 +65,12 @@ QByteArray fetch_bytes(const QUrl& url, int timeout_ms);
 // GET of url following redirects; the body is written into the file at path as it
 // arrives, replacing the file's content. Same failures and time-out as fetch_bytes.
 void fetch_to_file(const QUrl& url, const QString& path, int timeout_ms = 0);
+
+// The catalogue at download_manifest_url(), read with fetch_bytes and parse_catalogue.
+QList<CatalogueEntry> fetch_catalogue(int timeout_ms = CATALOGUE_TIMEOUT_MS);
+
+// Downloads address (http or https only) into a new temporary file and hands its path to
+// use; the file is removed afterwards however either step ends. Any failure before use is
+// called throws DownloadError with the reader's message; exceptions of use pass unchanged.
+void with_downloaded_file(const QString& address, int timeout_ms,
+                          const std::function<void(const QString& path)>& use);

@@ -40,10 +40,10 @@ constexpr const char* COPYING_CACHE = "PRAGMA cache_size = -2000";
 
 }  // namespace
 
-BibleRepo::BibleRepo(const QString& db_path)
-    : db_path(db_path),
+BibleRepo::BibleRepo(const QString& path)
+    : db_path(path),
       // One thread uses the connection, so SQLite's per-call locking is pure cost.
-      db(std::make_unique<SQLite::Database>(utf8(db_path),
+      db(std::make_unique<SQLite::Database>(utf8(path),
                                             SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX)) {
     harden_connection(*db);
     db->exec(READING_CACHE);

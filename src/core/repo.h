@@ -69,7 +69,7 @@ struct Bookmark {
 // carrying the engine's own message.
 class BibleRepo {
 public:
-    explicit BibleRepo(const QString& db_path);
+    explicit BibleRepo(const QString& path);
     ~BibleRepo();
     BibleRepo(const BibleRepo&) = delete;
     BibleRepo& operator=(const BibleRepo&) = delete;

@@ -1,3 +1,4 @@
+// Reading and writing the settings file, and the navigation rules on the panes.
 #include "state.h"
 
 #include <algorithm>
@@ -94,8 +95,8 @@ qsizetype _book_position(const QList<Book>& books, int conical) {
 
 }  // namespace
 
-AppState::AppState(std::unique_ptr<BibleRepo> store, QString path)
-    : repo(std::move(store)), settings_path(std::move(path)) {
+AppState::AppState(std::unique_ptr<BibleRepo> opened, QString path)
+    : settings_path(std::move(path)), repo(std::move(opened)) {
     editions = repo->editions();
     if (editions.isEmpty()) {
         throw std::runtime_error(NO_EDITIONS_MESSAGE);
@@ -130,6 +131,8 @@ AppState::AppState(std::unique_ptr<BibleRepo> store, QString path)
     // The repaired positions reach the file with the first change, not now.
     refresh_editions(false);
 }
+
+AppState::~AppState() = default;
 
 void AppState::save() {
     json stored_panes = json::array();

@@ -1,8 +1,12 @@
 #pragma once
+// The reader's state (panes, layout, appearance) kept in the settings file, and the one way
+// the widgets reach the store behind it.
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,14 +21,20 @@ struct PaneState {
 
 inline constexpr const char* NO_EDITIONS_MESSAGE = "The Bible database has no editions.";
 
+class AppState;
+// A change the widgets ask of the state; the window runs it and then shows the result.
+using StateAction = std::function<void(AppState&)>;
+
 // The one model of what the reader sees; every change rewrites the settings file.
 class AppState {
 public:
     // Throws std::runtime_error(NO_EDITIONS_MESSAGE) when the store has no edition.
     // Reads the settings file; never writes it.
-    AppState(std::unique_ptr<BibleRepo> repo, QString settings_path);
+    AppState(std::unique_ptr<BibleRepo> opened, QString path);
+    ~AppState();
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
 
-    std::unique_ptr<BibleRepo> repo;
     QString settings_path;
     QList<Edition> editions;
     bool split = false;
@@ -57,6 +67,44 @@ public:
     void go_to_random_verse(const QString& edition_id, int conical, int chapter, int verse);
 
     void _clamp_pane(PaneState& pane);
+
+    // The store behind the state (state_store.cpp). Failures of the store reach the caller
+    // as std::exception carrying the store's own message.
+
+    QList<Book> books(const QString& edition_id) const;
+    int chapter_count(const QString& edition_id, int conical) const;
+    // The chapter where pane pane_index stands, and which of its verses are bookmarked.
+    QList<Verse> verses(int pane_index) const;
+    QSet<int> bookmarked_verses(int pane_index) const;
+    bool is_bookmarked(int pane_index, int verse) const;
+    // Sets or clears the bookmark of a verse in pane pane_index's chapter.
+    void set_bookmarked(int pane_index, int verse, bool bookmarked);
+    // Every bookmark, nearest to the active pane's position first.
+    QList<Bookmark> bookmarks_near_active() const;
+    void remove_bookmark(qint64 bookmark_id);
+    // Up to 100 verses of the active pane's edition that contain text.
+    QList<SearchHit> search_active(const QString& text) const;
+    std::optional<RandomVerse> random_verse(const QString& edition_id) const;
+
+    // Adding and removing editions. Adding merges the file's editions into the store, then
+    // refreshes the edition list (one save); returns the names the store gives the added
+    // editions. From an address, the file is downloaded to a temporary file that is removed
+    // whatever happens: a failure before the merge throws DownloadError (download.h).
+    // timeout_ms bounds each wait for data; 0 waits for ever.
+    QString add_edition_from_file(const QString& path);
+    QString add_edition_from_url(const QString& address, int timeout_ms = 0);
+    // Removes the edition from the store only: the caller refreshes the edition list, so
+    // that a failed save after a done removal is told apart from a failed removal.
+    void remove_edition(const QString& edition_id);
+
+    // Closes the store's connection at the end of the run.
+    void close_store();
+    // The store itself, for tests and benchmarks that inspect or prepare the database;
+    // widgets go through the operations above.
+    BibleRepo& store() const { return *repo; }
+
+private:
+    std::unique_ptr<BibleRepo> repo;
 };
 
 // The edition texts of the selectors and dialogs.

@@ -13,11 +13,16 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "fixturedb.h"
+#include "bookmarksdialog.h"
 #include "mainwindow.h"
+#include "randomizerdialog.h"
 #include "repo.h"
+#include "searchdialog.h"
+#include "settingsdialog.h"
 #include "state.h"
 #include "uiutil.h"
 
@@ -92,7 +97,21 @@ struct Fixture {
     QString db_path() const { return dir.filePath(QStringLiteral("bible.db")); }
     QString settings_path() const { return dir.filePath(QStringLiteral("settings.json")); }
     bool settings_exist() const { return QFile::exists(settings_path()); }
-    SQLite::Database& db() const { return state->repo->connection(); }
+    SQLite::Database& db() const { return state->store().connection(); }
+
+    // A dialog as the window makes it (its parent, its requests connected), owned here.
+    template <class Dialog>
+    std::unique_ptr<Dialog> make() const {
+        if constexpr (std::is_same_v<Dialog, SearchDialog>) {
+            return std::unique_ptr<Dialog>(window->make_search_dialog());
+        } else if constexpr (std::is_same_v<Dialog, BookmarksDialog>) {
+            return std::unique_ptr<Dialog>(window->make_bookmarks_dialog());
+        } else if constexpr (std::is_same_v<Dialog, RandomizerDialog>) {
+            return std::unique_ptr<Dialog>(window->make_randomizer_dialog());
+        } else {
+            return std::unique_ptr<Dialog>(window->make_settings_dialog());
+        }
+    }
 
     int count(const std::string& sql) const {
         SQLite::Statement q(db(), sql);

@@ -20,6 +20,9 @@ using dlgfix::StatementCounter;
 
 namespace {
 
+// A search pause short enough that waiting it out costs the tests nothing.
+constexpr int SHORT_PAUSE_MS = 30;
+
 QStringList item_texts(const QListWidget* list) {
     QStringList texts;
     for (int i = 0; i < list->count(); ++i) {
@@ -64,7 +67,8 @@ private Q_SLOTS:
     // ---- Search ----------------------------------------------------------------------
 
     void search_opens_empty_with_the_edition_title() {
-        SearchDialog dialog(window());
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
         QCOMPARE(dialog.parentWidget(), &window());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Search"));
         QCOMPARE(dialog.size(), QSize(720, 520));
@@ -80,12 +84,14 @@ private Q_SLOTS:
 
     void search_title_shows_a_bare_unknown_edition_id() {
         state().panes[0].edition_id = QStringLiteral("GONE");
-        SearchDialog dialog(window());
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
         QCOMPARE(dialog.title->text(), QStringLiteral("Search GONE"));
     }
 
     void search_shows_with_the_query_focused_and_selected() {
-        SearchDialog dialog(window());
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
         dialog.query->setText(QStringLiteral("earth"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -94,7 +100,8 @@ private Q_SLOTS:
     }
 
     void search_close_rejects() {
-        SearchDialog dialog(window());
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
         dialog.show();
         button(&dialog, QStringLiteral("Close"))->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -102,7 +109,11 @@ private Q_SLOTS:
     }
 
     void typing_fast_runs_one_search_after_the_pause() {
-        SearchDialog dialog(window());
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
+        // The reader's pause; the tests below wait a shorter one.
+        QCOMPARE(dialog.pause(), 250);
+        dialog.set_pause(SHORT_PAUSE_MS);
         dialog.show();
         StatementCounter searches(f->db(), QStringLiteral("LIKE"));
         QSignalSpy fired(dialog.timer, &QTimer::timeout);
@@ -110,7 +121,7 @@ private Q_SLOTS:
         QTest::keyClicks(dialog.query, QStringLiteral("fr"));
         QCOMPARE(dialog.query->text(), QStringLiteral("fr"));
         QVERIFY(dialog.timer->isActive());
-        QCOMPARE(dialog.timer->interval(), SearchDialog::PAUSE_MS);
+        QCOMPARE(dialog.timer->interval(), SHORT_PAUSE_MS);
         QCOMPARE(dialog.results->count(), 0);
         QCOMPARE(searches.count(), 0);
 
@@ -120,19 +131,21 @@ private Q_SLOTS:
         QCOMPARE(item_texts(dialog.results), QStringList{"Exodus 2:4\nExodus plague of frogs"});
 
         // Single-shot: nothing runs again until the text changes.
-        QTest::qWait(2 * SearchDialog::PAUSE_MS);
+        QTest::qWait(2 * SHORT_PAUSE_MS);
         QCOMPARE(fired.count(), 1);
         QCOMPARE(searches.count(), 1);
     }
 
     void each_change_restarts_the_pause() {
-        SearchDialog dialog(window());
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
+        dialog.set_pause(SHORT_PAUSE_MS);
         QSignalSpy fired(dialog.timer, &QTimer::timeout);
         dialog.query->setText(QStringLiteral("fr"));
         QVERIFY(dialog.timer->isActive());
         dialog.timer->setInterval(60000);  // as if the reader were still typing
         dialog.query->setText(QStringLiteral("fro"));
-        QCOMPARE(dialog.timer->interval(), SearchDialog::PAUSE_MS);
+        QCOMPARE(dialog.timer->interval(), SHORT_PAUSE_MS);
         QTRY_COMPARE(fired.count(), 1);
         QCOMPARE(dialog.count->text(), QStringLiteral("1 matches"));
     }
@@ -192,7 +205,8 @@ private Q_SLOTS:
         QFETCH(QString, first);
         QFETCH(bool, asks_store);
 
-        SearchDialog dialog(window());
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
         dialog.query->setText(text);
         dialog.timer->stop();
         StatementCounter statements(f->db());
@@ -211,7 +225,8 @@ private Q_SLOTS:
     }
 
     void hits_carry_their_record_in_store_order() {
-        SearchDialog dialog(window());
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
         dialog.query->setText(QStringLiteral("beta"));
         dialog.run_search();
         QCOMPARE(dialog.results->count(), 99);
@@ -228,7 +243,9 @@ private Q_SLOTS:
     }
 
     void shortening_the_query_empties_the_list_without_asking_the_store() {
-        SearchDialog dialog(window());
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
+        dialog.set_pause(SHORT_PAUSE_MS);
         QSignalSpy fired(dialog.timer, &QTimer::timeout);
         dialog.query->setText(QStringLiteral("frogs"));
         QTRY_COMPARE(fired.count(), 1);
@@ -252,7 +269,8 @@ private Q_SLOTS:
     }
 
     void search_reads_the_active_pane_at_each_search() {
-        SearchDialog dialog(window());
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
         state().panes[0].edition_id = QStringLiteral("SPA");
         dialog.query->setText(QStringLiteral("SPA 2 3:"));
         dialog.run_search();
@@ -264,7 +282,8 @@ private Q_SLOTS:
 
     void search_uses_the_second_pane_when_it_is_active() {
         split_locked(false, 1);
-        SearchDialog dialog(window());
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
         QCOMPARE(dialog.title->text(), QStringLiteral("Search SPA - Reina-Valera"));
         dialog.query->setText(QStringLiteral("frogs"));
         dialog.run_search();
@@ -279,7 +298,8 @@ private Q_SLOTS:
     void opening_a_hit_moves_the_target_panes() {
         QFETCH(bool, locked);
         split_locked(locked);
-        SearchDialog dialog(window());
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
         dialog.show();
         dialog.query->setText(QStringLiteral("frogs"));
         dialog.run_search();
@@ -301,7 +321,8 @@ private Q_SLOTS:
     }
 
     void a_store_failure_during_a_search_shows_a_message() {
-        SearchDialog dialog(window());
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
         f->db().exec("DROP TABLE verses");
         dialog.query->setText(QStringLiteral("frogs"));
         dialog.run_search();
@@ -315,7 +336,8 @@ private Q_SLOTS:
     // ---- Bookmarks ---------------------------------------------------------------------
 
     void bookmarks_layout() {
-        BookmarksDialog dialog(window());
+        const auto owned = f->make<BookmarksDialog>();
+        BookmarksDialog& dialog = *owned;
         QCOMPARE(dialog.parentWidget(), &window());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Bookmarks"));
         QCOMPARE(dialog.size(), QSize(720, 520));
@@ -332,7 +354,8 @@ private Q_SLOTS:
     }
 
     void no_bookmarks_shows_an_inert_item() {
-        BookmarksDialog dialog(window());
+        const auto owned = f->make<BookmarksDialog>();
+        BookmarksDialog& dialog = *owned;
         dialog.show();
         QCOMPARE(item_texts(dialog.list), QStringList{"No bookmarks yet."});
         QListWidgetItem* placeholder = dialog.list->item(0);
@@ -351,12 +374,13 @@ private Q_SLOTS:
     }
 
     void bookmarks_list_nearest_first_in_three_lines() {
-        BibleRepo& repo = *state().repo;
+        BibleRepo& repo = state().store();
         repo.add_bookmark(QStringLiteral("SPA"), 1, 1, 1);
         repo.add_bookmark(QStringLiteral("DOVI_Re"), 2, 2, 4);
         repo.add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 2);
         repo.add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 99);  // no such verse
-        BookmarksDialog dialog(window());
+        const auto owned = f->make<BookmarksDialog>();
+        BookmarksDialog& dialog = *owned;
         QCOMPARE(item_texts(dialog.list),
                  (QStringList{"Genesis 1:2\nWorld English Bible\nRates rose 100% this year.",
                               "Genesis 1:99\nWorld English Bible\n",
@@ -371,10 +395,11 @@ private Q_SLOTS:
     }
 
     void opening_a_bookmark_moves_only_the_active_pane() {
-        state().repo->add_bookmark(QStringLiteral("SPA"), 2, 3, 2);
+        state().store().add_bookmark(QStringLiteral("SPA"), 2, 3, 2);
         split_locked(true);
         const PaneState second = state().panes[1];
-        BookmarksDialog dialog(window());
+        const auto owned = f->make<BookmarksDialog>();
+        BookmarksDialog& dialog = *owned;
         dialog.show();
         Q_EMIT dialog.list->itemActivated(dialog.list->item(0));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -388,10 +413,11 @@ private Q_SLOTS:
     }
 
     void removing_a_bookmark_rebuilds_the_list_and_stays_open() {
-        BibleRepo& repo = *state().repo;
+        BibleRepo& repo = state().store();
         repo.add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 2);
         repo.add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 3);
-        BookmarksDialog dialog(window());
+        const auto owned = f->make<BookmarksDialog>();
+        BookmarksDialog& dialog = *owned;
         dialog.show();
         QPushButton* remove = button(&dialog, QStringLiteral("Remove Selected Bookmark"));
 
@@ -417,7 +443,8 @@ private Q_SLOTS:
 
     void a_store_failure_while_listing_shows_a_message() {
         f->db().exec("DROP TABLE bookmarks");
-        BookmarksDialog dialog(window());
+        const auto owned = f->make<BookmarksDialog>();
+        BookmarksDialog& dialog = *owned;
         QCOMPARE(ui::recorded_messages().size(), 1);
         QVERIFY2(ui::recorded_messages().first().contains(QStringLiteral("bookmarks")),
                  qPrintable(ui::recorded_messages().first()));
@@ -429,7 +456,8 @@ private Q_SLOTS:
     void random_layout_and_first_draw() {
         state().panes[0].edition_id = QStringLiteral("ONE");
         StatementCounter draws(f->db(), QStringLiteral("RANDOM()"));
-        RandomizerDialog dialog(window());
+        const auto owned = f->make<RandomizerDialog>();
+        RandomizerDialog& dialog = *owned;
         QCOMPARE(draws.count(), 1);  // filling the combo drew nothing
         QCOMPARE(dialog.parentWidget(), &window());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Random Verse"));
@@ -468,7 +496,8 @@ private Q_SLOTS:
 
     void random_draw_uses_the_font_size_of_the_moment() {
         state().panes[0].edition_id = QStringLiteral("ONE");
-        RandomizerDialog dialog(window());
+        const auto owned = f->make<RandomizerDialog>();
+        RandomizerDialog& dialog = *owned;
         state().font_size = 23;
         dialog.new_verse->click();
         QVERIFY(dialog.verse->toHtml().contains(QStringLiteral("font-size:23px")));
@@ -476,13 +505,15 @@ private Q_SLOTS:
 
     void random_selects_the_first_edition_when_the_pane_has_none_listed() {
         state().panes[0].edition_id = QStringLiteral("GONE");
-        RandomizerDialog dialog(window());
+        const auto owned = f->make<RandomizerDialog>();
+        RandomizerDialog& dialog = *owned;
         QCOMPARE(dialog.edition_combo->currentIndex(), 0);
         QCOMPARE(dialog.current_verse->edition_id, QStringLiteral("DOVI_Re"));
     }
 
     void choosing_an_edition_draws_at_once_and_new_verse_draws_again() {
-        RandomizerDialog dialog(window());
+        const auto owned = f->make<RandomizerDialog>();
+        RandomizerDialog& dialog = *owned;
         StatementCounter draws(f->db(), QStringLiteral("RANDOM()"));
         dialog.edition_combo->setCurrentIndex(dialog.edition_combo->findData("ONE"));
         QCOMPARE(draws.count(), 1);
@@ -504,7 +535,8 @@ private Q_SLOTS:
 
     void an_edition_without_verses_gives_nothing_to_go_to() {
         state().panes[0].edition_id = QStringLiteral("EMPTY");
-        RandomizerDialog dialog(window());
+        const auto owned = f->make<RandomizerDialog>();
+        RandomizerDialog& dialog = *owned;
         dialog.show();
         QVERIFY(!dialog.current_verse.has_value());
         QCOMPARE(dialog.reference->text(), QStringLiteral("No verse available"));
@@ -518,7 +550,8 @@ private Q_SLOTS:
     }
 
     void no_edition_in_the_combo() {
-        RandomizerDialog dialog(window());
+        const auto owned = f->make<RandomizerDialog>();
+        RandomizerDialog& dialog = *owned;
         dialog.edition_combo->clear();
         QVERIFY(!dialog.current_verse.has_value());
         QCOMPARE(dialog.reference->text(), QStringLiteral("No editions installed"));
@@ -528,7 +561,8 @@ private Q_SLOTS:
     void go_moves_only_the_active_pane_to_the_drawn_verse() {
         split_locked(true, 1);
         const PaneState first = state().panes[0];
-        RandomizerDialog dialog(window());
+        const auto owned = f->make<RandomizerDialog>();
+        RandomizerDialog& dialog = *owned;
         dialog.show();
         dialog.edition_combo->setCurrentIndex(dialog.edition_combo->findData("ONE"));
         button(&dialog, QStringLiteral("Go"))->click();
@@ -543,7 +577,8 @@ private Q_SLOTS:
     }
 
     void close_rejects_the_random_dialog() {
-        RandomizerDialog dialog(window());
+        const auto owned = f->make<RandomizerDialog>();
+        RandomizerDialog& dialog = *owned;
         dialog.show();
         button(&dialog, QStringLiteral("Close"))->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -551,7 +586,8 @@ private Q_SLOTS:
 
     void a_store_failure_during_a_draw_shows_a_message() {
         f->db().exec("DROP TABLE verses");
-        RandomizerDialog dialog(window());
+        const auto owned = f->make<RandomizerDialog>();
+        RandomizerDialog& dialog = *owned;
         QCOMPARE(ui::recorded_messages().size(), 1);
         QVERIFY(!dialog.current_verse.has_value());
         button(&dialog, QStringLiteral("Go"))->click();

@@ -95,38 +95,38 @@ private Q_SLOTS:
         QVERIFY(central);
         QCOMPARE(central->contentsMargins(), QMargins(8, 8, 8, 8));
         QCOMPARE(central->spacing(), 8);
-        QCOMPARE(central->itemAt(0)->widget(), w.splitter);
+        QCOMPARE(central->itemAt(0)->widget(), f.ui().splitter);
         QCOMPARE(central->stretch(0), 1);
-        QCOMPARE(w.splitter->orientation(), Qt::Horizontal);
-        QVERIFY(!w.splitter->childrenCollapsible());
-        QCOMPARE(w.splitter->widget(0), w.panes[0]);
-        QCOMPARE(w.splitter->widget(1), w.panes[1]);
+        QCOMPARE(f.ui().splitter->orientation(), Qt::Horizontal);
+        QVERIFY(!f.ui().splitter->childrenCollapsible());
+        QCOMPARE(f.ui().splitter->widget(0), f.ui().panes[0]);
+        QCOMPARE(f.ui().splitter->widget(1), f.ui().panes[1]);
 
-        const QStringList expected = {QStringLiteral("|\u2039#"),
-                                      QStringLiteral("\u2039\u2039#"),
+        const QStringList expected = {QStringLiteral("|\u2039#firstButton"),
+                                      QStringLiteral("\u2039\u2039#previousButton"),
                                       QStringLiteral("label"),
                                       QStringLiteral("slider"),
                                       QStringLiteral("label"),
-                                      QStringLiteral("\u203A\u203A#"),
-                                      QStringLiteral("\u203A|#"),
-                                      QStringLiteral("Split#"),
+                                      QStringLiteral("\u203A\u203A#nextButton"),
+                                      QStringLiteral("\u203A|#lastButton"),
+                                      QStringLiteral("Split#splitButton"),
                                       QStringLiteral("Lock#lockButton"),
                                       QStringLiteral("Search#searchButton"),
-                                      QStringLiteral("Bookmarks#"),
+                                      QStringLiteral("Bookmarks#bookmarksButton"),
                                       QStringLiteral("Random#randomButton"),
                                       QStringLiteral("Settings#settingsButton")};
         QCOMPARE(bar_texts(w), expected);
-        QCOMPARE(w.chapter_slider->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
-        QCOMPARE(w.chapter_slider->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
-        QVERIFY(w.split_button->isCheckable());
-        QVERIFY(w.lock_button->isCheckable());
+        QCOMPARE(f.ui().chapter_slider->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+        QCOMPARE(f.ui().chapter_slider->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+        QVERIFY(f.ui().split_button->isCheckable());
+        QVERIFY(f.ui().lock_button->isCheckable());
 
         // Single pane at start: the second pane and the lock are hidden.
-        QVERIFY(w.panes[0]->isVisible());
-        QVERIFY(!w.panes[1]->isVisible());
-        QVERIFY(!w.lock_button->isVisible());
-        QCOMPARE(w.chapter_label->text(), QStringLiteral("1"));
-        QCOMPARE(w.chapter_count_label->text(), QStringLiteral("3"));
+        QVERIFY(f.ui().panes[0]->isVisible());
+        QVERIFY(!f.ui().panes[1]->isVisible());
+        QVERIFY(!f.ui().lock_button->isVisible());
+        QCOMPARE(f.ui().chapter_label->text(), QStringLiteral("1"));
+        QCOMPARE(f.ui().chapter_count_label->text(), QStringLiteral("3"));
 
         QStringList shortcuts;
         for (QAction* action : w.actions()) {
@@ -182,14 +182,14 @@ private Q_SLOTS:
             QTest::keyClick(&w, Qt::Key_Left);
         } else {
             const QMap<QString, QToolButton*> buttons = {
-                {QStringLiteral("bar:next"), w.next},
-                {QStringLiteral("bar:previous"), w.previous},
-                {QStringLiteral("bar:first"), w.first},
-                {QStringLiteral("bar:last"), w.last},
-                {QStringLiteral("pane:next_chapter"), w.panes[0]->next_chapter},
-                {QStringLiteral("pane:prev_chapter"), w.panes[0]->prev_chapter},
-                {QStringLiteral("pane:next_book"), w.panes[0]->next_book},
-                {QStringLiteral("pane:prev_book"), w.panes[0]->prev_book}};
+                {QStringLiteral("bar:next"), f.ui().next},
+                {QStringLiteral("bar:previous"), f.ui().previous},
+                {QStringLiteral("bar:first"), f.ui().first},
+                {QStringLiteral("bar:last"), f.ui().last},
+                {QStringLiteral("pane:next_chapter"), f.ui().panes[0]->next_chapter},
+                {QStringLiteral("pane:prev_chapter"), f.ui().panes[0]->prev_chapter},
+                {QStringLiteral("pane:next_book"), f.ui().panes[0]->next_book},
+                {QStringLiteral("pane:prev_book"), f.ui().panes[0]->prev_book}};
             QVERIFY(buttons.contains(command));
             QTest::mouseClick(buttons.value(command), Qt::LeftButton);
         }
@@ -201,8 +201,8 @@ private Q_SLOTS:
         QVERIFY(saved.is_object());
         QCOMPARE(saved["panes"][0]["conical"].get<int>(), to_book);
         QCOMPARE(saved["panes"][0]["chapter"].get<int>(), to_chapter);
-        QCOMPARE(w.chapter_label->text(), QString::number(to_chapter));
-        QCOMPARE(w.chapter_slider->value(), to_chapter);
+        QCOMPARE(f.ui().chapter_label->text(), QString::number(to_chapter));
+        QCOMPARE(f.ui().chapter_slider->value(), to_chapter);
         const QString first_verse =
             to_book == 40 ? QStringLiteral("DOVI_Re %1:1 In").arg(to_chapter)
                           : QStringLiteral("DOVI_Re %1 %2:1").arg(to_book).arg(to_chapter);
@@ -217,12 +217,12 @@ private Q_SLOTS:
             settings_with(pane_json("DOVI_Re", 1, 2), pane_json("SPA", 2, 1), false, false));
         MainWindow& w = f.open();
 
-        QTest::mouseClick(w.split_button, Qt::LeftButton);
+        QTest::mouseClick(f.ui().split_button, Qt::LeftButton);
         QVERIFY(f.state->split);
-        QVERIFY(w.split_button->isChecked());
-        QVERIFY(w.panes[1]->isVisible());
-        QVERIFY(w.lock_button->isVisible());
-        QVERIFY(!w.lock_button->isChecked());
+        QVERIFY(f.ui().split_button->isChecked());
+        QVERIFY(f.ui().panes[1]->isVisible());
+        QVERIFY(f.ui().lock_button->isVisible());
+        QVERIFY(!f.ui().lock_button->isChecked());
         QCOMPARE(f.settings()["split"].get<bool>(), true);
         // The second pane shows its remembered position.
         QCOMPARE(f.pane(1).book_combo->currentText(), QStringLiteral("\u00C9xodo"));
@@ -237,13 +237,13 @@ private Q_SLOTS:
         winfix::click_text(f.pane(1));
         QCOMPARE(f.state->active_pane, 1);
         QCOMPARE(f.settings()["active_pane"].get<int>(), 1);
-        QCOMPARE(w.chapter_label->text(), QStringLiteral("1"));
-        QCOMPARE(w.chapter_count_label->text(), QStringLiteral("1"));
+        QCOMPARE(f.ui().chapter_label->text(), QStringLiteral("1"));
+        QCOMPARE(f.ui().chapter_count_label->text(), QStringLiteral("1"));
 
         // Locking copies the active pane's book and chapter into the other pane.
-        QTest::mouseClick(w.lock_button, Qt::LeftButton);
+        QTest::mouseClick(f.ui().lock_button, Qt::LeftButton);
         QVERIFY(f.state->sync_locked);
-        QVERIFY(w.lock_button->isChecked());
+        QVERIFY(f.ui().lock_button->isChecked());
         QCOMPARE(f.state->panes[0].conical, 2);
         QCOMPARE(f.state->panes[0].chapter, 1);
         QCOMPARE(f.settings()["sync_locked"].get<bool>(), true);
@@ -256,12 +256,12 @@ private Q_SLOTS:
         QCOMPARE(f.state->panes[1].chapter, 1);
 
         // Split off: pane 1 and the lock are hidden, pane 0 is active, the lock stays set.
-        QTest::mouseClick(w.split_button, Qt::LeftButton);
+        QTest::mouseClick(f.ui().split_button, Qt::LeftButton);
         QVERIFY(!f.state->split);
         QCOMPARE(f.state->active_pane, 0);
         QVERIFY(f.state->sync_locked);
-        QVERIFY(!w.panes[1]->isVisible());
-        QVERIFY(!w.lock_button->isVisible());
+        QVERIFY(!f.ui().panes[1]->isVisible());
+        QVERIFY(!f.ui().lock_button->isVisible());
         const ordered_json saved = f.settings();
         QCOMPARE(saved["split"].get<bool>(), false);
         QCOMPARE(saved["active_pane"].get<int>(), 0);
@@ -298,13 +298,13 @@ private Q_SLOTS:
         Fixture f;
         MainWindow& w = f.open();
         // refresh_all sets the checked states; no action may follow from it.
-        w.split_button->setChecked(true);
-        w.lock_button->setChecked(true);
+        f.ui().split_button->setChecked(true);
+        f.ui().lock_button->setChecked(true);
         QVERIFY(!f.state->split);
         QVERIFY(!f.state->sync_locked);
         QVERIFY(!f.settings_exist());
         w.refresh_all();
-        QVERIFY(!w.split_button->isChecked());
+        QVERIFY(!f.ui().split_button->isChecked());
         QVERIFY(!f.settings_exist());
     }
 
@@ -338,32 +338,32 @@ private Q_SLOTS:
         Fixture f;
         f.write_settings(
             settings_with(pane_json("DOVI_Re", 3, 1), pane_json("DOVI_Re", 1, 2), true, false, 0));
-        MainWindow& w = f.open();
+        f.open();
         f.remove_settings();
 
         // A book of one chapter.
-        QCOMPARE(w.chapter_slider->minimum(), 1);
-        QCOMPARE(w.chapter_slider->maximum(), 2);
-        QVERIFY(!w.chapter_slider->isEnabled());
-        QCOMPARE(w.chapter_slider->value(), 1);
-        QCOMPARE(w.chapter_label->text(), QStringLiteral("1"));
-        QCOMPARE(w.chapter_count_label->text(), QStringLiteral("1"));
+        QCOMPARE(f.ui().chapter_slider->minimum(), 1);
+        QCOMPARE(f.ui().chapter_slider->maximum(), 2);
+        QVERIFY(!f.ui().chapter_slider->isEnabled());
+        QCOMPARE(f.ui().chapter_slider->value(), 1);
+        QCOMPARE(f.ui().chapter_label->text(), QStringLiteral("1"));
+        QCOMPARE(f.ui().chapter_count_label->text(), QStringLiteral("1"));
         // Setting the slider in refresh_all navigated nowhere.
         QVERIFY(!f.settings_exist());
 
         winfix::click_text(f.pane(1));
-        QCOMPARE(w.chapter_slider->maximum(), 3);
-        QVERIFY(w.chapter_slider->isEnabled());
-        QCOMPARE(w.chapter_slider->value(), 2);
-        QCOMPARE(w.chapter_label->text(), QStringLiteral("2"));
-        QCOMPARE(w.chapter_count_label->text(), QStringLiteral("3"));
+        QCOMPARE(f.ui().chapter_slider->maximum(), 3);
+        QVERIFY(f.ui().chapter_slider->isEnabled());
+        QCOMPARE(f.ui().chapter_slider->value(), 2);
+        QCOMPARE(f.ui().chapter_label->text(), QStringLiteral("2"));
+        QCOMPARE(f.ui().chapter_count_label->text(), QStringLiteral("3"));
 
         // Moving the slider moves the active pane.
-        w.chapter_slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        f.ui().chapter_slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         QCOMPARE(f.state->panes[1].chapter, 3);
         QCOMPARE(f.state->panes[0].chapter, 1);
         QCOMPARE(f.settings()["panes"][1]["chapter"].get<int>(), 3);
-        QCOMPARE(w.chapter_label->text(), QStringLiteral("3"));
+        QCOMPARE(f.ui().chapter_label->text(), QStringLiteral("3"));
         QCOMPARE(f.pane(1).chapter_combo->currentText(), QStringLiteral("Ch 3"));
     }
 
@@ -372,13 +372,13 @@ private Q_SLOTS:
         // Locked panes: SPA has no Leviticus, so the lock leaves its pane on a book it lacks.
         f.write_settings(
             settings_with(pane_json("DOVI_Re", 3, 1), pane_json("SPA", 1, 1), true, false, 0));
-        MainWindow& w = f.open();
-        QTest::mouseClick(w.lock_button, Qt::LeftButton);
+        f.open();
+        QTest::mouseClick(f.ui().lock_button, Qt::LeftButton);
         QCOMPARE(f.state->panes[1].conical, 3);
         winfix::click_text(f.pane(1));
         QCOMPARE(f.state->active_pane, 1);
-        QCOMPARE(w.chapter_count_label->text(), QStringLiteral("1"));
-        QVERIFY(!w.chapter_slider->isEnabled());
+        QCOMPARE(f.ui().chapter_count_label->text(), QStringLiteral("1"));
+        QVERIFY(!f.ui().chapter_slider->isEnabled());
         QVERIFY(f.pane(1).html().contains(QStringLiteral("Not available in this edition")));
     }
 
@@ -406,7 +406,7 @@ private Q_SLOTS:
         QCOMPARE(other->value(), 0);
 
         // Unlocked: no mirroring.
-        QTest::mouseClick(w.lock_button, Qt::LeftButton);
+        QTest::mouseClick(f.ui().lock_button, Qt::LeftButton);
         active->setValue(50);
         QCOMPARE(other->value(), 0);
     }
@@ -537,12 +537,12 @@ private Q_SLOTS:
 
         Fixture f;
         f.write_settings(settings_with(pane_json(edition.toStdString(), book, chapter)));
-        MainWindow& w = f.open();
+        f.open();
         ReaderPane& pane = f.pane(0);
         QCOMPARE(pane.edition_combo->currentData().toString(), shown_edition);
         QCOMPARE(pane.book_combo->currentText(), shown_book);
         QCOMPARE(pane.chapter_combo->currentText(), QStringLiteral("Ch %1").arg(shown_chapter));
-        QCOMPARE(w.chapter_label->text(), QString::number(shown_chapter));
+        QCOMPARE(f.ui().chapter_label->text(), QString::number(shown_chapter));
         QVERIFY(pane.html().contains(QStringLiteral("href='bookmark:1'")));
     }
 
@@ -560,9 +560,9 @@ private Q_SLOTS:
         // The move happened in memory and shows.
         QCOMPARE(f.state->panes[0].conical, 2);
         QCOMPARE(f.pane(0).book_combo->currentText(), QStringLiteral("Exodus"));
-        QCOMPARE(w.chapter_label->text(), QStringLiteral("1"));
+        QCOMPARE(f.ui().chapter_label->text(), QStringLiteral("1"));
 
-        QTest::mouseClick(w.split_button, Qt::LeftButton);
+        QTest::mouseClick(f.ui().split_button, Qt::LeftButton);
         winfix::click_text(f.pane(1));
         QCOMPARE(f.state->active_pane, 1);
         QCOMPARE(ui::recorded_messages().size(), 3);
@@ -585,7 +585,7 @@ private Q_SLOTS:
         QCOMPARE(saved["panes"][0]["edition_id"].get<std::string>(), std::string("DOVI_Re"));
         bool store_closed = false;
         try {
-            f.state->repo->editions();
+            f.state->store().editions();
         } catch (const std::logic_error&) {
             store_closed = true;
         }
@@ -595,18 +595,21 @@ private Q_SLOTS:
     void search_opens_a_fresh_dialog_each_time() {
         Fixture f;
         MainWindow& w = f.open();
-        QVERIFY(w.search_dialog.isNull());
+        const auto search_dialog = [&w] {
+            return w.findChild<SearchDialog*>(QStringLiteral("searchDialog"));
+        };
+        QVERIFY(search_dialog() == nullptr);
         close_next_modal();
         QTest::keySequence(&w, QKeySequence::Find);
-        QPointer<SearchDialog> first = w.search_dialog;
+        QPointer<SearchDialog> first = search_dialog();
         QVERIFY(!first.isNull());
         QCOMPARE(first->parent(), &w);
 
         close_next_modal();
         auto* search_button = w.findChild<QToolButton*>(QStringLiteral("searchButton"));
         QTest::mouseClick(search_button, Qt::LeftButton);
-        QVERIFY(!w.search_dialog.isNull());
-        QVERIFY(w.search_dialog != first);
+        QVERIFY(search_dialog() != nullptr);
+        QVERIFY(search_dialog() != first);
         QVERIFY(first.isNull());
     }
 

@@ -47,7 +47,7 @@ ordered_json split_settings(const ordered_json& pane0, const ordered_json& pane1
 }
 
 int bookmark_rows(AppState& state) {
-    return state.repo->connection().execAndGet("SELECT COUNT(*) FROM bookmarks").getInt();
+    return state.store().connection().execAndGet("SELECT COUNT(*) FROM bookmarks").getInt();
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ private Q_SLOTS:
                                   {{"DOVI_Re", 1, 1, 1, "In the beginning."},
                                    {"DOVI_Re", 1, 1, 2, "And the earth was formless."}});
         MainWindow& w = f.open();
-        f.state->repo->add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 2);
+        f.state->store().add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 2);
         f.state->dark_mode = dark;
         f.state->font_key = font_key;
         f.state->font_size = size;
@@ -163,7 +163,7 @@ private Q_SLOTS:
         Fixture f;
         f.write_settings(ordered_json{
             {"dark_mode", dark}, {"panes", ordered_json::array({pane_json("DOVI_Re", 1, 2)})}});
-        MainWindow& w = f.open();
+        f.open();
         ReaderPane& pane = f.pane(0);
         pane.edition_combo->setCurrentIndex(pane.edition_combo->findData(QStringLiteral("ZERO")));
 
@@ -175,8 +175,8 @@ private Q_SLOTS:
         QCOMPARE(pane.html(),
                  document(dark, QStringLiteral("Literata"), 16, 12,
                           QStringLiteral("<p class='empty'>Not available in this edition</p>")));
-        QVERIFY(!w.chapter_slider->isEnabled());
-        QCOMPARE(w.chapter_count_label->text(), QStringLiteral("1"));
+        QVERIFY(!f.ui().chapter_slider->isEnabled());
+        QCOMPARE(f.ui().chapter_count_label->text(), QStringLiteral("1"));
     }
 
     void markup_is_shown_literally() {
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QVERIFY(number.x() >= 0);
         ui::set_next_answer(QMessageBox::Yes);
         QTest::mouseClick(pane.browser->viewport(), Qt::LeftButton, {}, number);
-        QVERIFY(f.state->repo->is_bookmarked(QStringLiteral("DOVI_Re"), 1, 1, 2));
+        QVERIFY(f.state->store().is_bookmarked(QStringLiteral("DOVI_Re"), 1, 1, 2));
         QCOMPARE(bookmark_rows(*f.state), 1);
         QVERIFY(pane.html().contains(QStringLiteral("class='num bookmarked' href='bookmark:2'")));
         // Every visible pane is redrawn and back at the top.
@@ -228,7 +228,7 @@ private Q_SLOTS:
         ui::set_next_answer(QMessageBox::Yes);
         QTest::mouseClick(pane.browser->viewport(), Qt::LeftButton, {},
                           winfix::verse_number_position(pane.browser, 2));
-        QVERIFY(!f.state->repo->is_bookmarked(QStringLiteral("DOVI_Re"), 1, 1, 2));
+        QVERIFY(!f.state->store().is_bookmarked(QStringLiteral("DOVI_Re"), 1, 1, 2));
         QCOMPARE(bookmark_rows(*f.state), 0);
         QVERIFY(pane.html().contains(QStringLiteral("class='num' href='bookmark:2'")));
         // The toggle is no state action: the settings file stays unwritten.
@@ -258,7 +258,7 @@ private Q_SLOTS:
     void bookmark_question_box() {
         Fixture f;
         f.open();
-        f.state->repo->add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 2);
+        f.state->store().add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 2);
         QString title;
         QString text;
         bool yes_default = false;
@@ -309,7 +309,7 @@ private Q_SLOTS:
         ui::set_next_answer(QMessageBox::Yes);
         f.pane(1).open_verse_action(QUrl(QStringLiteral("bookmark:3")));
         QCOMPARE(f.state->active_pane, 1);
-        QVERIFY(f.state->repo->is_bookmarked(QStringLiteral("DOVI_Re"), 1, 2, 3));
+        QVERIFY(f.state->store().is_bookmarked(QStringLiteral("DOVI_Re"), 1, 2, 3));
     }
 
     void selectors_navigate() {
@@ -334,7 +334,7 @@ private Q_SLOTS:
 
         right.chapter_combo->setCurrentIndex(1);
         QCOMPARE(f.state->panes[1].chapter, 2);
-        QCOMPARE(w.chapter_label->text(), QStringLiteral("2"));
+        QCOMPARE(f.ui().chapter_label->text(), QStringLiteral("2"));
 
         right.edition_combo->setCurrentIndex(right.edition_combo->findData(QStringLiteral("SPA")));
         QCOMPARE(f.state->panes[1].edition_id, QStringLiteral("SPA"));
@@ -345,9 +345,9 @@ private Q_SLOTS:
         QCOMPARE(f.settings()["panes"][1]["edition_id"].get<std::string>(), std::string("SPA"));
 
         // Locked: both panes move, each within its own edition's books.
-        QTest::mouseClick(w.lock_button, Qt::LeftButton);
+        QTest::mouseClick(f.ui().lock_button, Qt::LeftButton);
         QCOMPARE(f.state->panes[0].conical, 2);
-        QTest::mouseClick(w.next, Qt::LeftButton);
+        QTest::mouseClick(f.ui().next, Qt::LeftButton);
         QCOMPARE(f.state->panes[0].conical, 2);
         QCOMPARE(f.state->panes[0].chapter, 2);
         QCOMPARE(f.state->panes[1].conical, 40);  // SPA lacks Leviticus
@@ -426,13 +426,13 @@ private Q_SLOTS:
         Fixture f;
         f.write_settings(
             split_settings(pane_json("DOVI_Re", 1, 1), pane_json("SPA", 1, 1), false, 1));
-        MainWindow& w = f.open();
+        f.open();
         QVERIFY(f.pane(1).card->property("active").toBool());
         QVERIFY(f.pane(1).header->property("active").toBool());
         QVERIFY(!f.pane(0).card->property("active").toBool());
         QVERIFY(!f.pane(0).header->property("active").toBool());
 
-        QTest::mouseClick(w.split_button, Qt::LeftButton);
+        QTest::mouseClick(f.ui().split_button, Qt::LeftButton);
         QCOMPARE(f.state->active_pane, 0);
         QVERIFY(!f.pane(0).card->property("active").toBool());
         QVERIFY(!f.pane(0).header->property("active").toBool());

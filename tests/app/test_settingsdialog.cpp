@@ -20,8 +20,11 @@
 #include "httpfixture.h"
 #include "jsonfile.h"
 #include "settingsdialog.h"
+#include "testutil.h"
 
 using dlgfix::button;
+using testutil::read_bytes;
+using testutil::write_bytes;
 
 namespace {
 
@@ -34,17 +37,6 @@ QStringList item_texts(const QListWidget* list) {
         texts << list->item(i)->text();
     }
     return texts;
-}
-
-bool write_bytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
-
-QByteArray read_bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Edition database files to add, by kind. Returns the status line that merging it gives
@@ -259,10 +251,11 @@ private Q_SLOTS:
     // ---- Appearance --------------------------------------------------------------------
 
     void opens_with_the_state_and_writes_nothing() {
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         QCOMPARE(dialog.parentWidget(), &window());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Settings"));
-        QCOMPARE(dialog.QWidget::size(), QSize(620, 560));  // `size` is the slider
+        QCOMPARE(dialog.size(), QSize(620, 560));
         QCOMPARE(dialog.dark->text(), QStringLiteral("Dark mode"));
         QVERIFY(dialog.dark->isChecked());
         QCOMPARE(dialog.font_choice->count(), 2);
@@ -271,10 +264,10 @@ private Q_SLOTS:
         QCOMPARE(dialog.font_choice->itemText(1), QStringLiteral("Serif"));
         QCOMPARE(dialog.font_choice->itemData(1).toString(), QStringLiteral("serif"));
         QCOMPARE(dialog.font_choice->currentIndex(), 0);
-        QCOMPARE(dialog.size->minimum(), 10);
-        QCOMPARE(dialog.size->maximum(), 28);
-        QCOMPARE(dialog.size->value(), 16);
-        QCOMPARE(dialog.size->orientation(), Qt::Horizontal);
+        QCOMPARE(dialog.size_slider->minimum(), 10);
+        QCOMPARE(dialog.size_slider->maximum(), 28);
+        QCOMPARE(dialog.size_slider->value(), 16);
+        QCOMPARE(dialog.size_slider->orientation(), Qt::Horizontal);
         QCOMPARE(dialog.size_label->text(), QStringLiteral("Size 16"));
         QCOMPARE(dialog.preview->text(),
                  QStringLiteral("In the beginning God created the heavens and the earth."));
@@ -346,10 +339,11 @@ private Q_SLOTS:
         state().font_key = font_key;
         state().font_size = font_size;
 
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         QCOMPARE(dialog.dark->isChecked(), dark);
         QCOMPARE(dialog.font_choice->currentText(), font_text);
-        QCOMPARE(dialog.size->value(), slider);
+        QCOMPARE(dialog.size_slider->value(), slider);
         QCOMPARE(dialog.size_label->text(), QStringLiteral("Size %1").arg(font_size));
         QCOMPARE(dialog.preview->styleSheet(), QStringLiteral("font-size: %1px;").arg(font_size));
         // The state keeps what was stored until the reader moves a control.
@@ -364,7 +358,8 @@ private Q_SLOTS:
     }
 
     void dark_mode_restyles_saves_and_redraws() {
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         dialog.show();
         const QString dark_sheet = qApp->styleSheet();
         dialog.dark->click();
@@ -383,7 +378,8 @@ private Q_SLOTS:
     }
 
     void font_choice_saves_the_key() {
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         dialog.font_choice->setCurrentIndex(1);
         QCOMPARE(state().font_key, QStringLiteral("serif"));
         QVERIFY(settings_file()["font_key"] == "serif");
@@ -393,9 +389,10 @@ private Q_SLOTS:
     }
 
     void size_saves_and_redraws_the_dialog() {
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         dialog.editions->setCurrentRow(1);
-        dialog.size->setValue(21);
+        dialog.size_slider->setValue(21);
         QCOMPARE(state().font_size, 21);
         QVERIFY(settings_file()["font_size"] == 21);
         QCOMPARE(dialog.size_label->text(), QStringLiteral("Size 21"));
@@ -406,8 +403,9 @@ private Q_SLOTS:
 
     void a_failed_save_is_shown_and_the_change_stays() {
         state().settings_path = f->dir.filePath(QStringLiteral("missing/settings.json"));
-        SettingsDialog dialog(window());
-        dialog.size->setValue(22);
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
+        dialog.size_slider->setValue(22);
         QCOMPARE(ui::recorded_messages().size(), 1);
         QCOMPARE(state().font_size, 22);
         QCOMPARE(dialog.size_label->text(), QStringLiteral("Size 22"));
@@ -416,13 +414,14 @@ private Q_SLOTS:
     // ---- Removing editions -------------------------------------------------------------
 
     void removing_an_edition_moves_its_pane_and_drops_its_bookmarks() {
-        state().repo->add_bookmark(QStringLiteral("SPA"), 1, 1, 1);
-        state().repo->add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 1);
+        state().store().add_bookmark(QStringLiteral("SPA"), 1, 1, 1);
+        state().store().add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 1);
         state().split = true;
         state().panes[1] = PaneState{QStringLiteral("SPA"), 2, 3, std::nullopt};
         window().refresh_all();
 
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         dialog.editions->setCurrentRow(3);
         button(&dialog, QStringLiteral("Remove Selected Edition"))->click();
 
@@ -442,10 +441,11 @@ private Q_SLOTS:
 
     void the_last_edition_is_never_removed() {
         for (const char* id : {"EMPTY", "ONE", "SPA"}) {
-            state().repo->remove_edition(QString::fromUtf8(id));
+            state().store().remove_edition(QString::fromUtf8(id));
         }
         state().refresh_editions(false);
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         QCOMPARE(dialog.editions->count(), 1);
         QPushButton* remove = button(&dialog, QStringLiteral("Remove Selected Edition"));
 
@@ -463,7 +463,8 @@ private Q_SLOTS:
     }
 
     void no_current_item_removes_nothing() {
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         button(&dialog, QStringLiteral("Remove Selected Edition"))->click();
         QCOMPARE(state().editions.size(), 4);
         QVERIFY(dialog.status->text().isEmpty());
@@ -471,7 +472,8 @@ private Q_SLOTS:
 
     void a_store_failure_while_removing_shows_a_message() {
         f->db().exec("DROP TABLE book_names");
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         dialog.editions->setCurrentRow(3);
         button(&dialog, QStringLiteral("Remove Selected Edition"))->click();
         QCOMPARE(ui::recorded_messages().size(), 1);
@@ -492,7 +494,8 @@ private Q_SLOTS:
         const QString before = working_db_summary();
         const int editions_before = state().editions.size();
 
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         ui::set_next_file_name(path);
         button(&dialog, QStringLiteral("Pick .db File"))->click();
 
@@ -519,7 +522,8 @@ private Q_SLOTS:
     void a_picked_edition_shows_in_the_list_and_not_in_the_panes() {
         const QString path = picked.filePath(QStringLiteral("new.db"));
         write_source(QStringLiteral("edition"), path);
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         ui::set_next_file_name(path);
         dialog.pick_file();
         QVERIFY(item_texts(dialog.editions)
@@ -529,7 +533,8 @@ private Q_SLOTS:
     }
 
     void cancelling_the_file_dialog_does_nothing() {
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         dialog.status->setText(QStringLiteral("earlier"));
         ui::set_next_file_name(QString());
         button(&dialog, QStringLiteral("Pick .db File"))->click();
@@ -547,7 +552,8 @@ private Q_SLOTS:
         const QString expected = write_source(kind, served_file(file));
         const QString before = working_db_summary();
 
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         const QString address = QStringLiteral("  %1%2 \t").arg(files->base(), file);
         dialog.url->setText(address);
         ChooserDriver watch(dialog.status, QString());
@@ -595,7 +601,8 @@ private Q_SLOTS:
             .replace(QStringLiteral("{scripted}"), scripted.base());
         const QString before = working_db_summary();
 
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         dialog.url->setText(address);
         button(&dialog, QStringLiteral("Get"))->click();
         const QString status = dialog.status->text();
@@ -611,7 +618,8 @@ private Q_SLOTS:
         scripted.route("/old.db", httpfixture::send(httpfixture::response(
                                       301, "Moved Permanently", {}, std::nullopt,
                                       "Location: " + files->base().toUtf8() + "moved/new.db\r\n")));
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         dialog.url->setText(scripted.base() + QStringLiteral("old.db"));
         dialog.download();
         QCOMPARE(dialog.status->text(), QStringLiteral("Added: NEW - New Edition"));
@@ -624,7 +632,8 @@ private Q_SLOTS:
     }
     void a_blank_address_does_nothing() {
         QFETCH(QString, text);
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         dialog.status->setText(QStringLiteral("earlier"));
         dialog.url->setText(text);
         const int requests = scripted.requests();
@@ -635,17 +644,6 @@ private Q_SLOTS:
     }
 
     // ---- Adding editions: the download catalogue ---------------------------------------
-
-    void download_base_comes_from_the_build_or_the_environment() {
-        const QString built_in = DOWNLOAD_BASE_URL();
-        QVERIFY(built_in.endsWith(QStringLiteral("/main/dezi_do_derozevu/")));
-        QCOMPARE(DOWNLOAD_MANIFEST_URL(), built_in + QStringLiteral("manifest.json"));
-        qputenv("VIRAVEDAD_DOWNLOAD_BASE_URL", "");
-        QCOMPARE(DOWNLOAD_BASE_URL(), built_in);
-        use_base(QStringLiteral("http://127.0.0.1:1/cat/"));
-        QCOMPARE(DOWNLOAD_BASE_URL(), QStringLiteral("http://127.0.0.1:1/cat/"));
-        QCOMPARE(DOWNLOAD_MANIFEST_URL(), QStringLiteral("http://127.0.0.1:1/cat/manifest.json"));
-    }
 
     void catalogue_made_by_the_tool_downloads_the_chosen_edition_data() {
         QTest::addColumn<int>("row");
@@ -670,14 +668,14 @@ private Q_SLOTS:
         write_source(QStringLiteral("edition"), sources + "/new-edition.db");
         write_source(QStringLiteral("two editions"), sources + "/pair.db");
         QProcess tool;
-        tool.start(QStringLiteral(VIRAVEDAD_CATALOGUE_TOOL),
-                   {served_file(QStringLiteral("cat")), sources + "/new-edition.db",
-                    sources + "/pair.db"});
-        QVERIFY(tool.waitForFinished(30000));
+        QVERIFY(testutil::run_to_end(tool, QStringLiteral(VIRAVEDAD_CATALOGUE_TOOL),
+                                     {served_file(QStringLiteral("cat")),
+                                      sources + "/new-edition.db", sources + "/pair.db"}));
         QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
         use_base(files->base() + QStringLiteral("cat/"));
 
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         ChooserDriver chooser(dialog.status, QStringLiteral("Download"), row);
         button(&dialog, QStringLiteral("Download .db"))->click();
 
@@ -704,7 +702,8 @@ private Q_SLOTS:
             QStringLiteral("cancel"),
             R"({"editions": [{"display_name": "N", "edition_id": "X", "file": "x.db"}]})");
         use_base(files->base() + QStringLiteral("cancel/"));
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         ChooserDriver chooser(dialog.status, QStringLiteral("Cancel"));
         const int editions = state().editions.size();
         dialog.download_from_catalogue();
@@ -757,7 +756,8 @@ private Q_SLOTS:
         const QString base = files->base() + folder + "/";
         use_base(base);
 
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         ChooserDriver chooser(dialog.status, QStringLiteral("Download"));
         button(&dialog, QStringLiteral("Download .db"))->click();
         QVERIFY(chooser.seen);
@@ -788,7 +788,8 @@ private Q_SLOTS:
                                "file": "new-edition.db"}]})")));
         use_base(scripted.base() + QStringLiteral("noname/"));
 
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         ChooserDriver chooser(dialog.status, QStringLiteral("Download"));
         dialog.download_from_catalogue();
         QCOMPARE(chooser.items, QStringList{"NEW\nNEW - de - 6 verses"});
@@ -826,7 +827,8 @@ private Q_SLOTS:
         const QString folder = row_folder(QStringLiteral("faults/"));
         write_manifest(folder, manifest);
         use_base(files->base() + folder + "/");
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         ChooserDriver chooser(dialog.status, QStringLiteral("Download"));
         dialog.download_from_catalogue();
         QVERIFY(!chooser.seen);
@@ -836,7 +838,8 @@ private Q_SLOTS:
 
     void a_missing_catalogue_cannot_be_loaded() {
         use_base(files->base() + QStringLiteral("nowhere/"));
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
         dialog.download_from_catalogue();
         QVERIFY2(dialog.status->text().startsWith(
                      QStringLiteral("Could not load downloads: Error transferring")),
@@ -846,11 +849,15 @@ private Q_SLOTS:
     void a_catalogue_that_never_answers_times_out() {
         scripted.route("/silent/manifest.json", httpfixture::stall());
         use_base(scripted.base() + QStringLiteral("silent/"));
-        SettingsDialog dialog(window());
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
+        // The reader waits 20 seconds; the test makes it short and sees the same message.
+        QCOMPARE(dialog.catalogue_timeout(), 20000);
+        dialog.set_catalogue_timeout(300);
         dialog.download_from_catalogue();
         QCOMPARE(dialog.status->text(),
                  QStringLiteral("Could not load downloads: No answer from %1silent/manifest.json "
-                                "within 20 seconds.")
+                                "within 0.3 seconds.")
                      .arg(scripted.base()));
     }
 };

@@ -5,12 +5,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QScrollBar>
+#include <QSlider>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QToolButton>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -69,6 +74,45 @@ inline ordered_json pane_json(const std::string& edition_id, int conical, int ch
                         {"pending_verse", nullptr}};
 }
 
+// The window's child of type T named name; a missing one ends the test run, since every
+// check after it would only fail on a null pointer.
+template <class T>
+T* child(const QObject& parent, const char* name) {
+    T* found = parent.findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) {
+        qFatal("no child named %s", name);
+    }
+    return found;
+}
+
+// The window's parts, found by their object names.
+struct Parts {
+    explicit Parts(const MainWindow& w)
+        : splitter(child<QSplitter>(w, "readerSplitter")),
+          panes{child<ReaderPane>(w, "readerPane0"), child<ReaderPane>(w, "readerPane1")},
+          first(child<QToolButton>(w, "firstButton")),
+          previous(child<QToolButton>(w, "previousButton")),
+          next(child<QToolButton>(w, "nextButton")),
+          last(child<QToolButton>(w, "lastButton")),
+          chapter_label(child<QLabel>(w, "chapterLabel")),
+          chapter_slider(child<QSlider>(w, "chapterSlider")),
+          chapter_count_label(child<QLabel>(w, "chapterCountLabel")),
+          split_button(child<QToolButton>(w, "splitButton")),
+          lock_button(child<QToolButton>(w, "lockButton")) {}
+
+    QSplitter* splitter;
+    std::array<ReaderPane*, 2> panes;
+    QToolButton* first;
+    QToolButton* previous;
+    QToolButton* next;
+    QToolButton* last;
+    QLabel* chapter_label;
+    QSlider* chapter_slider;
+    QLabel* chapter_count_label;
+    QToolButton* split_button;
+    QToolButton* lock_button;
+};
+
 struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<AppState> state;
@@ -107,7 +151,8 @@ struct Fixture {
         return *window;
     }
 
-    ReaderPane& pane(int index) const { return *window->panes[index]; }
+    Parts ui() const { return Parts(*window); }
+    ReaderPane& pane(int index) const { return *ui().panes[index]; }
 };
 
 // Viewport position of the verse number link of verse in a pane's browser.

@@ -1,6 +1,7 @@
 // The widget-free download code: catalogue reading with its fallbacks, address checks, and
 // real GETs against servers on 127.0.0.1.
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -8,6 +9,7 @@
 
 #include "download.h"
 #include "httpfixture.h"
+#include "testutil.h"
 
 namespace {
 
@@ -18,20 +20,6 @@ QString error_of(const std::function<void()>& f) {
         return QString::fromUtf8(e.what());
     }
     return {};
-}
-
-QByteArray file_bytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
-}
-
-bool write_file(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
 }
 
 }  // namespace
@@ -51,7 +39,7 @@ private Q_SLOTS:
         for (int i = 0; i < 70000; ++i) {
             payload += char('a' + i % 26);
         }
-        QVERIFY(write_file(served.filePath(QStringLiteral("payload.db")), payload));
+        QVERIFY(testutil::write_bytes(served.filePath(QStringLiteral("payload.db")), payload));
         files = std::make_unique<httpfixture::StaticServer>(served.path());
         QString error;
         QVERIFY2(files->start(&error), qPrintable(error));
@@ -80,7 +68,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QStringList>("summaries");
         QTest::addColumn<QStringList>("labels");
-        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("file_names");
 
         QTest::newRow("full entry")
             << QByteArray(R"({"editions": [{"display_name": "King James", "edition_id": "KJV",
@@ -150,7 +138,7 @@ private Q_SLOTS:
         QFETCH(QStringList, titles);
         QFETCH(QStringList, summaries);
         QFETCH(QStringList, labels);
-        QFETCH(QStringList, files);
+        QFETCH(QStringList, file_names);
         const QList<CatalogueEntry> entries = parse_catalogue(body);
         QStringList got_titles, got_summaries, got_labels, got_files;
         for (const CatalogueEntry& entry : entries) {
@@ -162,7 +150,7 @@ private Q_SLOTS:
         QCOMPARE(got_titles, titles);
         QCOMPARE(got_summaries, summaries);
         QCOMPARE(got_labels, labels);
-        QCOMPARE(got_files, files);
+        QCOMPARE(got_files, file_names);
     }
 
     void catalogue_faults_data() {
@@ -278,9 +266,9 @@ private Q_SLOTS:
     void fetch_to_file_follows_redirects_and_replaces_content() {
         QTemporaryDir dir;
         const QString target = dir.filePath("out.db");
-        QVERIFY(write_file(target, QByteArray(200000, 'z')));
+        QVERIFY(testutil::write_bytes(target, QByteArray(200000, 'z')));
         fetch_to_file(QUrl(scripted.base() + "redirect.db"), target);
-        QCOMPARE(file_bytes(target), payload);
+        QCOMPARE(testutil::read_bytes(target), payload);
     }
 
     void fetch_refuses_other_schemes() {
@@ -288,6 +276,73 @@ private Q_SLOTS:
         const QString error =
             error_of([&] { fetch_to_file(QUrl("ftp://127.0.0.1/x.db"), dir.filePath("o.db")); });
         QVERIFY2(error.contains("only http and https"), qPrintable(error));
+    }
+
+    // ---- A downloaded temporary file ---------------------------------------------------
+
+    void downloaded_file_is_handed_over_then_removed_data() {
+        QTest::addColumn<QString>("address");  // "static:" addresses the static server
+        QTest::addColumn<bool>("download_fails");
+        QTest::addColumn<bool>("use_fails");
+        QTest::newRow("used") << "static:payload.db" << false << false;
+        QTest::newRow("use fails") << "static:payload.db" << false << true;
+        QTest::newRow("not found") << "gone.db" << true << false;
+        QTest::newRow("other scheme") << "ftp://127.0.0.1/x.db" << true << false;
+    }
+    void downloaded_file_is_handed_over_then_removed() {
+        QFETCH(QString, address);
+        QFETCH(bool, download_fails);
+        QFETCH(bool, use_fails);
+        // Temporary files go to a folder of this test's own, to see that none is left.
+        QTemporaryDir temp_root;
+        const QByteArray saved_tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp_root.path()));
+        struct Restore {
+            const QByteArray& value;
+            ~Restore() { qputenv("TMPDIR", value); }
+        } restore{saved_tmpdir};
+
+        if (address.startsWith("static:")) {
+            address = files->base() + address.mid(7);
+        } else if (!address.contains("://")) {
+            address = scripted.base() + address;
+        }
+        QByteArray handed;
+        bool download_error = false;
+        QString error;
+        try {
+            with_downloaded_file(address, 5000, [&](const QString& path) {
+                handed = testutil::read_bytes(path);
+                if (use_fails) {
+                    throw std::runtime_error("use failed");
+                }
+            });
+        } catch (const DownloadError& e) {
+            download_error = true;
+            error = QString::fromUtf8(e.what());
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(download_error, download_fails);
+        QCOMPARE(handed, download_fails ? QByteArray() : payload);
+        QCOMPARE(error.isEmpty(), !download_fails && !use_fails);
+        if (use_fails) {
+            QCOMPARE(error, QStringLiteral("use failed"));
+        }
+        QCOMPARE(QDir(temp_root.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    void download_base_comes_from_the_build_or_the_environment() {
+        qunsetenv("VIRAVEDAD_DOWNLOAD_BASE_URL");
+        const QString built_in = download_base_url();
+        QVERIFY(built_in.endsWith(QStringLiteral("/main/dezi_do_derozevu/")));
+        QCOMPARE(download_manifest_url(), built_in + QStringLiteral("manifest.json"));
+        qputenv("VIRAVEDAD_DOWNLOAD_BASE_URL", "");
+        QCOMPARE(download_base_url(), built_in);
+        qputenv("VIRAVEDAD_DOWNLOAD_BASE_URL", "http://127.0.0.1:1/cat/");
+        QCOMPARE(download_base_url(), QStringLiteral("http://127.0.0.1:1/cat/"));
+        QCOMPARE(download_manifest_url(), QStringLiteral("http://127.0.0.1:1/cat/manifest.json"));
+        qunsetenv("VIRAVEDAD_DOWNLOAD_BASE_URL");
     }
 };
 

@@ -8,8 +8,11 @@
 #include "jsonfile.h"
 #include "settings_writes.h"
 #include "state.h"
+#include "testutil.h"
 
 namespace {
+
+using testutil::pane_text;
 
 std::vector<fixture::VerseRow> block(const std::string& edition, int conical, int chapters) {
     return fixture::chapter_block(edition, conical, chapters, 2);
@@ -29,10 +32,6 @@ void write_store(const QString& path) {
                                {"ALPHA", "Alpha", "es"},
                                {"EMPTY", "Empty", "de"}},
                               verses);
-}
-
-QString pane_text(const PaneState& pane) {
-    return QStringLiteral("%1 %2:%3").arg(pane.edition_id).arg(pane.conical).arg(pane.chapter);
 }
 
 PaneState pane_at(const QString& edition, int conical, int chapter) {

@@ -9,8 +9,17 @@
 #include "jsonfile.h"
 #include "settings_writes.h"
 #include "state.h"
+#include "testutil.h"
 
 namespace {
+
+using testutil::pane_text;
+using testutil::read_bytes;
+
+// The test fails when the settings file it prepares cannot be written.
+void write_bytes(const QString& path, const QByteArray& bytes) {
+    QVERIFY(testutil::write_bytes(path, bytes));
+}
 
 // An edition id outside ASCII, with a character beyond the Basic Multilingual Plane.
 const std::string WIDE_ID = "\xC3\x89\xF0\x9D\x94\x85";  // "É𝔅"
@@ -35,24 +44,6 @@ void write_store(const QString& path) {
                                {"ZED", "Zed", "fr"},
                                {WIDE_ID, "Wide", "el"}},
                               verses);
-}
-
-void write_bytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray read_bytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return file.readAll();
-}
-
-QString pane_text(const PaneState& pane) {
-    return QStringLiteral("%1 %2:%3").arg(pane.edition_id).arg(pane.conical).arg(pane.chapter);
 }
 
 QVariant field(const AppState& state, const QString& name) {

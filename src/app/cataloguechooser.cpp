@@ -1,0 +1,40 @@
+// The catalogue chooser: one row per catalogue entry, its title over its summary.
+
+#include "cataloguechooser.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CatalogueChooser::CatalogueChooser(const QList<CatalogueEntry>& entries, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Download .db"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Choose an edition to download.")));
+    _list = new QListWidget;
+    for (const CatalogueEntry& entry : entries) {
+        auto* item = new QListWidgetItem(entry.title() + QLatin1Char('\n') + entry.summary());
+        item->setData(Qt::UserRole, QVariant::fromValue(entry));
+        _list->addItem(item);
+    }
+    _list->setCurrentRow(0);
+    _list->item(0)->setSelected(true);
+    layout->addWidget(_list);
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    auto* download = new QPushButton(QStringLiteral("Download"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(download);
+    layout->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(download, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+CatalogueEntry CatalogueChooser::chosen() const {
+    if (const QListWidgetItem* current = _list->currentItem()) {
+        return current->data(Qt::UserRole).value<CatalogueEntry>();
+    }
+    return CatalogueEntry();
+}
