@@ -136,6 +136,33 @@ void append_folded(QStringView text, std::string& out) {
          [&out](qsizetype, const char* bytes, std::size_t count) { out.append(bytes, count); });
 }
 
+void append_folded_utf8(const char* utf8, std::size_t size, std::string& out) {
+    const char* p = utf8;
+    const char* end = utf8 + size;
+    const auto ascii = [](const char* at) { return static_cast<unsigned char>(*at) < 0x80; };
+    while (p < end) {
+        const char* run = p;
+        while (p < end && ascii(p)) {
+            ++p;
+        }
+        const std::size_t at = out.size();
+        out.resize(at + static_cast<std::size_t>(p - run));
+        char* o = out.data() + at;
+        for (const char* q = run; q < p; ++q) {
+            *o++ = ascii_lower(static_cast<char16_t>(*q));
+        }
+        // Anything else goes through the decoder, run by run: an ASCII byte always ends a
+        // sequence, so the runs decode as the whole text would.
+        run = p;
+        while (p < end && !ascii(p)) {
+            ++p;
+        }
+        if (p > run) {
+            append_folded(QString::fromUtf8(run, p - run), out);
+        }
+    }
+}
+
 bool is_word_char(char32_t code_point) {
     return QChar::isLetterOrNumber(code_point) || QChar::isMark(code_point);
 }

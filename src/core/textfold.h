@@ -29,6 +29,10 @@ SearchForm folded_form(QStringView text);
 // The folded bytes alone, appended to out.
 void append_folded(QStringView text, std::string& out);
 
+// The folded bytes of UTF-8 text, appended to out: the same bytes as append_folded of the
+// text decoded, with ASCII handled without decoding.
+void append_folded_utf8(const char* utf8, std::size_t size, std::string& out);
+
 // Letters, digits and marks make up words; anything else separates them.
 bool is_word_char(char32_t code_point);
 

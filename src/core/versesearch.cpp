@@ -6,6 +6,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
 #include <memory>
 
 #include "repo.h"
@@ -18,6 +22,56 @@ using versematch::prepare;
 using versematch::Prepared;
 using versematch::ranges_in;
 
+VerseSearch::Bytes::Bytes(Bytes&& other) noexcept
+    : size(std::exchange(other.size, 0)),
+      capacity(std::exchange(other.capacity, 0)),
+      block(std::exchange(other.block, nullptr)) {}
+
+VerseSearch::Bytes& VerseSearch::Bytes::operator=(Bytes&& other) noexcept {
+    if (this != &other) {
+        this->~Bytes();
+        size = std::exchange(other.size, 0);
+        capacity = std::exchange(other.capacity, 0);
+        block = std::exchange(other.block, nullptr);
+    }
+    return *this;
+}
+
+VerseSearch::Bytes::~Bytes() {
+    std::free(block);
+}
+
+void VerseSearch::Bytes::reserve(std::size_t wanted) {
+    if (wanted > capacity) {
+        char* grown = static_cast<char*>(std::realloc(block, wanted));
+        if (grown == nullptr) {
+            throw std::bad_alloc();
+        }
+        block = grown;
+        capacity = wanted;
+    }
+}
+
+void VerseSearch::Bytes::shrink() {
+    if (size == 0) {
+        std::free(std::exchange(block, nullptr));
+        capacity = 0;
+    } else if (size < capacity) {
+        if (char* fitted = static_cast<char*>(std::realloc(block, size))) {
+            block = fitted;
+            capacity = size;
+        }
+    }
+}
+
+void VerseSearch::Bytes::append(const char* bytes, std::size_t count) {
+    if (size + count > capacity) {
+        reserve(std::max({size + count, capacity * 2, std::size_t{65536}}));
+    }
+    std::memcpy(block + size, bytes, count);
+    size += count;
+}
+
 VerseSearch::Corpus VerseSearch::build(SQLite::Database& db, const QString& edition_id,
                                        const QList<BookInfo>& books) {
     Corpus corpus;
@@ -27,8 +81,19 @@ VerseSearch::Corpus VerseSearch::build(SQLite::Database& db, const QString& edit
                            "SELECT conical, chapter, verse, verse_text FROM verses"
                            " WHERE edition_id = ? ORDER BY conical, chapter, verse");
     rows.bind(1, edition_id.toStdString());
+    // Room for the whole copy from the start, as address space alone: the file's size
+    // bounds the edition's text, pages never written are never touched, and the block
+    // shrinks to its use at the end. Growing it step by step copied it and touched every
+    // page again, which made most of the cost of a first search.
+    {
+        SQLite::Statement size(db,
+                               "SELECT p.page_count * s.page_size"
+                               " FROM pragma_page_count AS p, pragma_page_size AS s");
+        size.executeStep();
+        corpus.folded.reserve(static_cast<std::size_t>(size.getColumn(0).getInt64()));
+    }
     qsizetype next_book = 0;
-    QString text;
+    std::string verse;
     while (rows.executeStep()) {
         const int conical = rows.getColumn(0).getInt();
         if (corpus.books.empty() || corpus.books.back().conical != conical) {
@@ -41,18 +106,19 @@ VerseSearch::Corpus VerseSearch::build(SQLite::Database& db, const QString& edit
             const auto row = static_cast<std::uint32_t>(corpus.chapters.size());
             corpus.books.push_back(BookRows{conical, books[next_book].testament, row, row});
         }
-        corpus.starts.push_back(static_cast<std::uint32_t>(corpus.folded.size()));
+        corpus.starts.push_back(static_cast<std::uint32_t>(corpus.folded.size));
         corpus.chapters.push_back(static_cast<std::uint32_t>(rows.getColumn(1).getInt()));
         corpus.verses.push_back(static_cast<std::uint32_t>(rows.getColumn(2).getInt()));
         const SQLite::Column column = rows.getColumn(3);
         const char* utf8 = column.getText();
-        text = QString::fromUtf8(utf8, column.getBytes());
-        textfold::append_folded(text, corpus.folded);
-        corpus.folded.push_back('\n');
+        verse.clear();
+        textfold::append_folded_utf8(utf8, static_cast<std::size_t>(column.getBytes()), verse);
+        verse.push_back('\n');
+        corpus.folded.append(verse.data(), verse.size());
         ++corpus.books.back().end;
     }
-    corpus.starts.push_back(static_cast<std::uint32_t>(corpus.folded.size()));
-    corpus.folded.shrink_to_fit();
+    corpus.starts.push_back(static_cast<std::uint32_t>(corpus.folded.size));
+    corpus.folded.shrink();
     corpus.starts.shrink_to_fit();
     corpus.chapters.shrink_to_fit();
     corpus.verses.shrink_to_fit();
@@ -61,8 +127,8 @@ VerseSearch::Corpus VerseSearch::build(SQLite::Database& db, const QString& edit
 
 std::size_t VerseSearch::memory_bytes() const {
     std::size_t total = 0;
-    for (const Corpus& corpus : corpora) {
-        total += corpus.folded.capacity() +
+    for (const auto& [id, corpus] : corpora) {
+        total += corpus.folded.capacity +
                  sizeof(std::uint32_t) * (corpus.starts.capacity() + corpus.chapters.capacity() +
                                           corpus.verses.capacity()) +
                  sizeof(BookRows) * corpus.books.capacity();
@@ -98,10 +164,10 @@ QList<VerseSearch::Found> VerseSearch::search(SQLite::Database& db, const QStrin
     }
     Corpus scratch;
     const Corpus* corpus = nullptr;
-    if (const auto found = corpora.constFind(edition_id); found != corpora.cend()) {
-        corpus = &*found;
+    if (const auto found = corpora.find(edition_id); found != corpora.end()) {
+        corpus = &found->second;
     } else if (sqlite3_get_autocommit(db.getHandle()) != 0) {
-        corpus = &*corpora.emplace(edition_id, build(db, edition_id, books));
+        corpus = &corpora.emplace(edition_id, build(db, edition_id, books)).first->second;
     } else {
         // Inside a transaction the rows may yet be rolled back, which no stamp would show.
         scratch = build(db, edition_id, books);

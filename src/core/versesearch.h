@@ -9,8 +9,10 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace SQLite {
@@ -74,8 +76,25 @@ private:
         QString testament;
         std::uint32_t first, end;  // rows [first, end)
     };
+    // Bytes in one block of malloc's: reserved at once for the whole copy and shrunk in place
+    // at the end, so that no byte is copied and no page touched twice while it fills.
+    class Bytes {
+    public:
+        Bytes() = default;
+        Bytes(Bytes&& other) noexcept;
+        Bytes& operator=(Bytes&& other) noexcept;
+        ~Bytes();
+        void reserve(std::size_t wanted);
+        void append(const char* bytes, std::size_t count);
+        void shrink();
+        const char* data() const { return block; }
+        std::size_t size = 0, capacity = 0;
+
+    private:
+        char* block = nullptr;
+    };
     struct Corpus {
-        std::string folded;                 // each verse folded, followed by '\n'
+        Bytes folded;                       // each verse folded, followed by '\n'
         std::vector<std::uint32_t> starts;  // where each row starts, and the end
         std::vector<std::uint32_t> chapters, verses;
         std::vector<BookRows> books;
@@ -89,5 +108,5 @@ private:
                         const QList<BookInfo>& books);
 
     Stamp stamp;
-    QHash<QString, Corpus> corpora;
+    std::unordered_map<QString, Corpus> corpora;
 };
