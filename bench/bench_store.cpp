@@ -201,6 +201,94 @@ void BM_search_absent(benchmark::State& state) {
 }
 BENCHMARK(BM_search_absent)->Name("search/absent")->Unit(benchmark::kMillisecond);
 
+// The search with options over the kept folded copy, built before the measurement. The
+// counters give the copy's size against the edition's text (UTF-8 bytes in the database).
+void search_with(benchmark::State& state, const SearchOptions& options) {
+    BibleRepo& repo = reading_repo();
+    repo.search(DEFAULT_EDITION, ABSENT_WORD, options, 0, 100);
+    for (auto _ : state) {
+        const QList<SearchHit> hits = repo.search(DEFAULT_EDITION, ABSENT_WORD, options, 0, 100);
+        if (!hits.isEmpty()) {
+            state.SkipWithError("the absent word was found");
+            break;
+        }
+    }
+    VerseSearch own;
+    QList<VerseSearch::BookInfo> books;
+    for (const Book& book : repo.books(DEFAULT_EDITION)) {
+        books.append({book.conical, book.testament});
+    }
+    own.search(repo.connection(), DEFAULT_EDITION, books, ABSENT_WORD, options, 0, 100);
+    SQLite::Statement size(repo.connection(),
+                           "SELECT SUM(LENGTH(CAST(verse_text AS BLOB))) FROM verses"
+                           " WHERE edition_id = ?");
+    size.bind(1, DEFAULT_EDITION.toStdString());
+    size.executeStep();
+    const double text_bytes = static_cast<double>(size.getColumn(0).getInt64());
+    state.counters["copy_MB"] = static_cast<double>(own.memory_bytes()) / 1e6;
+    state.counters["copy_per_text"] = static_cast<double>(own.memory_bytes()) / text_bytes;
+}
+
+SearchOptions search_options(bool fold, bool whole, bool all) {
+    SearchOptions options;
+    options.ignore_accents_and_case = fold;
+    options.whole_words = whole;
+    options.all_words = all;
+    return options;
+}
+
+void BM_search_folded(benchmark::State& state) {
+    search_with(state, search_options(true, false, false));
+}
+BENCHMARK(BM_search_folded)->Name("search/folded_absent")->Unit(benchmark::kMillisecond);
+
+void BM_search_whole(benchmark::State& state) {
+    search_with(state, search_options(false, true, false));
+}
+BENCHMARK(BM_search_whole)->Name("search/whole_words_absent")->Unit(benchmark::kMillisecond);
+
+void BM_search_all(benchmark::State& state) {
+    search_with(state, search_options(false, false, true));
+}
+BENCHMARK(BM_search_all)->Name("search/all_words_absent")->Unit(benchmark::kMillisecond);
+
+// A store opened afresh and its first search: with options, copy included, or the plain
+// search, which reads the same pages from the file. The opening itself is not measured.
+void first_search(benchmark::State& state, bool with_options) {
+    const QString path = at(work_dir(), "reading.db");
+    const SearchOptions folded = search_options(true, false, false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            BibleRepo repo(path);
+            repo.books(DEFAULT_EDITION);
+            state.ResumeTiming();
+            const QList<SearchHit> hits =
+                with_options ? repo.search(DEFAULT_EDITION, ABSENT_WORD, folded, 0, 100)
+                             : repo.search(DEFAULT_EDITION, ABSENT_WORD);
+            state.PauseTiming();
+            if (!hits.isEmpty()) {
+                state.SkipWithError("the absent word was found");
+            }
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_search_first_folded(benchmark::State& state) {
+    first_search(state, true);
+}
+BENCHMARK(BM_search_first_folded)
+    ->Name("search/first_folded_after_open")
+    ->Unit(benchmark::kMillisecond);
+
+void BM_search_first_plain(benchmark::State& state) {
+    first_search(state, false);
+}
+BENCHMARK(BM_search_first_plain)
+    ->Name("search/first_plain_after_open")
+    ->Unit(benchmark::kMillisecond);
+
 void BM_random_verse(benchmark::State& state) {
     BibleRepo& repo = reading_repo();
     for (auto _ : state) {

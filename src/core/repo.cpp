@@ -275,7 +275,7 @@ QList<SearchHit> BibleRepo::search(const QString& edition_id, const QString& que
         result.append(
             SearchHit{select.getColumn("conical").getInt(), text_of(select.getColumn("book_name")),
                       select.getColumn("chapter").getInt(), select.getColumn("verse").getInt(),
-                      text_of(select.getColumn("verse_text"))});
+                      text_of(select.getColumn("verse_text")), {}});
     }
     return result;
 }

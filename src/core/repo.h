@@ -10,6 +10,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "versesearch.h"
+
 namespace SQLite {
 class Database;
 class Statement;
@@ -40,6 +42,8 @@ struct SearchHit {
     int chapter = 0;
     int verse = 0;
     QString text;
+    // Where the query matched in text, for marking; filled by the search with options.
+    QList<MatchRange> matches;
 };
 
 struct RandomVerse {
@@ -89,6 +93,11 @@ public:
     void remove_bookmark(const QString& edition_id, int conical, int chapter, int verse);
 
     QList<SearchHit> search(const QString& edition_id, const QString& query, int limit = 100);
+    // The same search with options (versesearch.h): at most limit hits after the first
+    // offset, in the same order, each with its matched ranges. Whether an edition has
+    // deuterocanonical books shows in the testament field of books().
+    QList<SearchHit> search(const QString& edition_id, const QString& query,
+                            const SearchOptions& options, int offset, int limit);
     std::optional<RandomVerse> random_verse(const QString& edition_id);
 
     QList<Bookmark> bookmarks_near(const QString& edition_id, int conical, int chapter);
@@ -123,6 +132,9 @@ private:
         QHash<QString, QList<Book>> by_edition;
     };
     BooksCache books_cache;
+
+    // The folded copies of the editions searched with options.
+    VerseSearch verse_search;
 
     std::unique_ptr<SQLite::Database> db;
     // Declared after db, so they are finalised before the connection closes.

@@ -1,0 +1,45 @@
+#pragma once
+
+// Searchable forms of verse text: UTF-8 bytes as they are, or with accents and case removed,
+// each byte traced back to its place in the original UTF-16 text.
+
+#include <QString>
+#include <QStringView>
+
+#include <string>
+#include <vector>
+
+namespace textfold {
+
+// A text as the searches compare it. origin[i] is the UTF-16 index, in the original text,
+// of the code point that byte i comes from; origin has one more entry, the text's length.
+struct SearchForm {
+    std::string bytes;
+    std::vector<qsizetype> origin;
+};
+
+// The text in UTF-8, unchanged (a lone surrogate becomes U+FFFD).
+SearchForm plain_form(QStringView text);
+
+// The text with compatibility decomposition, without non-spacing marks and case-folded, code
+// point by code point from Qt's Unicode tables: "JESÚS", "Jesús" and "jesus" fold alike, and
+// so do "é" and "e" followed by U+0301.
+SearchForm folded_form(QStringView text);
+
+// The folded bytes alone, appended to out.
+void append_folded(QStringView text, std::string& out);
+
+// The folded bytes of UTF-8 text, appended to out: the same bytes as append_folded of the
+// text decoded, with ASCII handled without decoding.
+void append_folded_utf8(const char* utf8, std::size_t size, std::string& out);
+
+// Letters, digits and marks make up words; anything else separates them.
+bool is_word_char(char32_t code_point);
+
+// The code point whose UTF-8 sequence starts at p (p < end); invalid bytes read as U+FFFD.
+char32_t decode_at(const char* p, const char* end);
+
+// The code point whose UTF-8 sequence ends just before p (begin < p).
+char32_t decode_before(const char* begin, const char* p);
+
+}  // namespace textfold

@@ -1,0 +1,112 @@
+#pragma once
+
+// Verse search with options: accents and case ignored or not, whole words, all words in any
+// order, a part of the edition, and paging, over an in-memory folded copy of each edition.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace SQLite {
+class Database;
+}  // namespace SQLite
+
+enum class SearchScope { Edition, OldTestament, NewTestament, Deuterocanon, Book };
+
+struct SearchOptions {
+    // Unicode case folding and no accents on both sides; otherwise, as SQLite's LIKE, ASCII
+    // letters match in either case and every other character only itself.
+    bool ignore_accents_and_case = false;
+    // Matches only where no letter, digit or mark stands directly before or after.
+    bool whole_words = false;
+    // Each blank-separated word of the query, anywhere in the verse, in any order.
+    bool all_words = false;
+    SearchScope scope = SearchScope::Edition;
+    int book = 0;  // the book's conical, when scope is Book
+};
+
+// A matched stretch of a verse text, in UTF-16 units of the text.
+struct MatchRange {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    bool operator==(const MatchRange&) const = default;
+};
+
+// The matched ranges of query in text, in order, overlapping ones joined; no value when the
+// text does not match. A blank query matches nothing.
+std::optional<QList<MatchRange>> match_ranges(QStringView text, const QString& query,
+                                              const SearchOptions& options);
+
+// The searches of one connection, with the folded copies of the editions searched so far.
+// A copy is built at an edition's first search and dropped when the database changes.
+class VerseSearch {
+public:
+    struct BookInfo {
+        int conical = 0;
+        QString testament;  // 'OT', 'NT' or 'DC'
+    };
+    struct Found {
+        int conical = 0;
+        int chapter = 0;
+        int verse = 0;
+        QString text;
+        QList<MatchRange> ranges;
+    };
+
+    // The matching verses of edition_id among books (those with a row in books, in conical
+    // order), in book, chapter and verse order: limit of them after the first offset.
+    QList<Found> search(SQLite::Database& db, const QString& edition_id,
+                        const QList<BookInfo>& books, const QString& query,
+                        const SearchOptions& options, int offset, int limit);
+
+    // The bytes the kept copies hold.
+    std::size_t memory_bytes() const;
+
+private:
+    struct BookRows {
+        int conical;
+        QString testament;
+        std::uint32_t first, end;  // rows [first, end)
+    };
+    // Bytes in one block of malloc's: reserved at once for the whole copy and shrunk in place
+    // at the end, so that no byte is copied and no page touched twice while it fills.
+    class Bytes {
+    public:
+        Bytes() = default;
+        Bytes(Bytes&& other) noexcept;
+        Bytes& operator=(Bytes&& other) noexcept;
+        ~Bytes();
+        void reserve(std::size_t wanted);
+        void append(const char* bytes, std::size_t count);
+        void shrink();
+        const char* data() const { return block; }
+        std::size_t size = 0, capacity = 0;
+
+    private:
+        char* block = nullptr;
+    };
+    struct Corpus {
+        Bytes folded;                       // each verse folded, followed by '\n'
+        std::vector<std::uint32_t> starts;  // where each row starts, and the end
+        std::vector<std::uint32_t> chapters, verses;
+        std::vector<BookRows> books;
+    };
+    struct Stamp {
+        qint64 data_version = -1, schema_version = -1, changes = -1;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    static Corpus build(SQLite::Database& db, const QString& edition_id,
+                        const QList<BookInfo>& books);
+
+    Stamp stamp;
+    std::unordered_map<QString, Corpus> corpora;
+};
