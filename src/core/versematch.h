@@ -27,7 +27,7 @@ const ByteMap& ascii_lower_bytes();
 // One word (or the whole query) in the form it is looked for, with Horspool's shift table.
 class Needle {
 public:
-    Needle(std::string bytes, const ByteMap& map);
+    Needle(std::string needle_bytes, const ByteMap& byte_map);
 
     std::size_t size() const { return bytes.size(); }
 
