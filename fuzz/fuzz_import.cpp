@@ -4,8 +4,8 @@
 // A refused import must leave the working database whole (integrity check "ok") with the
 // same editions and verse counts as before; an accepted one must leave it whole.
 
-#include <QString>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <QString>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -81,8 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::fail("a refused import changed the installed editions");
         }
     } catch (const std::exception& e) {
-        fuzz::fail(std::string("the working database cannot be read after an import: ") +
-                   e.what());
+        fuzz::fail(std::string("the working database cannot be read after an import: ") + e.what());
     }
     return 0;
 }

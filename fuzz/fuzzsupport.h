@@ -1,12 +1,12 @@
 // Scratch folders, small edition fixtures and the failure report shared by the fuzz targets.
 #pragma once
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

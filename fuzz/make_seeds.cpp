@@ -28,6 +28,17 @@ QString make_dir(const QString& parent, const char* name) {
     return path;
 }
 
+// An unknown member nested depth levels deep: a start from which the fuzzer's
+// mutations reach the depths and sizes a reader must bound.
+QByteArray nested(const char* member, int depth, bool objects) {
+    QByteArray text = QByteArray("{\"") + member + "\": ";
+    text += (objects ? QByteArray("{\"a\": ") : QByteArray("[")).repeated(depth);
+    text += "1";
+    text += QByteArray(objects ? "}" : "]").repeated(depth);
+    text += "}";
+    return text;
+}
+
 void settings_seeds(const QString& out) {
     const QString database = fuzz::scratch().filePath(QStringLiteral("settings-bible.db"));
     fuzz::write_working_fixture(database);
@@ -47,6 +58,8 @@ void settings_seeds(const QString& out) {
                       QByteArray("{\"split\": 1, \"font_size\": 2.5, \"font_key\": null,\n"
                                  " \"panes\": [{\"edition_id\": \"ZZZ\", \"conical\": 99,"
                                  " \"chapter\": -4}], \"extra\": [[], {}]}"));
+    fuzz::write_bytes(QDir(out).filePath(QStringLiteral("settings-deep.json")),
+                      nested("extra", 4000, false));
 }
 
 void record_seeds(const QString& out) {
@@ -63,6 +76,8 @@ void record_seeds(const QString& out) {
     fuzz::write_bytes(QDir(out).filePath(QStringLiteral("bundled_editions.json")), written);
     fuzz::write_bytes(QDir(out).filePath(QStringLiteral("bundled_editions-stale.json")),
                       QByteArray("{\n  \"OLD.db\": \"v1:00\",\n  \"SHIP.db\": 7\n}"));
+    fuzz::write_bytes(QDir(out).filePath(QStringLiteral("bundled_editions-deep.json")),
+                      nested("OLD.db", 300, true));
 }
 
 void catalogue_seeds(const QString& out) {
@@ -73,6 +88,8 @@ void catalogue_seeds(const QString& out) {
                    " \"bcp47_tag\": \"pt-BR\", \"verse_count\": 1e3, \"file\": \"x y.db\"}]}"));
     fuzz::write_bytes(QDir(out).filePath(QStringLiteral("no-editions.json")),
                       QByteArray("{\"editions\": null}"));
+    fuzz::write_bytes(QDir(out).filePath(QStringLiteral("deep.json")),
+                      nested("editions", 4000, false));
 }
 
 void import_seeds(const QString& out) {
