@@ -1,0 +1,149 @@
+// Writes the seed corpora of the fuzz targets: files as the reader itself writes them, small
+// edition databases, and a few damaged variants of each.
+//
+//   make_seeds OUTPUT_DIR
+//
+// Creates OUTPUT_DIR/{settings,record,catalogue,import}. The shipped catalogue manifest is
+// added by the caller (the shipped edition files are too large to be seeds).
+
+#include <QDir>
+#include <QString>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "bundlesync.h"
+#include "fuzzsupport.h"
+#include "locations.h"
+#include "repo.h"
+#include "state.h"
+
+namespace {
+
+QString make_dir(const QString& parent, const char* name) {
+    const QString path = QDir(parent).filePath(QString::fromLatin1(name));
+    if (!QDir().mkpath(path)) {
+        fuzz::fail("cannot create " + path.toStdString());
+    }
+    return path;
+}
+
+// An unknown member nested depth levels deep: a start from which the fuzzer's
+// mutations reach the depths and sizes a reader must bound.
+QByteArray nested(const char* member, int depth, bool objects) {
+    QByteArray text = QByteArray("{\"") + member + "\": ";
+    text += (objects ? QByteArray("{\"a\": ") : QByteArray("[")).repeated(depth);
+    text += "1";
+    text += QByteArray(objects ? "}" : "]").repeated(depth);
+    text += "}";
+    return text;
+}
+
+void settings_seeds(const QString& out) {
+    const QString database = fuzz::scratch().filePath(QStringLiteral("settings-bible.db"));
+    fuzz::write_working_fixture(database);
+    const QString path = QDir(out).filePath(QStringLiteral("settings.json"));
+    AppState state(std::make_unique<BibleRepo>(database), path);
+    state.save();  // the first start's settings
+    state.set_split(true);
+    state.set_active(1);
+    state.set_edition(QStringLiteral("BBB"));
+    state.set_chapter(2);
+    state.dark_mode = false;
+    state.font_size = 21;
+    state.settings_path = QDir(out).filePath(QStringLiteral("settings-split.json"));
+    state.save();
+    // Hand edits: wrong types, a missing pane, an unknown member.
+    fuzz::write_bytes(QDir(out).filePath(QStringLiteral("settings-edited.json")),
+                      QByteArray("{\"split\": 1, \"font_size\": 2.5, \"font_key\": null,\n"
+                                 " \"panes\": [{\"edition_id\": \"ZZZ\", \"conical\": 99,"
+                                 " \"chapter\": -4}], \"extra\": [[], {}]}"));
+    fuzz::write_bytes(QDir(out).filePath(QStringLiteral("settings-deep.json")),
+                      nested("extra", 4000, false));
+}
+
+void record_seeds(const QString& out) {
+    const Locations locations(fuzz::scratch().filePath(QStringLiteral("record-app")));
+    QDir().mkpath(locations.resource_root());
+    fuzz::write_import_fixture(QDir(locations.resource_root()).filePath(QStringLiteral("SHIP.db")),
+                               "SHP");
+    fuzz::write_import_fixture(QDir(locations.resource_root()).filePath(QStringLiteral("TWO.db")),
+                               "TWO");
+    const QString database = QDir(locations.data_root()).filePath(QStringLiteral("bible.db"));
+    fuzz::write_working_fixture(database);
+    merge_bundled_databases(locations, database);
+    const QByteArray written = fuzz::read_bytes(locations.applied_bundles_file());
+    fuzz::write_bytes(QDir(out).filePath(QStringLiteral("bundled_editions.json")), written);
+    fuzz::write_bytes(QDir(out).filePath(QStringLiteral("bundled_editions-stale.json")),
+                      QByteArray("{\n  \"OLD.db\": \"v1:00\",\n  \"SHIP.db\": 7\n}"));
+    fuzz::write_bytes(QDir(out).filePath(QStringLiteral("bundled_editions-deep.json")),
+                      nested("OLD.db", 300, true));
+}
+
+void catalogue_seeds(const QString& out) {
+    fuzz::write_bytes(
+        QDir(out).filePath(QStringLiteral("fallbacks.json")),
+        QByteArray("{\"editions\": [{\"edition_id\": \"X\", \"language_subtag\": \"de\","
+                   " \"verse_count\": \"12\", \"file\": null}, 3, {\"display_name\": \"\\u00e9\","
+                   " \"bcp47_tag\": \"pt-BR\", \"verse_count\": 1e3, \"file\": \"x y.db\"}]}"));
+    fuzz::write_bytes(QDir(out).filePath(QStringLiteral("no-editions.json")),
+                      QByteArray("{\"editions\": null}"));
+    fuzz::write_bytes(QDir(out).filePath(QStringLiteral("deep.json")),
+                      nested("editions", 4000, false));
+}
+
+void import_seeds(const QString& out) {
+    const auto seed = [&out](const char* name) {
+        return QDir(out).filePath(QString::fromLatin1(name));
+    };
+    fuzz::write_import_fixture(seed("new-edition.db"), "CCC");
+    fuzz::write_import_fixture(seed("same-id.db"), "AAA");  // replaces an installed edition
+    fuzz::write_working_fixture(seed("two-editions.db"));
+    {
+        fuzz::write_import_fixture(seed("no-book-names.db"), "DDD");
+        SQLite::Database db(seed("no-book-names.db").toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("DROP TABLE book_names");
+    }
+    {
+        // The columns of verses in another order.
+        SQLite::Database db(seed("swapped-columns.db").toStdString(),
+                            SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(
+            "CREATE TABLE editions (edition_id TEXT PRIMARY KEY, display_name TEXT,"
+            " language_subtag TEXT NOT NULL, bcp47_tag TEXT, rights TEXT);"
+            "CREATE TABLE verses (edition_id TEXT NOT NULL, conical INTEGER NOT NULL,"
+            " chapter INTEGER NOT NULL, verse_text TEXT, verse INTEGER NOT NULL);"
+            "INSERT INTO editions VALUES ('EEE', 'Swapped', 'en', NULL, NULL);"
+            "INSERT INTO verses VALUES ('EEE', 1, 1, 'In the beginning', 1);");
+    }
+    const QByteArray valid = fuzz::read_bytes(seed("new-edition.db"));
+    fuzz::write_bytes(seed("truncated-header.db"), valid.left(100));
+    fuzz::write_bytes(seed("truncated-page.db"), valid.left(1024));
+    fuzz::write_bytes(seed("truncated-half.db"), valid.left(valid.size() / 2));
+    QByteArray damaged = valid;
+    for (qsizetype i = damaged.size() / 3; i < damaged.size(); i += 509) {
+        damaged[i] = static_cast<char>(damaged[i] ^ 0x5A);
+    }
+    fuzz::write_bytes(seed("damaged-pages.db"), damaged);
+    fuzz::write_bytes(seed("empty.db"), QByteArray());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "Usage: make_seeds OUTPUT_DIR\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    try {
+        settings_seeds(make_dir(out, "settings"));
+        record_seeds(make_dir(out, "record"));
+        catalogue_seeds(make_dir(out, "catalogue"));
+        import_seeds(make_dir(out, "import"));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make_seeds: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
