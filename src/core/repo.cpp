@@ -165,6 +165,26 @@ int BibleRepo::chapter_count(const QString& edition_id, int conical) {
     return query->getColumn("last_chapter").getInt();
 }
 
+QList<int> BibleRepo::chapters(const QString& edition_id, int conical) {
+    // From each chapter straight to the next through the key index: one search per chapter,
+    // not a read of every verse.
+    const PreparedStatement query = _prepared(
+        "WITH RECURSIVE chapter_numbers(number) AS ("
+        " SELECT MIN(chapter) FROM verses WHERE edition_id = ?1 AND conical = ?2"
+        " UNION ALL"
+        " SELECT (SELECT MIN(chapter) FROM verses"
+        "  WHERE edition_id = ?1 AND conical = ?2 AND chapter > number)"
+        " FROM chapter_numbers WHERE number IS NOT NULL) "
+        "SELECT number FROM chapter_numbers WHERE number IS NOT NULL");
+    query->bind(1, utf8(edition_id));
+    query->bind(2, conical);
+    QList<int> result;
+    while (query->executeStep()) {
+        result.append(query->getColumn(0).getInt());
+    }
+    return result;
+}
+
 QList<Verse> BibleRepo::verses(const QString& edition_id, int conical, int chapter) {
     const PreparedStatement query = _prepared(
         "SELECT verse, verse_text FROM verses "

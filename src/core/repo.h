@@ -81,6 +81,9 @@ public:
     QList<Edition> editions();
     QList<Book> books(const QString& edition_id);
     int chapter_count(const QString& edition_id, int conical);
+    // The numbers of the chapters that hold verses, ascending: as many as there are, whatever
+    // the highest number.
+    QList<int> chapters(const QString& edition_id, int conical);
     QList<Verse> verses(const QString& edition_id, int conical, int chapter);
 
     QSet<int> bookmarked_verses(const QString& edition_id, int conical, int chapter);
