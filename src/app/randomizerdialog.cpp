@@ -48,6 +48,7 @@ RandomizerDialog::RandomizerDialog(AppState& app_state, QWidget* parent)
     edition_combo->setCurrentIndex(std::max(0, edition_combo->findData(active_edition)));
 
     reference = new QLabel(QStringLiteral("Reference"));
+    reference->setTextFormat(Qt::PlainText);  // holds names from the edition
     reference->setTextInteractionFlags(Qt::TextSelectableByMouse);
     reference->setStyleSheet(QStringLiteral("font-weight: 700;"));
     layout->addWidget(reference);

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -94,6 +95,12 @@ struct SelectorItem {
 
 // Gives the selector these items. A selector that holds exactly these already is left as
 // it is: rebuilding it on every chapter step cost a model reset and a repaint for nothing.
+// A tooltip shows what looks like markup as markup; names from an edition are shown as
+// they are written.
+QString plain_tooltip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
+
 void set_items(QComboBox* combo, const QList<SelectorItem>& items) {
     bool same = combo->count() == items.size();
     for (qsizetype i = 0; same && i < items.size(); ++i) {
@@ -217,7 +224,7 @@ void ReaderPane::refresh() {
     QList<SelectorItem> edition_items;
     for (const Edition& edition : state.editions) {
         edition_items.append(
-            {edition_label(edition), edition.id, edition_signature_label(edition)});
+            {edition_label(edition), edition.id, plain_tooltip(edition_signature_label(edition))});
     }
     set_items(edition_combo, edition_items);
     const int edition_at = edition_combo->findData(pane.edition_id);
@@ -225,16 +232,21 @@ void ReaderPane::refresh() {
 
     QList<SelectorItem> book_items;
     for (const Book& book : state.books(pane.edition_id)) {
-        book_items.append({book.long_name, book.conical, QString()});
+        book_items.append({elided_name(book.long_name), book.conical, QString()});
     }
     set_items(book_combo, book_items);
     const int book_at = book_combo->findData(pane.conical);
     book_combo->setCurrentIndex(book_at >= 0 ? book_at : 0);
 
-    const int chapters = std::max(1, state.chapter_count(pane.edition_id, pane.conical));
+    // One item per chapter the book has, never one per number up to the highest: a stored
+    // number is no measure of how many there are.
+    QList<int> chapters = state.chapters(pane.edition_id, pane.conical);
+    if (chapters.isEmpty()) {
+        chapters.append(1);
+    }
     QList<SelectorItem> chapter_items;
-    chapter_items.reserve(chapters);
-    for (int chapter = 1; chapter <= chapters; ++chapter) {
+    chapter_items.reserve(chapters.size());
+    for (const int chapter : chapters) {
         chapter_items.append({QStringLiteral("Ch %1").arg(chapter), chapter, QString()});
     }
     set_items(chapter_combo, chapter_items);

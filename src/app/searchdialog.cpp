@@ -24,6 +24,7 @@ SearchDialog::SearchDialog(AppState& app_state, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     title = new QLabel;
+    title->setTextFormat(Qt::PlainText);  // holds the edition's name
     auto* close = new QPushButton(QStringLiteral("Close"));
     header->addWidget(title, 1);
     header->addWidget(close);

@@ -12,8 +12,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "download.h"
 #include "cataloguechooser.h"
+#include "download.h"
 #include "state.h"
 #include "uiutil.h"
 
@@ -85,6 +85,7 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     layout->addLayout(url_row);
 
     status = new QLabel;
+    status->setTextFormat(Qt::PlainText);  // names and messages from files and servers
     layout->addWidget(status);
 
     connect(done, &QPushButton::clicked, this, &QDialog::accept);

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
+#include <QTextDocument>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -33,7 +34,8 @@ void report_start_failure(const QString& message) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
     if (display_available()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Vira Vedad"), message);
+        QMessageBox::critical(nullptr, QStringLiteral("Vira Vedad"),
+                              Qt::convertFromPlainText(message));
     }
 }
 

@@ -9,8 +9,9 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QSet>
-#include <mutex>
+#include <QTextDocument>
 #include <QToolButton>
+#include <mutex>
 
 void register_font(const QString& path) {
     static std::mutex mutex;
@@ -141,7 +142,7 @@ void warning(QWidget* parent, const QString& title, const QString& text) {
         s.messages.append(title + QStringLiteral(": ") + text);
         return;
     }
-    QMessageBox::warning(parent, title, text);
+    QMessageBox::warning(parent, title, Qt::convertFromPlainText(text));  // never markup
 }
 
 void critical(QWidget* parent, const QString& title, const QString& text) {
@@ -150,7 +151,7 @@ void critical(QWidget* parent, const QString& title, const QString& text) {
         s.messages.append(title + QStringLiteral(": ") + text);
         return;
     }
-    QMessageBox::critical(parent, title, text);
+    QMessageBox::critical(parent, title, Qt::convertFromPlainText(text));  // never markup
 }
 
 QString open_file_name(QWidget* parent, const QString& caption, const QString& filter) {

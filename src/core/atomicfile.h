@@ -14,8 +14,10 @@ public:
         // target + ".part", a fixed name: a leftover of an earlier run is removed first. The
         // caller writes the file at path() itself (a copy, a database, a stream).
         Part,
-        // target + "." + a random base-36 number, created exclusively by open(), so that
-        // writers never share a temporary. The caller writes through write().
+        // target + ".tmp-" + a random base-36 number, created exclusively by open(), so that
+        // writers never share a temporary, and locked while its writer lives: the first
+        // open() of a run for a target removes the unlocked ones killed writers left. The
+        // caller writes through write().
         Unique,
     };
     enum class Swap {

@@ -4,8 +4,11 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <QFileInfo>
 #include <QStringList>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "digest.h"
@@ -39,7 +42,17 @@ void merge_bundled_databases(const Locations& locations, const QString& target,
     // A plain json object keeps its members sorted by key, which is the written order.
     const QString record_file = locations.applied_bundles_file();
     nlohmann::json record = nlohmann::json::object();
-    if (const auto stored = read_json_file(record_file); stored && stored->is_object()) {
+    std::error_code unreadable;
+    const auto stored = read_json_file(record_file, RECORD_MAX_BYTES, &unreadable);
+    // Read as empty, a record that exists but cannot be opened would merge every shipped
+    // file again at every start and bring back the editions the reader removed.
+    if (unreadable) {
+        throw std::runtime_error(
+            QStringLiteral("Cannot read %1: %2")
+                .arg(record_file, QString::fromLocal8Bit(std::strerror(unreadable.value())))
+                .toStdString());
+    }
+    if (stored && stored->is_object()) {
         record = nlohmann::json(*stored);
     }
 

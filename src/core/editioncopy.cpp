@@ -22,6 +22,15 @@ void check_alias(const std::string& alias) {
     }
 }
 
+// A column name for use between double quotes.
+std::string quoted_name(const std::string& name) {
+    std::string quoted;
+    for (const char c : name) {
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return quoted;
+}
+
 }  // namespace
 
 void harden_connection(SQLite::Database& db) {
@@ -65,15 +74,77 @@ bool source_has_tables(SQLite::Database& db, const std::string& alias,
     return query.getColumn("found").getInt64() == static_cast<std::int64_t>(tables.size());
 }
 
-void copy_edition(SQLite::Database& db, const std::string& alias) {
+std::vector<std::string> table_columns(SQLite::Database& db, const std::string& alias,
+                                       const std::string& table) {
     check_alias(alias);
-    SQLite::Transaction tx(db);
-    db.exec("INSERT OR IGNORE INTO main.books SELECT * FROM " + alias + ".books");
-    db.exec("INSERT OR REPLACE INTO main.editions SELECT * FROM " + alias + ".editions");
-    if (source_has_table(db, alias, "book_names")) {
-        db.exec("INSERT OR REPLACE INTO main.book_names SELECT * FROM " + alias + ".book_names");
+    std::vector<std::string> names;
+    SQLite::Statement query(db, "SELECT name FROM pragma_table_info(?, ?) ORDER BY cid");
+    query.bind(1, table);
+    query.bind(2, alias);
+    while (query.executeStep()) {
+        names.push_back(query.getColumn(0).getString());
     }
-    db.exec("INSERT OR REPLACE INTO main.verses SELECT * FROM " + alias + ".verses");
+    return names;
+}
+
+std::string wrong_columns_message(const std::string& table) {
+    return "The file's " + table + " table does not have the columns of an edition database.";
+}
+
+namespace {
+
+// The copy's statements, one per table present, after the column check.
+std::vector<std::string> copy_statements(SQLite::Database& db, const std::string& alias) {
+    check_alias(alias);
+    struct Step {
+        const char* table;
+        const char* verb;
+        bool optional;
+    };
+    static constexpr Step steps[] = {{"books", "INSERT OR IGNORE", false},
+                                     {"editions", "INSERT OR REPLACE", false},
+                                     {"book_names", "INSERT OR REPLACE", true},
+                                     {"verses", "INSERT OR REPLACE", false}};
+    // Every table is compared before anything is written: a copy by position would put a
+    // text into a number's column when two columns trade places.
+    std::vector<std::string> statements;
+    for (const Step& step : steps) {
+        if (step.optional && !source_has_table(db, alias, step.table)) {
+            continue;
+        }
+        const std::vector<std::string> wanted = table_columns(db, "main", step.table);
+        std::vector<std::string> have = table_columns(db, alias, step.table);
+        // A missing table is left to the copy, which fails with the engine's message.
+        if (!have.empty()) {
+            std::vector<std::string> sorted_wanted = wanted;
+            std::sort(sorted_wanted.begin(), sorted_wanted.end());
+            std::sort(have.begin(), have.end());
+            if (have != sorted_wanted) {
+                throw std::runtime_error(wrong_columns_message(step.table));
+            }
+        }
+        std::string list;
+        for (const std::string& column : wanted) {
+            list += (list.empty() ? "\"" : ", \"") + quoted_name(column) + "\"";
+        }
+        statements.push_back(std::string(step.verb) + " INTO main." + step.table + " (" + list +
+                             ") SELECT " + list + " FROM " + alias + "." + step.table);
+    }
+    return statements;
+}
+
+}  // namespace
+
+void check_source_columns(SQLite::Database& db, const std::string& alias) {
+    copy_statements(db, alias);
+}
+
+void copy_edition(SQLite::Database& db, const std::string& alias) {
+    const std::vector<std::string> statements = copy_statements(db, alias);
+    SQLite::Transaction tx(db);
+    for (const std::string& sql : statements) {
+        db.exec(sql);
+    }
     tx.commit();
 }
 

@@ -3,6 +3,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 namespace SQLite {
 class Database;
@@ -28,9 +29,24 @@ bool source_has_table(SQLite::Database& db, const std::string& alias,
 bool source_has_tables(SQLite::Database& db, const std::string& alias,
                        std::span<const char* const> tables);
 
+// The column names of table in the database attached under alias, in declaration order;
+// empty when it has no such table.
+std::vector<std::string> table_columns(SQLite::Database& db, const std::string& alias,
+                                       const std::string& table);
+
+// The message of a source table whose columns are not those of the working database.
+std::string wrong_columns_message(const std::string& table);
+
+// Throws wrong_columns_message for the first table of the source whose columns are not the
+// working table's (see copy_edition).
+void check_source_columns(SQLite::Database& db, const std::string& alias);
+
 // The edition copy: books (insert-or-ignore), editions, book_names when the source has
-// it, verses (insert-or-replace), whole rows by column position, in one transaction that
-// is rolled back on any failure. alias names an attached database.
+// it, verses (insert-or-replace), in one transaction that is rolled back on any failure.
+// alias names an attached database. Each source table must have the working table's
+// column names, in any order; rows are copied by name. A table with other names is
+// refused with wrong_columns_message and nothing is copied; a missing table fails with
+// the engine's message.
 void copy_edition(SQLite::Database& db, const std::string& alias);
 
 // Cleanup after a failure with alias attached: an open transaction is rolled back and the

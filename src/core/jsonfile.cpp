@@ -1,23 +1,153 @@
+// Reading and writing the program's own JSON files, bounded in size, depth and time.
 #include "jsonfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QStringDecoder>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
-#include <system_error>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "atomicfile.h"
 
-std::optional<nlohmann::ordered_json> read_json_file(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// The whole file when it is a regular file of at most max_bytes; a FIFO or a device would
+// block or never end, so it is opened without waiting and refused.
+std::optional<QByteArray> bounded_contents(const QString& path, std::size_t max_bytes,
+                                           std::error_code* open_error) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR && open_error != nullptr) {
+            *open_error = std::error_code(errno, std::generic_category());
+        }
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::size_t>(info.st_size) > max_bytes) {
         return std::nullopt;
     }
+    QByteArray bytes(static_cast<qsizetype>(max_bytes) + 1, Qt::Uninitialized);
+    std::size_t filled = 0;
+    // One byte more than allowed tells a file that grew since the size was taken.
+    while (filled < max_bytes + 1) {
+        const ssize_t count = ::read(fd, bytes.data() + filled, max_bytes + 1 - filled);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return std::nullopt;
+        }
+        if (count == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(count);
+    }
+    if (filled > max_bytes) {
+        return std::nullopt;
+    }
+    bytes.truncate(static_cast<qsizetype>(filled));
+    return bytes;
+}
+
+// Builds the value as the library's own builder does, but finds a repeated member through
+// an index, not by a search through the members so far (quadratic in their number), and
+// stops at JSON_MAX_DEPTH. A repeated member keeps its first place and takes the last value,
+// as with the library's builder.
+class Builder {
+public:
+    json root;
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool value) { return put(value); }
+    bool number_integer(json::number_integer_t value) { return put(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return put(value); }
+    bool number_float(json::number_float_t value, const std::string&) { return put(value); }
+    bool string(std::string& value) { return put(std::move(value)); }
+    bool binary(json::binary_t& value) { return put(std::move(value)); }
+    bool start_object(std::size_t) { return open(json::object()); }
+    bool start_array(std::size_t) { return open(json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(std::string& name) {
+        auto& members =
+            static_cast<json::object_t::Container&>(stack_.back()->get_ref<json::object_t&>());
+        auto [found, fresh] = indexes_.back().try_emplace(name, members.size());
+        if (fresh) {
+            members.emplace_back(std::move(name), nullptr);
+        }
+        slot_ = &members[found->second].second;
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&) {
+        return false;
+    }
+
+private:
+    std::vector<json*> stack_;
+    std::vector<std::unordered_map<std::string, std::size_t>> indexes_;
+    json* slot_ = nullptr;
+
+    template <class Value>
+    json* place(Value&& value) {
+        if (stack_.empty()) {
+            root = json(std::forward<Value>(value));
+            return &root;
+        }
+        json& top = *stack_.back();
+        if (top.is_array()) {
+            auto& items = top.get_ref<json::array_t&>();
+            items.emplace_back(std::forward<Value>(value));
+            return &items.back();
+        }
+        *slot_ = json(std::forward<Value>(value));
+        return slot_;
+    }
+    template <class Value>
+    bool put(Value&& value) {
+        place(std::forward<Value>(value));
+        return true;
+    }
+    bool open(json&& container) {
+        if (stack_.size() >= static_cast<std::size_t>(JSON_MAX_DEPTH)) {
+            return false;
+        }
+        stack_.push_back(place(std::move(container)));
+        indexes_.emplace_back();
+        return true;
+    }
+    bool close() {
+        stack_.pop_back();
+        indexes_.pop_back();
+        return true;
+    }
+};
+
+}  // namespace
+
+std::optional<json> read_json_file(const QString& path, std::size_t max_bytes,
+                                   std::error_code* open_error) {
+    const std::optional<QByteArray> contents = bounded_contents(path, max_bytes, open_error);
+    if (!contents) {
+        return std::nullopt;
+    }
+    const QByteArray& bytes = *contents;
     // nlohmann skips a byte-order mark; our files never carry one, so it means a foreign file.
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         return std::nullopt;
@@ -32,18 +162,24 @@ std::optional<nlohmann::ordered_json> read_json_file(const QString& path) {
     if (decoder.hasError()) {
         return std::nullopt;
     }
-    auto value = nlohmann::ordered_json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (value.is_discarded()) {
+    Builder builder;
+    bool parsed = false;
+    try {
+        parsed = json::sax_parse(bytes.begin(), bytes.end(), &builder);
+    } catch (const std::exception&) {
+        parsed = false;
+    }
+    if (!parsed) {
         return std::nullopt;
     }
-    return value;
+    return std::move(builder.root);
 }
 
-std::string json_written_form(const nlohmann::ordered_json& value) {
+std::string json_written_form(const json& value) {
     return value.dump(2, ' ', true);
 }
 
-void write_json_file(const QString& path, const nlohmann::ordered_json& value) {
+void write_json_file(const QString& path, const json& value) {
     const std::string text = json_written_form(value);
     const auto fail = [&path](const std::error_code& error) {
         throw std::runtime_error(

@@ -1,18 +1,32 @@
+// The program's own JSON files: settings and the applied-bundles record.
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <system_error>
 
-// The program's own JSON files: settings and the applied-bundles record.
+// Beyond these a file is not one the program wrote, and is read as unreadable without
+// being read whole.
+inline constexpr std::size_t SETTINGS_MAX_BYTES = std::size_t{1} << 20;
+inline constexpr std::size_t RECORD_MAX_BYTES = std::size_t{16} << 20;
+// Arrays and objects nested deeper than this make a file unreadable: the library's copies,
+// comparisons and writes recurse once per level.
+inline constexpr int JSON_MAX_DEPTH = 64;
 
-// Reads path as strict UTF-8 JSON. Missing, unreadable, a leading byte-order mark,
-// invalid UTF-8 or invalid JSON: no value. Never throws.
-std::optional<nlohmann::ordered_json> read_json_file(const QString& path);
+// Reads path as strict UTF-8 JSON in time linear in its size. Missing, not a regular file,
+// larger than max_bytes, unreadable, a leading byte-order mark, invalid UTF-8, invalid JSON
+// or nested deeper than JSON_MAX_DEPTH: no value. When the file exists but cannot be
+// opened (its permissions, say), open_error, if given, receives the reason. Never throws.
+std::optional<nlohmann::ordered_json> read_json_file(const QString& path,
+                                                     std::size_t max_bytes = SETTINGS_MAX_BYTES,
+                                                     std::error_code* open_error = nullptr);
 
 // The written form: two-blank indentation, non-ASCII escaped, "{}" for an empty object,
-// no line end after the last brace. Replaces the file atomically; throws
-// std::runtime_error with the system's message when the file cannot be written.
+// no line end after the last brace. Replaces the file atomically, removing what killed
+// writers left beside it; throws std::runtime_error with the system's message when the
+// file cannot be written.
 void write_json_file(const QString& path, const nlohmann::ordered_json& value);
 
 // The text write_json_file stores, for tests and callers that compare.

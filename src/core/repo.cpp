@@ -3,7 +3,6 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
-#include <QFileInfo>
 #include <QHash>
 #include <QStringList>
 
@@ -11,7 +10,6 @@
 #include <vector>
 
 #include "editioncopy.h"
-#include "editionlayout.h"
 #include "sqltext.h"
 
 using sqltext::name_or_id;
@@ -29,22 +27,14 @@ QString like_escaped(QString query) {
     return query;
 }
 
-// Room for one whole edition (about 6 MB of pages each): a search or a random pick scans
-// every verse of an edition, and with SQLite's default of 2 MB each scan read every page from
-// the file again.
-constexpr const char* READING_CACHE = "PRAGMA cache_size = -16384";
-// SQLite's default. An import writes a whole edition in one transaction: with the reading
-// cache all of it waits for the commit and goes out in one burst, measured slower than
-// spilling to the file as the copy goes.
-constexpr const char* COPYING_CACHE = "PRAGMA cache_size = -2000";
-
 }  // namespace
 
 BibleRepo::BibleRepo(const QString& path)
     : db_path(path),
       // One thread uses the connection, so SQLite's per-call locking is pure cost.
-      db(std::make_unique<SQLite::Database>(utf8(path),
-                                            SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX)) {
+      // URI filenames let an import attach its source read-only and immutable.
+      db(std::make_unique<SQLite::Database>(
+          utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX | SQLite::OPEN_URI)) {
     harden_connection(*db);
     db->exec(READING_CACHE);
     _ensure_book_names_table();
@@ -173,6 +163,26 @@ int BibleRepo::chapter_count(const QString& edition_id, int conical) {
     query->bind(2, conical);
     query->executeStep();
     return query->getColumn("last_chapter").getInt();
+}
+
+QList<int> BibleRepo::chapters(const QString& edition_id, int conical) {
+    // From each chapter straight to the next through the key index: one search per chapter,
+    // not a read of every verse.
+    const PreparedStatement query = _prepared(
+        "WITH RECURSIVE chapter_numbers(number) AS ("
+        " SELECT MIN(chapter) FROM verses WHERE edition_id = ?1 AND conical = ?2"
+        " UNION ALL"
+        " SELECT (SELECT MIN(chapter) FROM verses"
+        "  WHERE edition_id = ?1 AND conical = ?2 AND chapter > number)"
+        " FROM chapter_numbers WHERE number IS NOT NULL) "
+        "SELECT number FROM chapter_numbers WHERE number IS NOT NULL");
+    query->bind(1, utf8(edition_id));
+    query->bind(2, conical);
+    QList<int> result;
+    while (query->executeStep()) {
+        result.append(query->getColumn(0).getInt());
+    }
+    return result;
 }
 
 QList<Verse> BibleRepo::verses(const QString& edition_id, int conical, int chapter) {
@@ -321,73 +331,5 @@ void BibleRepo::remove_bookmark_id(qint64 bookmark_id) {
     SQLite::Statement remove(conn, "DELETE FROM bookmarks WHERE id = ?");
     remove.bind(1, static_cast<int64_t>(bookmark_id));
     remove.exec();
-    tx.commit();
-}
-
-QString BibleRepo::merge_from(const QString& source) {
-    SQLite::Database& conn = connection();
-
-    // ATTACH creates a missing file, which would leave an empty database behind the
-    // reader's back; a missing source is a failure of its own.
-    const QFileInfo info(source);
-    if (!info.exists()) {
-        throw std::runtime_error(
-            QStringLiteral("File not found: %1").arg(info.absoluteFilePath()).toStdString());
-    }
-    const std::string path = utf8(info.canonicalFilePath());
-
-    const auto detach = [&conn] {
-        try {
-            conn.exec("DETACH DATABASE src");
-        } catch (const std::exception&) {
-            // Nothing attached (the attach failed) or nothing to do: the result or the
-            // earlier failure is what the caller must see.
-        }
-    };
-
-    QStringList reported;
-    try {
-        {
-            SQLite::Statement attach(conn, "ATTACH DATABASE ? AS src");
-            attach.bind(1, path);
-            attach.exec();
-        }
-        if (!source_has_tables(conn, "src", edition_layout::IMPORT_TABLES)) {
-            throw std::runtime_error(NOT_AN_EDITION_DATABASE);
-        }
-        {
-            SQLite::Statement names(conn, "SELECT edition_id, display_name FROM src.editions");
-            while (names.executeStep()) {
-                const QString id = text_of(names.getColumn("edition_id"));
-                reported.append(id + QStringLiteral(" - ") +
-                                name_or_id(names.getColumn("display_name"), id));
-            }
-        }
-        conn.exec(COPYING_CACHE);
-        struct ReadingCache {
-            SQLite::Database& conn;
-            ~ReadingCache() { conn.tryExec(READING_CACHE); }
-        } reading_cache{conn};
-        copy_edition(conn, "src");
-    } catch (...) {
-        detach();
-        throw;
-    }
-    detach();
-    return reported.join(QStringLiteral(", "));
-}
-
-void BibleRepo::remove_edition(const QString& edition_id) {
-    SQLite::Database& conn = connection();
-    const std::string id = utf8(edition_id);
-    SQLite::Transaction tx(conn);
-    for (const char* sql :
-         {"DELETE FROM bookmarks WHERE edition_id = ?",
-          "DELETE FROM book_names WHERE edition_id = ?", "DELETE FROM verses WHERE edition_id = ?",
-          "DELETE FROM editions WHERE edition_id = ?"}) {
-        SQLite::Statement remove(conn, sql);
-        remove.bind(1, id);
-        remove.exec();
-    }
     tx.commit();
 }

@@ -85,6 +85,9 @@ public:
     QList<Edition> editions();
     QList<Book> books(const QString& edition_id);
     int chapter_count(const QString& edition_id, int conical);
+    // The numbers of the chapters that hold verses, ascending: as many as there are, whatever
+    // the highest number.
+    QList<int> chapters(const QString& edition_id, int conical);
     QList<Verse> verses(const QString& edition_id, int conical, int chapter);
 
     QSet<int> bookmarked_verses(const QString& edition_id, int conical, int chapter);
@@ -103,13 +106,24 @@ public:
     QList<Bookmark> bookmarks_near(const QString& edition_id, int conical, int chapter);
     void remove_bookmark_id(qint64 bookmark_id);
 
+    // Adds every edition of the edition database at source (see repo_import.cpp).
     QString merge_from(const QString& source);
+    // Removes one edition with its bookmarks, names and verses; fails when there is none.
     void remove_edition(const QString& edition_id);
 
     // The open connection; for benchmarks and tests that inspect the file.
     SQLite::Database& connection();
 
 private:
+    // Room for one whole edition (about 6 MB of pages each): a search or a random pick
+    // scans every verse of an edition, and with SQLite's default of 2 MB each scan read
+    // every page from the file again.
+    static constexpr const char* READING_CACHE = "PRAGMA cache_size = -16384";
+    // SQLite's default. An import writes a whole edition in one transaction: with the
+    // reading cache all of it waits for the commit and goes out in one burst, measured
+    // slower than spilling to the file as the copy goes.
+    static constexpr const char* COPYING_CACHE = "PRAGMA cache_size = -2000";
+
     void _ensure_book_names_table();
     void _ensure_bookmarks_table();
     // The reading queries that every chapter step runs, prepared once: preparing them cost

@@ -328,10 +328,23 @@ void AppState::_clamp_pane(PaneState& pane) {
     pane.chapter = std::clamp(pane.chapter, 1, limit);
 }
 
+QString elided_name(const QString& text) {
+    if (text.size() <= MAX_LISTED_NAME) {
+        return text;
+    }
+    QString cut = text.left(MAX_LISTED_NAME - 1);
+    // Never half a character: a pair of UTF-16 units stays whole or goes whole.
+    if (cut.back().isHighSurrogate()) {
+        cut.chop(1);
+    }
+    return cut + QChar(0x2026);
+}
+
 QString edition_label(const Edition& edition) {
-    return edition.language.toUpper() + QStringLiteral(" - ") + edition.id;
+    return elided_name(edition.language.toUpper()) + QStringLiteral(" - ") +
+           elided_name(edition.id);
 }
 
 QString edition_signature_label(const Edition& edition) {
-    return edition.id + QStringLiteral(" - ") + edition.display_name;
+    return elided_name(edition.id) + QStringLiteral(" - ") + elided_name(edition.display_name);
 }

@@ -73,6 +73,8 @@ public:
 
     QList<Book> books(const QString& edition_id) const;
     int chapter_count(const QString& edition_id, int conical) const;
+    // The numbers of the chapters the book has, ascending.
+    QList<int> chapters(const QString& edition_id, int conical) const;
     // The chapter where pane pane_index stands, and which of its verses are bookmarked.
     QList<Verse> verses(int pane_index) const;
     QSet<int> bookmarked_verses(int pane_index) const;
@@ -108,5 +110,8 @@ private:
 };
 
 // The edition texts of the selectors and dialogs.
+// Names from an edition are cut to this many characters in lists, the cut marked by "…".
+inline constexpr int MAX_LISTED_NAME = 80;
+QString elided_name(const QString& text);
 QString edition_label(const Edition& edition);            // "EN - DOVI_Re"
 QString edition_signature_label(const Edition& edition);  // "DOVI_Re - World English Bible"

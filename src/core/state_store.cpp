@@ -11,6 +11,10 @@ int AppState::chapter_count(const QString& edition_id, int conical) const {
     return repo->chapter_count(edition_id, conical);
 }
 
+QList<int> AppState::chapters(const QString& edition_id, int conical) const {
+    return repo->chapters(edition_id, conical);
+}
+
 QList<Verse> AppState::verses(int pane_index) const {
     const PaneState& pane = panes[pane_index];
     return repo->verses(pane.edition_id, pane.conical, pane.chapter);

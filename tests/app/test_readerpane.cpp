@@ -109,6 +109,39 @@ private Q_SLOTS:
         QCOMPARE(pane.chapter_combo->itemData(2).toInt(), 3);
     }
 
+    // A stored chapter number is no count: the selector lists the chapters there are, and
+    // names that look like markup are shown as written, however long, cut in lists.
+    void hostile_edition_content() {
+        Fixture f;
+        {
+            SQLite::Database db(f.db_path().toStdString(), SQLite::OPEN_READWRITE);
+            db.exec(
+                "INSERT INTO verses VALUES ('DOVI_Re', 1, 2147483647, 1, 'far away');"
+                "INSERT INTO editions VALUES ('ZZ', '<img src=\"/dev/zero\"><h1>x</h1>',"
+                " 'en', NULL, NULL);"
+                "INSERT INTO verses VALUES ('ZZ', 1, 1, 1, 'z');"
+                "INSERT INTO book_names VALUES ('ZZ', 1, printf('%.*c', 300, 'n'));");
+        }
+        f.open();
+        ReaderPane& pane = f.pane(0);
+        QCOMPARE(pane.chapter_combo->count(), 4);
+        QCOMPARE(pane.chapter_combo->itemText(2), QStringLiteral("Ch 3"));
+        QCOMPARE(pane.chapter_combo->itemText(3), QStringLiteral("Ch 2147483647"));
+        pane.chapter_combo->setCurrentIndex(3);
+        QCOMPARE(f.state->panes[0].chapter, 2147483647);
+        QVERIFY(pane.html().contains(QStringLiteral("far away")));
+        QCOMPARE(pane.chapter_combo->currentIndex(), 3);
+
+        const int zz = pane.edition_combo->findData(QStringLiteral("ZZ"));
+        QVERIFY(zz >= 0);
+        const QString tip = pane.edition_combo->itemData(zz, Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains(QStringLiteral("&lt;img src=\"/dev/zero\"&gt;")), qPrintable(tip));
+        pane.edition_combo->setCurrentIndex(zz);
+        QCOMPARE(f.state->panes[0].edition_id, QStringLiteral("ZZ"));
+        QCOMPARE(pane.book_combo->itemText(0),
+                 QString(MAX_LISTED_NAME - 1, QLatin1Char('n')) + QChar(0x2026));
+    }
+
     void chapter_document_data() {
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("font_key");

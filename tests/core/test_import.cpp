@@ -219,7 +219,7 @@ private Q_SLOTS:
                                         << "no such table: src.books";
         QTest::newRow("another number of columns")
             << "extra_column"
-            << "table main.verses has 5 columns but 6 values were supplied";
+            << "The file's verses table does not have the columns of an edition database.";
         QTest::newRow("directory") << "directory"
                                    << "unable to open database: ";
     }
@@ -310,8 +310,8 @@ private Q_SLOTS:
         QCOMPARE(count_rows(db, "SELECT COUNT(*) FROM books"), 3);
         QCOMPARE(count_rows(db, "SELECT COUNT(*) FROM verses WHERE edition_id = 'W'"), 0);
 
-        // Unknown id: nothing to delete, no failure.
-        repo->remove_edition("nothing");
+        // Unknown id: nothing to delete, which is a failure.
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, repo->remove_edition("nothing"));
         QCOMPARE(snapshot(db), others);
     }
 

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -197,6 +200,115 @@ private Q_SLOTS:
             QSKIP("the directory stays writable for this user (root)");
         }
         QCOMPARE(read_bytes(path_), QByteArray("{\"old\": 1}"));
+    }
+
+    // Files no writer of the program makes: too deep, too large, too many members, or not a
+    // regular file. Each reads as unreadable (or whole, for many members), at once.
+    void hostile_files_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("readable");
+        const auto nested = [](int depth, const char* open, const char* close) {
+            return QByteArray(open).repeated(depth) + "1" + QByteArray(close).repeated(depth);
+        };
+        QTest::newRow("60,000 nested arrays in a member")
+            << "{\"x\":" + nested(60000, "[", "]") + "}" << int(SETTINGS_MAX_BYTES) << false;
+        QTest::newRow("100,000 nested objects")
+            << nested(100000, "{\"a\":", "}") << int(RECORD_MAX_BYTES) << false;
+        QTest::newRow("nesting one beyond the bound")
+            << nested(JSON_MAX_DEPTH + 1, "[", "]") << int(SETTINGS_MAX_BYTES) << false;
+        QTest::newRow("nesting at the bound")
+            << nested(JSON_MAX_DEPTH, "[", "]") << int(SETTINGS_MAX_BYTES) << true;
+        QTest::newRow("one byte over the size")
+            << QByteArray("{}") + QByteArray(int(SETTINGS_MAX_BYTES) - 1, ' ')
+            << int(SETTINGS_MAX_BYTES) << false;
+        QTest::newRow("at the size")
+            << QByteArray("{}") + QByteArray(int(SETTINGS_MAX_BYTES) - 2, ' ')
+            << int(SETTINGS_MAX_BYTES) << true;
+        QByteArray members = "{";
+        for (int i = 0; i < 1000000; ++i) {
+            members += "\"" + QByteArray::number(i, 36) + "\":0,";
+        }
+        members += "\"end_\":1}";
+        QTest::newRow("a million members") << members << int(RECORD_MAX_BYTES) << true;
+    }
+    void hostile_files() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, limit);
+        QFETCH(bool, readable);
+        write_bytes(path_, bytes);
+        const auto value = read_json_file(path_, std::size_t(limit));
+        QCOMPARE(value.has_value(), readable);
+        if (value && value->is_object() && !value->empty()) {
+            QCOMPARE(value->size(), std::size_t(1000001));
+            QVERIFY(value->rbegin().key() == "end_");
+            // Written back at once too, not member by member against all the others.
+            write_json_file(path_, *value);
+        }
+    }
+
+    void repeated_member_keeps_first_place_and_last_value() {
+        write_bytes(path_, "{\"a\": 1, \"b\": 2, \"a\": {\"c\": 3}}");
+        const auto value = read_json_file(path_);
+        QVERIFY(value.has_value());
+        QCOMPARE(QByteArray::fromStdString(value->dump()), QByteArray("{\"a\":{\"c\":3},\"b\":2}"));
+    }
+
+    void special_files_are_not_read_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to /dev/zero") << "/dev/zero";
+        QTest::newRow("link to /dev/urandom") << "/dev/urandom";
+        QTest::newRow("FIFO without a writer") << "fifo";
+        QTest::newRow("directory") << "directory";
+    }
+    void special_files_are_not_read() {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path_).constData(), 0600), 0);
+        } else if (kind == QLatin1String("directory")) {
+            QVERIFY(QDir().mkdir(path_));
+        } else {
+            QVERIFY(QFile::link(kind, path_));
+        }
+        std::error_code error;
+        QVERIFY(!read_json_file(path_, RECORD_MAX_BYTES, &error).has_value());
+        QVERIFY(!error);
+    }
+
+    void unopenable_file_reports_why() {
+        write_bytes(path_, "{}");
+        std::error_code error;
+        QVERIFY(read_json_file(path_, SETTINGS_MAX_BYTES, &error).has_value());
+        QVERIFY(!error);
+        QVERIFY(!read_json_file(dir_->filePath("missing.json"), SETTINGS_MAX_BYTES, &error));
+        QVERIFY(!error);
+        QVERIFY(QFile::setPermissions(path_, QFileDevice::WriteOwner));
+        if (::access(QFile::encodeName(path_).constData(), R_OK) == 0) {
+            QSKIP("permissions do not bind this user (root)");
+        }
+        QVERIFY(!read_json_file(path_, SETTINGS_MAX_BYTES, &error).has_value());
+        QCOMPARE(error, std::make_error_code(std::errc::permission_denied));
+    }
+
+    // What killed writers left is removed by the next write; a living writer's temporary
+    // (locked) and other files beside the target stay.
+    void write_removes_strays_of_killed_writers() {
+        const QString stray = path_ + QStringLiteral(".tmp-k3x9a");
+        const QString alive = path_ + QStringLiteral(".tmp-zz");
+        write_bytes(stray, "{\"half");
+        write_bytes(alive, "{");
+        write_bytes(path_ + QStringLiteral(".bak"), "{}");
+        write_bytes(path_ + QStringLiteral(".tmp-not.ours"), "{}");
+        const int held = ::open(QFile::encodeName(alive).constData(), O_RDONLY);
+        QVERIFY(held >= 0);
+        QCOMPARE(::flock(held, LOCK_EX), 0);
+        write_json_file(path_, json::object());
+        ::close(held);
+        QVERIFY(!QFileInfo::exists(stray));
+        QVERIFY(QFileInfo::exists(alive));
+        QVERIFY(QFileInfo::exists(path_ + QStringLiteral(".bak")));
+        QVERIFY(QFileInfo::exists(path_ + QStringLiteral(".tmp-not.ours")));
+        QCOMPARE(read_bytes(path_), QByteArray("{}"));
     }
 
 private:

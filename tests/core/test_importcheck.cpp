@@ -1,0 +1,289 @@
+// Edition files made to harm the reader: each is refused with a message, or imported
+// without harm, and the working database stays whole.
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+#include <unistd.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+#include "editioncopy.h"
+#include "fixturedb.h"
+#include "importcheck.h"
+#include "repo.h"
+#include "testutil.h"
+
+namespace {
+
+// Every row of the working tables as sorted lines, to compare before and after.
+QStringList snapshot(SQLite::Database& db) {
+    QStringList lines;
+    for (const char* table : {"books", "editions", "verses", "book_names", "bookmarks"}) {
+        SQLite::Statement q(db, std::string("SELECT * FROM main.") + table);
+        while (q.executeStep()) {
+            QStringList cells{QString::fromLatin1(table)};
+            for (int i = 0; i < q.getColumnCount(); ++i) {
+                const auto col = q.getColumn(i);
+                cells << (col.isNull() ? QStringLiteral("<null>")
+                                       : QString::fromStdString(col.getString()));
+            }
+            lines << cells.join(QLatin1Char('|'));
+        }
+    }
+    lines.sort();
+    return lines;
+}
+
+QString integrity(SQLite::Database& db) {
+    SQLite::Statement q(db, "PRAGMA integrity_check");
+    q.executeStep();
+    return QString::fromStdString(q.getColumn(0).getString());
+}
+
+void run_sql(const QString& file, const std::string& sql) {
+    SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(sql);
+}
+
+}  // namespace
+
+class TestImportCheck : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<BibleRepo> repo;
+
+    QString path(const QString& name) const { return dir->filePath(name); }
+
+    // A good source: edition N, Genesis 1:1-2 and Exodus 1:1.
+    QString write_source(const QString& name = QStringLiteral("source.db")) {
+        const QString file = path(name);
+        fixture::write_edition_db(
+            file, {{1, "Gen", "Genesis"}, {2, "Exod", "Exodus"}}, {{"N", "New"}},
+            {{"N", 1, 1, 1, "N 1 1:1"}, {"N", 1, 1, 2, "N 1 1:2"}, {"N", 2, 1, 1, "N 2 1:1"}},
+            {{"N", 1, "Bereshit"}});
+        return file;
+    }
+
+    void expect_refused(const QString& file, const QString& message) {
+        auto& db = repo->connection();
+        const QStringList before = snapshot(db);
+        try {
+            repo->merge_from(file);
+            QFAIL("no failure");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), message);
+        }
+        QCOMPARE(snapshot(db), before);
+        QCOMPARE(integrity(db), QStringLiteral("ok"));
+        QVERIFY(sqlite3_get_autocommit(db.getHandle()) != 0);
+        QCOMPARE(repo->editions().size(), 2);
+    }
+
+private Q_SLOTS:
+    void init() {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        auto verses = fixture::chapter_block("W", 1, 2, 3);
+        auto k = fixture::chapter_block("K", 1, 1, 2);
+        verses.insert(verses.end(), k.begin(), k.end());
+        fixture::write_edition_db(path("bible.db"), {{1, "Gen", "Genesis"}, {2, "Exod", "Exodus"}},
+                                  {{"W", "Working"}, {"K", "Kept"}}, verses,
+                                  {{"W", 1, "Bereshit"}});
+        repo = std::make_unique<BibleRepo>(path("bible.db"));
+        repo->add_bookmark("W", 1, 1, 1);
+    }
+    void cleanup() {
+        repo.reset();
+        dir.reset();
+    }
+
+    void hostile_files_are_refused_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("message");
+        const QString not_table = QStringLiteral("The file's %1 is not a table.");
+        const QString columns =
+            QStringLiteral("The file's %1 table does not have the columns of an edition database.");
+        QTest::newRow("endless view as books")
+            << "DROP TABLE books; CREATE VIEW books AS WITH RECURSIVE r(n) AS (SELECT 1 UNION "
+               "ALL SELECT n + 1 FROM r) SELECT n AS conical, 'x' AS osis, 'y' AS long_name, "
+               "'OT' AS testament FROM r"
+            << not_table.arg("books");
+        QTest::newRow("view as book_names in capitals")
+            << "DROP TABLE book_names; CREATE VIEW BOOK_NAMES AS SELECT 'N' AS edition_id, 1 AS "
+               "conical, 'x' AS name"
+            << not_table.arg("BOOK_NAMES");
+        QTest::newRow("null id") << "INSERT INTO editions VALUES (NULL, 'x', 'en', NULL, NULL)"
+                                 << "The file has an edition whose id is not a text.";
+        QTest::newRow("blob id") << "INSERT INTO editions VALUES (X'4e00', 'x', 'en', NULL, NULL)"
+                                 << "The file has an edition whose id is not a text.";
+        QTest::newRow("empty id") << "INSERT INTO editions VALUES ('', 'x', 'en', NULL, NULL)"
+                                  << "The file has an edition whose id is not a text.";
+        QTest::newRow("verse over 64 KiB")
+            << "UPDATE verses SET verse_text = printf('%.*c', 65537, 'a') WHERE verse = 2"
+            << "The file has a verse text longer than 64 KiB.";
+        QTest::newRow("absurd chapter number")
+            << "INSERT INTO verses VALUES ('N', 2, 2147483647, 1, 'x')"
+            << "The file has a book with more than 200 chapters.";
+        QTest::newRow("201 chapters")
+            << "WITH RECURSIVE c(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM c WHERE n < 201) "
+               "INSERT INTO verses SELECT 'N', 1, n, 1, 'x' FROM c"
+            << "The file has a book with more than 200 chapters.";
+        QTest::newRow("2,001 verses")
+            << "WITH RECURSIVE c(n) AS (SELECT 3 UNION ALL SELECT n + 1 FROM c WHERE n < 2001) "
+               "INSERT INTO verses SELECT 'N', 1, 1, n, 'x' FROM c"
+            << "The file has a chapter with more than 2,000 verses.";
+        QTest::newRow("edition name over 1 KiB")
+            << "UPDATE editions SET display_name = printf('%.*c', 1025, 'n')"
+            << "The file has a name longer than 1 KiB.";
+        QTest::newRow("book name over 1 KiB")
+            << "UPDATE book_names SET name = printf('%.*c', 1025, 'n')"
+            << "The file has a name longer than 1 KiB.";
+        QTest::newRow("renamed column")
+            << "ALTER TABLE verses RENAME COLUMN verse_text TO text" << columns.arg("verses");
+        QTest::newRow("missing column")
+            << "ALTER TABLE editions DROP COLUMN rights" << columns.arg("editions");
+        QTest::newRow("extra column")
+            << "ALTER TABLE books ADD COLUMN extra TEXT" << columns.arg("books");
+    }
+
+    void hostile_files_are_refused() {
+        QFETCH(QString, sql);
+        QFETCH(QString, message);
+        const QString file = write_source();
+        run_sql(file, sql.toStdString());
+        expect_refused(file, message);
+        // The store stays usable for the next file.
+        QCOMPARE(repo->merge_from(write_source(QStringLiteral("good.db"))),
+                 QStringLiteral("N - New"));
+    }
+
+    void limits_themselves_are_accepted() {
+        const QString file = write_source();
+        run_sql(file,
+                "UPDATE verses SET verse_text = printf('%.*c', 65536, 'a') WHERE verse = 2;"
+                "UPDATE editions SET display_name = printf('%.*c', 1024, 'n');"
+                "WITH RECURSIVE c(n) AS (SELECT 2 UNION ALL SELECT n + 1 FROM c WHERE n < 200) "
+                "INSERT INTO verses SELECT 'N', 2, n, 1, 'x' FROM c;"
+                "WITH RECURSIVE c(n) AS (SELECT 3 UNION ALL SELECT n + 1 FROM c WHERE n < 2000) "
+                "INSERT INTO verses SELECT 'N', 1, 1, n, 'x' FROM c;");
+        repo->merge_from(file);
+        QCOMPARE(repo->chapter_count("N", 2), 200);
+        QCOMPARE(repo->verses("N", 1, 1).size(), 2000);
+        QCOMPARE(repo->verses("N", 1, 1).value(1).text.size(), 65536);
+    }
+
+    // The same names in another order are copied by name, never by position.
+    void columns_in_another_order_are_copied_by_name() {
+        const QString file = write_source();
+        run_sql(
+            file,
+            "CREATE TABLE v2 (verse_text TEXT, verse INTEGER, chapter INTEGER, "
+            "conical INTEGER, edition_id TEXT);"
+            "INSERT INTO v2 SELECT verse_text, verse, chapter, conical, edition_id FROM verses;"
+            "DROP TABLE verses; ALTER TABLE v2 RENAME TO verses;"
+            "CREATE TABLE e2 (rights, bcp47_tag, language_subtag, display_name, edition_id);"
+            "INSERT INTO e2 SELECT rights, bcp47_tag, language_subtag, display_name, "
+            "edition_id FROM editions; DROP TABLE editions; ALTER TABLE e2 RENAME TO editions;");
+        QCOMPARE(repo->merge_from(file), QStringLiteral("N - New"));
+        const auto verses = repo->verses("N", 1, 1);
+        QCOMPARE(verses.size(), 2);
+        QCOMPARE(verses[1].num, 2);
+        QCOMPARE(verses[1].text, QStringLiteral("N 1 1:2"));
+        QCOMPARE(repo->editions().value(1).display_name, QStringLiteral("New"));
+    }
+
+    // The shipped-edition synchronisation shares the copy and so its column check.
+    void copy_refuses_other_columns_for_every_caller() {
+        const QString file = write_source();
+        run_sql(file, "ALTER TABLE verses RENAME COLUMN verse TO number");
+        auto& db = repo->connection();
+        const QStringList before = snapshot(db);
+        db.exec("ATTACH DATABASE '" + file.toStdString() + "' AS other");
+        try {
+            copy_edition(db, "other");
+            QFAIL("no failure");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QString::fromStdString(wrong_columns_message("verses")));
+        }
+        abandon_attachment(db, "other");
+        QCOMPARE(snapshot(db), before);
+    }
+
+    void own_database_is_refused() {
+        expect_refused(path("bible.db"), QString::fromLatin1(OWN_DATABASE_MESSAGE));
+        QVERIFY(QFile::link(path("bible.db"), path("link.db")));
+        expect_refused(path("link.db"), QString::fromLatin1(OWN_DATABASE_MESSAGE));
+    }
+
+    // A log or journal beside the picked file is neither replayed nor removed: the file and
+    // everything beside it stay as they were.
+    void picked_file_stays_byte_identical_data() {
+        QTest::addColumn<QString>("beside");
+        QTest::newRow("write-ahead log") << "-wal";
+        QTest::newRow("hot journal") << "-journal";
+    }
+
+    void picked_file_stays_byte_identical() {
+        QFETCH(QString, beside);
+        const QString file = write_source(QStringLiteral("original.db"));
+        const QString picked = path(QStringLiteral("picked.db"));
+        if (beside == QLatin1String("-wal")) {
+            // A connection that stays open keeps its log; a copy of both is a file with a
+            // log beside it, as a program killed while writing leaves one.
+            SQLite::Database writer(file.toStdString(), SQLite::OPEN_READWRITE);
+            writer.exec(
+                "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                "INSERT INTO editions VALUES ('L', 'Logged', 'en', NULL, NULL)");
+            QVERIFY(QFile::copy(file, picked));
+            QVERIFY(QFile::copy(file + "-wal", picked + "-wal"));
+        } else {
+            QVERIFY(QFile::copy(file, picked));
+            QVERIFY(testutil::write_bytes(
+                picked + "-journal",
+                QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + QByteArray(4088, '\x01')));
+        }
+        const QByteArray main_bytes = testutil::read_bytes(picked);
+        const QByteArray side_bytes = testutil::read_bytes(picked + beside);
+        QVERIFY(!side_bytes.isEmpty());
+        repo->merge_from(picked);
+        QCOMPARE(testutil::read_bytes(picked), main_bytes);
+        QCOMPARE(testutil::read_bytes(picked + beside), side_bytes);
+        QCOMPARE(integrity(repo->connection()), QStringLiteral("ok"));
+    }
+
+    void file_in_read_only_folder_imports() {
+        if (::geteuid() == 0) {
+            QSKIP("permissions do not bind the superuser");
+        }
+        QVERIFY(QDir().mkpath(path("locked")));
+        const QString file = write_source(QStringLiteral("locked/source.db"));
+        QVERIFY(QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::ExeOwner));
+        QCOMPARE(repo->merge_from(file), QStringLiteral("N - New"));
+        QFile::setPermissions(path("locked"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void uri_escapes_every_special_byte() {
+        QCOMPARE(QString::fromStdString(read_only_uri("/a b/%?#x\xff.db")),
+                 QStringLiteral("file:/a%20b/%25%3F%23x%FF.db?mode=ro&immutable=1"));
+    }
+
+    void removal_of_an_unknown_edition_fails() {
+        auto& db = repo->connection();
+        const QStringList before = snapshot(db);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, repo->remove_edition("nothing"));
+        QCOMPARE(snapshot(db), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImportCheck)
+#include "test_importcheck.moc"
