@@ -42,10 +42,27 @@ Locations::Locations(QString app_root, QString resource_root, QString data_root)
       data_root_(std::move(data_root)) {}
 
 Locations Locations::from_executable() {
-    const QFileInfo executable(QCoreApplication::applicationFilePath());
-    const QString resolved = executable.canonicalFilePath();
-    const QString app_root = resolved.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                : QFileInfo(resolved).absolutePath();
+    QString app_root;
+    // The folder as the system names it, byte for byte: a name that is not valid UTF-8 has
+    // no QString that names it back, and guessing would put the data somewhere else.
+    std::error_code ec;
+    const fs::path executable = fs::canonical("/proc/self/exe", ec);
+    if (!ec) {
+        const QByteArray bytes = QByteArray::fromStdString(executable.parent_path().string());
+        app_root = QFile::decodeName(bytes);
+        if (QFile::encodeName(app_root) != bytes) {
+            throw std::runtime_error(
+                QStringLiteral("Cannot run from the folder %1: its name is not valid UTF-8. "
+                               "Move the program to a folder with a plain name.")
+                    .arg(app_root)
+                    .toStdString());
+        }
+    } else {
+        const QString resolved =
+            QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+        app_root = resolved.isEmpty() ? QCoreApplication::applicationDirPath()
+                                      : QFileInfo(resolved).absolutePath();
+    }
     const QString installed_resources = system_resource_root();
     if (installed_resources.isEmpty()) {
         return Locations(app_root);

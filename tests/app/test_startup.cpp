@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <filesystem>
+
+#include <unistd.h>
 
 #include "fixturedb.h"
 #include "jsonfile.h"
@@ -126,6 +129,32 @@ private Q_SLOTS:
         QCOMPARE(process.exitCode(), 1);
         QCOMPARE(last_error_line(process), QStringLiteral("The Bible database has no editions."));
         QVERIFY(!QFile::exists(QDir(elsewhere).filePath(QStringLiteral("data"))));
+    }
+
+    // A folder name that is not valid UTF-8 cannot be named back: the program refuses to
+    // start instead of guessing a folder, and writes nothing anywhere.
+    void folder_name_not_utf8_is_refused() {
+        Installation app(true);
+        const std::filesystem::path odd =
+            std::filesystem::path(QFile::encodeName(app.dir.path()).toStdString()) / "\xff\xfe";
+        std::filesystem::create_directories(odd / "resources");
+        std::filesystem::copy_file(QFile::encodeName(app.executable).toStdString(),
+                                   odd / "viravedad");
+        std::filesystem::permissions(odd / "viravedad", std::filesystem::perms::owner_all);
+        std::filesystem::copy_file(QFile::encodeName(app.path(QStringLiteral("resources/DOVI_Re.db")))
+                                       .toStdString(),
+                                   odd / "resources" / "DOVI_Re.db");
+        const QString elsewhere = app.dir.filePath(QStringLiteral("elsewhere"));
+        QDir().mkpath(elsewhere);
+        const QString link = QDir(elsewhere).filePath(QStringLiteral("viravedad"));
+        QVERIFY(::symlink((odd / "viravedad").c_str(), QFile::encodeName(link).constData()) == 0);
+        QProcess process;
+        QVERIFY(app.run_to_end(process, link));
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(last_error_line(process).contains(QStringLiteral("not valid UTF-8")));
+        QVERIFY(!std::filesystem::exists(odd / "data"));
+        QVERIFY(!QFile::exists(QDir(elsewhere).filePath(QStringLiteral("data"))));
+        QVERIFY(!QFile::exists(app.dir.filePath(QStringLiteral("data"))));
     }
 
     void first_start_provisions_the_data_directory() {
