@@ -14,6 +14,11 @@ CatalogueChooser::CatalogueChooser(const QList<CatalogueEntry>& entries, QWidget
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Choose an edition to download.")));
     _list = new QListWidget;
+    // Room between the entries, and whole names: long ones wrap instead of being cut.
+    _list->setSpacing(4);
+    _list->setWordWrap(true);
+    _list->setTextElideMode(Qt::ElideNone);
+    _list->setMinimumWidth(360);
     for (const CatalogueEntry& entry : entries) {
         auto* item = new QListWidgetItem(entry.title() + QLatin1Char('\n') + entry.summary());
         item->setData(Qt::UserRole, QVariant::fromValue(entry));
@@ -30,6 +35,10 @@ CatalogueChooser::CatalogueChooser(const QList<CatalogueEntry>& entries, QWidget
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(download, &QPushButton::clicked, this, &QDialog::accept);
+    // Enter downloads the current entry, and so does a double-click on an entry.
+    cancel->setAutoDefault(false);
+    download->setDefault(true);
+    connect(_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 }
 
 CatalogueEntry CatalogueChooser::chosen() const {

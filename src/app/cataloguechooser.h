@@ -8,7 +8,8 @@
 
 class QListWidget;
 
-// Lists the catalogue's entries, the first one chosen, with "Download" and "Cancel".
+// Lists the catalogue's entries, the first one chosen, with "Download" (the default, as is
+// a double-click on an entry) and "Cancel".
 class CatalogueChooser : public QDialog {
     Q_OBJECT
 public:

@@ -91,8 +91,8 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     auto* settings_button = tool_button(QStringLiteral("Settings"));
     settings_button->setObjectName(QStringLiteral("settingsButton"));
     for (QWidget* widget : std::initializer_list<QWidget*>{
-             _first, _previous, _chapter_label, _chapter_slider, _chapter_count_label, _next,
-             _last, _split_button, _lock_button, search_button, bookmarks_button, random_button,
+             _first, _previous, _chapter_label, _chapter_slider, _chapter_count_label, _next, _last,
+             _split_button, _lock_button, search_button, bookmarks_button, random_button,
              settings_button}) {
         bar->addWidget(widget);
     }
@@ -278,10 +278,19 @@ void MainWindow::open_settings() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A running download ends first, with its temporary file.
+    for (SettingsDialog* dialog : findChildren<SettingsDialog*>()) {
+        dialog->cancel_download();
+    }
     // A failed save is reported, and the window closes all the same: keeping it open would
     // trap the reader in a window that cannot be left while the disk refuses the file.
     ui::guarded(this, [&] { _state.save(); });
+    ui::guarded(this, [&] { _state.finish_writes(); });
     ui::guarded(this, [&] { _state.close_store(); });
     QMainWindow::closeEvent(event);
+    // Every close request ends the run. The toolkit quits on the last window's close only
+    // from a running event loop and only when no other top-level window shows; a request
+    // handled before the loop runs, or while a dialog's loop runs, would otherwise leave the
+    // program running. The quit is posted, so it acts once the main loop runs.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
-

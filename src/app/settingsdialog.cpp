@@ -1,13 +1,13 @@
 // The settings dialog: appearance controls, the edition list, and adding editions.
 #include "settingsdialog.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -34,8 +34,8 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     header->addWidget(new QLabel(QStringLiteral("<h2>Settings</h2>")), 1);
-    auto* done = new QPushButton(QStringLiteral("Done"));
-    header->addWidget(done);
+    done_button = new QPushButton(QStringLiteral("Done"));
+    header->addWidget(done_button);
     layout->addLayout(header);
 
     // Every control takes its value from the state before it is connected, so that
@@ -63,41 +63,72 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     layout->addLayout(size_row);
 
     preview = new QLabel(QStringLiteral("In the beginning God created the heavens and the earth."));
+    // Long texts wrap rather than widen the dialog.
+    preview->setWordWrap(true);
+    preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(preview);
 
     layout->addWidget(new QLabel(QStringLiteral("<h3>Editions</h3>")));
     editions = new QListWidget;
     layout->addWidget(editions, 1);
-    auto* remove = new QPushButton(QStringLiteral("Remove Selected Edition"));
-    layout->addWidget(remove);
+    remove_button = new QPushButton(QStringLiteral("Remove Selected Edition"));
+    layout->addWidget(remove_button);
 
     layout->addWidget(new QLabel(QStringLiteral("<h3>Add Edition</h3>")));
-    auto* pick = new QPushButton(QStringLiteral("Pick .db File"));
-    layout->addWidget(pick);
-    auto* catalogue = new QPushButton(QStringLiteral("Download .db"));
-    layout->addWidget(catalogue);
+    pick_button = new QPushButton(QStringLiteral("Pick .db File"));
+    layout->addWidget(pick_button);
+    catalogue_button = new QPushButton(QStringLiteral("Download .db"));
+    layout->addWidget(catalogue_button);
     auto* url_row = new QHBoxLayout;
     url = new QLineEdit;
     url->setPlaceholderText(QStringLiteral("Download URL (.db)"));
     url_row->addWidget(url, 1);
-    auto* get = new QPushButton(QStringLiteral("Get"));
-    url_row->addWidget(get);
+    get_button = new QPushButton(QStringLiteral("Get"));
+    url_row->addWidget(get_button);
     layout->addLayout(url_row);
 
+    auto* progress_row = new QHBoxLayout;
+    progress = new QProgressBar;
+    progress_row->addWidget(progress, 1);
+    cancel_button = new QPushButton(QStringLiteral("Cancel"));
+    progress_row->addWidget(cancel_button);
+    layout->addLayout(progress_row);
+    progress->hide();
+    cancel_button->hide();
+
     status = new QLabel;
-    status->setTextFormat(Qt::PlainText);  // names and messages from files and servers
+    // The status quotes servers and files: shown as plain text, wrapped, never widening.
+    status->setTextFormat(Qt::PlainText);
+    status->setWordWrap(true);
+    status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(status);
 
-    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    // No button is the default: Enter in the address line downloads, and elsewhere it must
+    // not end the dialog and lose what was typed.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+
+    connect(done_button, &QPushButton::clicked, this, &QDialog::accept);
     connect(dark, &QCheckBox::toggled, this, &SettingsDialog::set_dark);
     connect(font_choice, &QComboBox::currentIndexChanged, this, [this] { set_font(); });
     connect(size_slider, &QSlider::valueChanged, this, &SettingsDialog::set_size);
-    connect(remove, &QPushButton::clicked, this, &SettingsDialog::remove_selected);
-    connect(pick, &QPushButton::clicked, this, &SettingsDialog::pick_file);
-    connect(catalogue, &QPushButton::clicked, this, &SettingsDialog::download_from_catalogue);
-    connect(get, &QPushButton::clicked, this, &SettingsDialog::download);
+    connect(remove_button, &QPushButton::clicked, this, &SettingsDialog::remove_selected);
+    connect(pick_button, &QPushButton::clicked, this, &SettingsDialog::pick_file);
+    connect(catalogue_button, &QPushButton::clicked, this,
+            &SettingsDialog::download_from_catalogue);
+    connect(get_button, &QPushButton::clicked, this, &SettingsDialog::download);
+    connect(url, &QLineEdit::returnPressed, this, &SettingsDialog::download);
+    connect(cancel_button, &QPushButton::clicked, this, &SettingsDialog::cancel_download);
 
     refresh();
+}
+
+SettingsDialog::~SettingsDialog() {
+    // The transfer is a child and goes with the dialog; its file must not outlive it.
+    delete _transfer.data();
+    _file.reset();
 }
 
 void SettingsDialog::refresh() {
@@ -174,12 +205,35 @@ void SettingsDialog::pick_file() {
 }
 
 void SettingsDialog::download_from_catalogue() {
+    if (busy()) {
+        return;
+    }
     status->setText(QStringLiteral("Loading downloads..."));
-    QApplication::processEvents();
+    _start(QUrl(download_manifest_url()), QString(), catalogue_limits(_catalogue_timeout_ms),
+           &SettingsDialog::_catalogue_loaded);
+}
 
+void SettingsDialog::_catalogue_loaded() {
+    if (!_transfer) {
+        return;
+    }
+    Transfer* transfer = _transfer;
+    _transfer = nullptr;
+    transfer->deleteLater();
+    const QString error = transfer->error();
+    const QByteArray body = transfer->body();
+    const bool cancelled = transfer->cancelled();
+    _set_busy(false);
+    if (cancelled) {
+        status->setText(error);
+        return;
+    }
     QList<CatalogueEntry> entries;
     try {
-        entries = fetch_catalogue(_catalogue_timeout_ms);
+        if (!error.isEmpty()) {
+            throw std::runtime_error(error.toStdString());
+        }
+        entries = parse_catalogue(body);
     } catch (const std::exception& e) {
         status->setText(QStringLiteral("Could not load downloads: %1").arg(message_of(e)));
         return;
@@ -204,7 +258,7 @@ void SettingsDialog::download_from_catalogue() {
 
 void SettingsDialog::download() {
     const QString address = url->text().trimmed();
-    if (address.isEmpty()) {
+    if (address.isEmpty() || busy()) {
         return;
     }
     _download_url(address, QStringLiteral("database"));
@@ -212,15 +266,93 @@ void SettingsDialog::download() {
 
 void SettingsDialog::_download_url(const QString& address, const QString& label) {
     status->setText(QStringLiteral("Downloading %1...").arg(label));
-    QApplication::processEvents();
-
     try {
-        _added(_state.add_edition_from_url(address));
-    } catch (const DownloadError& e) {
+        _file = std::make_unique<DownloadFile>();
+    } catch (const std::exception& e) {
         status->setText(QStringLiteral("Download failed: %1").arg(message_of(e)));
+        return;
+    }
+    _start(QUrl(address), _file->path(), edition_limits(_download_timeout_ms),
+           &SettingsDialog::_downloaded);
+}
+
+void SettingsDialog::_downloaded() {
+    if (!_transfer) {
+        return;
+    }
+    Transfer* transfer = _transfer;
+    _transfer = nullptr;
+    transfer->deleteLater();
+    const QString error = transfer->error();
+    const bool cancelled = transfer->cancelled();
+    _set_busy(false);
+    // The file goes on every way out, after the merge when there is one.
+    const std::unique_ptr<DownloadFile> file = std::move(_file);
+    if (cancelled) {
+        status->setText(error);
+        return;
+    }
+    if (!error.isEmpty()) {
+        status->setText(QStringLiteral("Download failed: %1").arg(error));
+        return;
+    }
+    try {
+        _added(_state.add_edition_from_file(file->path()));
     } catch (const std::exception& e) {
         status->setText(QStringLiteral("Failed: %1").arg(message_of(e)));
     }
+}
+
+void SettingsDialog::_start(const QUrl& address, const QString& path, const TransferLimits& limits,
+                            void (SettingsDialog::*on_end)()) {
+    _transfer = new Transfer(this);
+    connect(_transfer, &Transfer::progress, this, &SettingsDialog::_show_progress);
+    // Queued: a transfer refused at once ends inside start(), before the dialog shows it.
+    connect(
+        _transfer, &Transfer::finished, this,
+        [this, on_end] { ui::guarded(this, [&] { (this->*on_end)(); }); }, Qt::QueuedConnection);
+    _set_busy(true);
+    _transfer->start(address, path, limits);
+}
+
+bool SettingsDialog::busy() const {
+    // Until its end is handled: the status line then tells the outcome.
+    return !_transfer.isNull();
+}
+
+void SettingsDialog::cancel_download() {
+    if (_transfer && _transfer->running()) {
+        _transfer->cancel();
+        _file.reset();  // the transfer has closed it
+    }
+}
+
+void SettingsDialog::done(int result) {
+    cancel_download();
+    QDialog::done(result);
+}
+
+void SettingsDialog::_show_progress(qint64 received, qint64 total) {
+    if (total > 0) {
+        progress->setRange(0, 1000);
+        progress->setValue(static_cast<int>(std::min<qint64>(received, total) * 1000 / total));
+        progress->setFormat(
+            QStringLiteral("%1 of %2 bytes").arg(grouped(received), grouped(total)));
+    } else {
+        progress->setRange(0, 0);  // busy: no length announced
+    }
+}
+
+void SettingsDialog::_set_busy(bool running) {
+    for (QPushButton* button :
+         {done_button, remove_button, pick_button, catalogue_button, get_button}) {
+        button->setEnabled(!running);
+    }
+    progress->setRange(0, 0);
+    progress->setValue(0);
+    progress->setVisible(running);
+    cancel_button->setVisible(running);
+    cancel_button->setEnabled(running);
 }
 
 void SettingsDialog::_added(const QString& names) {

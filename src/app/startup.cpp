@@ -16,6 +16,7 @@
 #include <system_error>
 
 #include "digestprefetch.h"
+#include "download.h"
 #include "locations.h"
 #include "mainwindow.h"
 #include "repo.h"
@@ -99,6 +100,10 @@ int run(int argc, char** argv) {
         const QString working_db = locations.working_db(&digests_ahead);
         auto repo = std::make_unique<BibleRepo>(working_db);
         state = std::make_unique<AppState>(std::move(repo), locations.settings_file());
+        // Every move writes the settings file; the flush to disk runs beside the window.
+        state->write_in_background();
+        // Downloads of earlier runs that were killed before they could remove their file.
+        remove_stale_downloads();
         const QImage decoded = icon_image.valid() ? icon_image.get() : QImage();
         if (const QIcon icon = png_icon(locations.icon_file(), decoded); !icon.isNull()) {
             QApplication::setWindowIcon(icon);
@@ -111,6 +116,10 @@ int run(int argc, char** argv) {
     } catch (...) {
         report_start_failure(QStringLiteral("Unknown error"));
         return 1;
+    }
+    // A close request handled before the loop runs has already ended the window.
+    if (!window->isVisible()) {
+        return 0;
     }
     return app.exec();
 }

@@ -93,8 +93,8 @@ void remove_strays_once(const fs::path& target) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(fs::path target, Naming naming, Swap swap)
-    : target_(std::move(target)), swap_(swap) {
+AtomicFile::AtomicFile(fs::path target, Naming naming, Swap swap, Durability durability)
+    : target_(std::move(target)), swap_(swap), durability_(durability) {
     if (naming == Naming::Part) {
         temporary_ = target_;
         temporary_ += ".part";
@@ -164,11 +164,21 @@ std::error_code AtomicFile::write(const char* data, std::size_t size) {
 }
 
 std::error_code AtomicFile::commit() {
+    const bool synced = durability_ == Durability::Synced;
+    if (synced && fd_ < 0) {
+        // A temporary the caller wrote itself is opened to be flushed.
+        fd_ = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            return last_error();
+        }
+    }
     if (fd_ >= 0) {
         const int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0) {
-            return last_error();
+        const bool flushed = !synced || ::fsync(fd) == 0;
+        const int flush_error = errno;
+        if (::close(fd) != 0 || !flushed) {
+            return flushed ? last_error() : std::error_code(flush_error, std::generic_category());
         }
     }
     struct stat in_place {};
@@ -179,11 +189,26 @@ std::error_code AtomicFile::commit() {
         // The temporary's name now holds the replaced file.
         committed_ = true;
         ::unlink(temporary_.c_str());
-        return {};
+        return synced ? sync_folder() : std::error_code();
     }
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         return last_error();
     }
     committed_ = true;
-    return {};
+    return synced ? sync_folder() : std::error_code();
+}
+
+std::error_code AtomicFile::sync_folder() const {
+    fs::path folder = target_.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return last_error();
+    }
+    const bool flushed = ::fsync(fd) == 0;
+    const std::error_code error = flushed ? std::error_code() : last_error();
+    ::close(fd);
+    return error;
 }

@@ -7,7 +7,8 @@
 
 // The temporary file of one replacement. Until commit() succeeds the target is untouched;
 // a replacement never committed removes its temporary when it ends, however it ends.
-// No sync to disk here: each caller's durability is what it was before this helper.
+// Synced durability flushes the new content to disk before the swap and the folder after
+// it, so that after a power cut the target holds the old or the new content.
 class AtomicFile {
 public:
     enum class Naming {
@@ -30,7 +31,15 @@ public:
         Exchange,
     };
 
-    AtomicFile(std::filesystem::path target, Naming naming, Swap swap);
+    enum class Durability {
+        // No flush: the caller's copy is checked or rebuilt after a crash.
+        Unsynced,
+        // fsync of the temporary before the swap and of the folder after it.
+        Synced,
+    };
+
+    AtomicFile(std::filesystem::path target, Naming naming, Swap swap,
+               Durability durability = Durability::Unsynced);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -47,9 +56,13 @@ public:
     std::error_code commit();
 
 private:
+    // fsync of the target's folder, so that the new name is on disk too.
+    std::error_code sync_folder() const;
+
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     Swap swap_;
+    Durability durability_;
     int fd_ = -1;
     // Whether the temporary is ours to remove: a Unique name becomes ours once created.
     bool owned_ = false;

@@ -1,15 +1,18 @@
-// HTTP reads of the download catalogue and of edition files, blocking in a local event loop.
+// The download catalogue, the download locations and the temporary files of downloads.
 #include "download.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryFile>
-#include <QTimer>
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -48,101 +51,41 @@ CatalogueEntry entry_from_json(const nlohmann::json& value) {
     return entry;
 }
 
-QString seconds_text(int ms) {
-    return QString::number(ms / 1000.0);
+// The line and column of the byte at offset (0-based) of body, both counted from 1.
+QString position_text(const QByteArray& body, std::size_t offset) {
+    int line = 1;
+    qsizetype column = 1;
+    const qsizetype end = std::min<qsizetype>(static_cast<qsizetype>(offset), body.size());
+    for (qsizetype i = 0; i < end; ++i) {
+        if (body[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return QStringLiteral("line %1, column %2").arg(line).arg(column);
 }
 
-// One GET, handing the body to sink piece by piece as it arrives. Waits in a local event
-// loop that leaves user input queued, so the caller's windows still repaint.
-void run_get(const QUrl& url, int timeout_ms, const std::function<void(const QByteArray&)>& sink) {
-    const QUrl checked = checked_download_url(url.toString());
+struct TooDeep {};
 
-    QNetworkAccessManager manager;
-    QNetworkRequest request(checked);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = manager.get(request);  // owned by manager
+constexpr int MAX_CATALOGUE_DEPTH = 64;
 
+// Runs transfer in a local event loop to its end; throws its failure.
+void run_blocking(Transfer& transfer, const QUrl& url, const QString& path,
+                  const TransferLimits& limits) {
     QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    bool timed_out = false;
-    QString sink_error;
-    qint64 received = 0;
-
-    auto drain = [&] {
-        const QByteArray chunk = reply->readAll();
-        received += chunk.size();
-        if (chunk.isEmpty() || !sink_error.isEmpty()) {
-            return;
-        }
-        try {
-            sink(chunk);
-        } catch (const std::exception& e) {
-            sink_error = QString::fromUtf8(e.what());
-            reply->abort();
-        }
-    };
-    // The time-out bounds each wait, so any sign of life starts it again.
-    auto alive = [&] {
-        if (timeout_ms > 0 && !timed_out) {
-            timer.start(timeout_ms);
-        }
-    };
-
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        alive();
-        drain();
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, alive);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, alive);
-    QObject::connect(reply, &QNetworkReply::redirected, &loop, alive);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        timed_out = true;
-        reply->abort();
-    });
-
-    alive();
-    if (!reply->isFinished()) {
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QObject::connect(&transfer, &Transfer::finished, &loop, &QEventLoop::quit);
+    transfer.start(url, path, limits);
+    if (transfer.running()) {
+        loop.exec();
     }
-    timer.stop();
-    if (!timed_out && sink_error.isEmpty()) {
-        drain();
-    }
-
-    if (timed_out) {
-        throw failure(QStringLiteral("No answer from %1 within %2 seconds.")
-                          .arg(checked.toDisplayString(), seconds_text(timeout_ms)));
-    }
-    if (!sink_error.isEmpty()) {
-        throw failure(sink_error);
-    }
-    // A compressed body is counted after decompression, so its announced length says
-    // nothing about what arrived.
-    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    const bool cut_short = announced.isValid() && (encoding.isEmpty() || encoding == "identity") &&
-                           received < announced.toLongLong();
-    if (cut_short && (reply->error() == QNetworkReply::NoError ||
-                      reply->error() == QNetworkReply::RemoteHostClosedError)) {
-        throw failure(QStringLiteral("The connection closed after %1 of %2 bytes.")
-                          .arg(received)
-                          .arg(announced.toLongLong()));
-    }
-    if (reply->error() != QNetworkReply::NoError) {
-        throw failure(reply->errorString());
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        throw failure(
-            QStringLiteral("%1 answered HTTP %2 %3")
-                .arg(reply->url().toDisplayString(), status.toString(),
-                     reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
-                .trimmed());
+    if (!transfer.error().isEmpty()) {
+        throw failure(transfer.error());
     }
 }
+
+const QString DOWNLOAD_PREFIX = QStringLiteral("viravedad-download-");
 
 }  // namespace
 
@@ -163,12 +106,37 @@ QList<CatalogueEntry> parse_catalogue(const QByteArray& body) {
     if (body.startsWith("\xEF\xBB\xBF")) {
         throw failure(QStringLiteral("The catalogue begins with a byte-order mark."));
     }
+    // The JSON reader takes a NUL byte for the end and would accept what follows it.
+    if (const qsizetype nul = body.indexOf('\0'); nul >= 0) {
+        throw failure(QStringLiteral("The catalogue is not valid JSON (a NUL byte at %1).")
+                          .arg(position_text(body, static_cast<std::size_t>(nul))));
+    }
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(body);  // decode() is lazy: convert to see errors
     if (decoder.hasError()) {
         throw failure(QStringLiteral("The catalogue is not valid UTF-8."));
     }
-    const nlohmann::json document = nlohmann::json::parse(body.begin(), body.end());
+    nlohmann::json document;
+    try {
+        // Deep nesting is refused while reading, before it costs stack or memory.
+        document =
+            nlohmann::json::parse(body.begin(), body.end(),
+                                  [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                                      if (depth > MAX_CATALOGUE_DEPTH) {
+                                          throw TooDeep{};
+                                      }
+                                      return true;
+                                  });
+    } catch (const TooDeep&) {
+        throw failure(QStringLiteral("The catalogue is nested more than %1 levels deep.")
+                          .arg(MAX_CATALOGUE_DEPTH));
+    } catch (const nlohmann::json::parse_error& e) {
+        // e.byte is the 1-based position of the offending byte.
+        throw failure(QStringLiteral("The catalogue is not valid JSON (%1).")
+                          .arg(position_text(body, e.byte > 0 ? e.byte - 1 : 0)));
+    } catch (const nlohmann::json::exception&) {
+        throw failure(QStringLiteral("The catalogue is not valid JSON."));
+    }
     if (!document.is_object()) {
         throw failure(QStringLiteral("The catalogue's top level is not a JSON object."));
     }
@@ -201,26 +169,23 @@ QUrl checked_download_url(const QString& address) {
     return url;
 }
 
-QByteArray fetch_bytes(const QUrl& url, int timeout_ms) {
-    QByteArray body;
-    run_get(url, timeout_ms, [&](const QByteArray& chunk) { body.append(chunk); });
-    return body;
+TransferLimits catalogue_limits(int timeout_ms) {
+    return TransferLimits{timeout_ms, CATALOGUE_MAX_BYTES, QStringLiteral("The catalogue")};
 }
 
-void fetch_to_file(const QUrl& url, const QString& path, int timeout_ms) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throw failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    }
-    run_get(url, timeout_ms, [&](const QByteArray& chunk) {
-        if (file.write(chunk) != chunk.size()) {
-            throw failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-        }
-    });
-    if (!file.flush()) {
-        throw failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    }
-    file.close();
+TransferLimits edition_limits(int timeout_ms) {
+    return TransferLimits{timeout_ms, EDITION_MAX_BYTES, QStringLiteral("The download")};
+}
+
+QByteArray fetch_bytes(const QUrl& url, const TransferLimits& limits) {
+    Transfer transfer;
+    run_blocking(transfer, url, QString(), limits);
+    return transfer.body();
+}
+
+void fetch_to_file(const QUrl& url, const QString& path, const TransferLimits& limits) {
+    Transfer transfer;
+    run_blocking(transfer, url, path, limits);
 }
 
 QString download_base_url() {
@@ -233,34 +198,41 @@ QString download_manifest_url() {
     return download_base_url() + QStringLiteral("manifest.json");
 }
 
-QList<CatalogueEntry> fetch_catalogue(int timeout_ms) {
-    return parse_catalogue(fetch_bytes(QUrl(download_manifest_url()), timeout_ms));
+DownloadFile::DownloadFile() {
+    QTemporaryFile temporary(QDir::tempPath() + QLatin1Char('/') + DOWNLOAD_PREFIX +
+                             QString::number(QCoreApplication::applicationPid()) +
+                             QStringLiteral("-XXXXXX.db"));
+    temporary.setAutoRemove(false);
+    if (!temporary.open()) {
+        throw DownloadError(QStringLiteral("Cannot create a temporary file in %1: %2")
+                                .arg(QDir::tempPath(), temporary.errorString())
+                                .toStdString());
+    }
+    _path = temporary.fileName();
 }
 
-void with_downloaded_file(const QString& address, int timeout_ms,
-                          const std::function<void(const QString& path)>& use) {
-    QString path;
-    // Removes the file on every way out, the use's failures included.
-    struct Removal {
-        const QString& path;
-        ~Removal() {
-            if (!path.isEmpty()) {
-                QFile::remove(path);  // already gone is no error
-            }
+DownloadFile::~DownloadFile() {
+    QFile::remove(_path);  // already gone is no error
+}
+
+int remove_stale_downloads(const QString& folder) {
+    static const QRegularExpression name(QStringLiteral("^viravedad-download-(\\d+)-.*\\.db$"));
+    QDir dir(folder.isEmpty() ? QDir::tempPath() : folder);
+    int removed = 0;
+    const QStringList candidates =
+        dir.entryList({DOWNLOAD_PREFIX + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QString& file : candidates) {
+        const QRegularExpressionMatch match = name.match(file);
+        bool number = false;
+        const qint64 pid = match.hasMatch() ? match.captured(1).toLongLong(&number) : 0;
+        if (!number || pid <= 0 || pid == QCoreApplication::applicationPid()) {
+            continue;
         }
-    } removal{path};
-    try {
-        QTemporaryFile temporary(QDir::tempPath() + QStringLiteral("/viravedad-XXXXXX.db"));
-        temporary.setAutoRemove(false);
-        if (!temporary.open()) {
-            throw failure(QStringLiteral("Cannot create a temporary file: %1")
-                              .arg(temporary.errorString()));
+        // A process that still runs may be downloading into it.
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) {
+            continue;
         }
-        path = temporary.fileName();
-        temporary.close();
-        fetch_to_file(checked_download_url(address), path, timeout_ms);
-    } catch (const std::exception& e) {
-        throw DownloadError(e.what());
+        removed += QFile::remove(dir.filePath(file)) ? 1 : 0;
     }
-    use(path);
+    return removed;
 }

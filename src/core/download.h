@@ -1,8 +1,8 @@
 #pragma once
-// Widget-free HTTP reads for adding editions (catalogue and edition downloads).
+// Widget-free reads for adding editions: the download catalogue, its locations, the
+// temporary file of an edition download. The transfers themselves run on the event loop
+// (transfer.h); the blocking fetches here serve tools and tests.
 //
-// The reads block their caller: each runs a local event loop that handles everything but
-// user input, so windows keep repainting while the reader cannot start a second action.
 // Every failure is a std::runtime_error carrying a message fit for the status line.
 
 #include <QByteArray>
@@ -13,8 +13,17 @@
 #include <functional>
 #include <stdexcept>
 
-// How long the catalogue read may wait for the connection and for each piece of data.
+#include "transfer.h"
+
+// The stall time-out of the catalogue read and of edition downloads (transfer.h).
 inline constexpr int CATALOGUE_TIMEOUT_MS = 20000;
+inline constexpr int DOWNLOAD_TIMEOUT_MS = 20000;
+// The largest catalogue and edition file taken: far above any real one.
+inline constexpr qint64 CATALOGUE_MAX_BYTES = 16LL * 1024 * 1024;
+inline constexpr qint64 EDITION_MAX_BYTES = 512LL * 1024 * 1024;
+
+TransferLimits catalogue_limits(int timeout_ms = CATALOGUE_TIMEOUT_MS);
+TransferLimits edition_limits(int timeout_ms = DOWNLOAD_TIMEOUT_MS);
 
 // The download locations. download_base_url is the address built in (the CMake cache
 // variable DOWNLOAD_BASE_URL) unless the environment variable VIRAVEDAD_DOWNLOAD_BASE_URL
@@ -48,29 +57,36 @@ struct CatalogueEntry {
 };
 Q_DECLARE_METATYPE(CatalogueEntry)
 
-// Reads a catalogue body: strict UTF-8, JSON without a leading byte-order mark, an object
-// at the top level. Throws with the reader's message when any of that fails. An "editions"
-// value that is absent, null or not an array gives no entries; elements that are not
-// objects read as entries with every value at its fallback.
+// Reads a catalogue body: strict UTF-8 without NUL bytes, JSON without a leading
+// byte-order mark, nested at most 64 deep, an object at the top level. Throws with a
+// message in words when any of that fails. An "editions" value that is absent, null or not
+// an array gives no entries; elements that are not objects read as entries with every value
+// at its fallback.
 QList<CatalogueEntry> parse_catalogue(const QByteArray& body);
 
 // Accepts only http and https addresses; anything else throws with a clear message.
 QUrl checked_download_url(const QString& address);
 
-// GET of url, whole body in memory. timeout_ms bounds the connection and each wait for
-// data, not the whole transfer; 0 waits for ever. An HTTP error status, a broken
-// connection or a body shorter than its announced length throws.
-QByteArray fetch_bytes(const QUrl& url, int timeout_ms);
+// Blocking GET of url in a local event loop, for tools and tests (windows use Transfer).
+// Throws std::runtime_error with Transfer's message on any failure.
+QByteArray fetch_bytes(const QUrl& url, const TransferLimits& limits);
+void fetch_to_file(const QUrl& url, const QString& path, const TransferLimits& limits);
 
-// GET of url following redirects; the body is written into the file at path as it
-// arrives, replacing the file's content. Same failures and time-out as fetch_bytes.
-void fetch_to_file(const QUrl& url, const QString& path, int timeout_ms = 0);
+// The temporary file of one edition download: a new empty file in the system's folder for
+// temporary files whose name carries the process id ("viravedad-download-{pid}-*.db"), so
+// that remove_stale_downloads finds it after a kill. Removed when this ends.
+class DownloadFile {
+public:
+    DownloadFile();  // throws DownloadError when the file cannot be made
+    ~DownloadFile();
+    DownloadFile(const DownloadFile&) = delete;
+    DownloadFile& operator=(const DownloadFile&) = delete;
+    const QString& path() const { return _path; }
 
-// The catalogue at download_manifest_url(), read with fetch_bytes and parse_catalogue.
-QList<CatalogueEntry> fetch_catalogue(int timeout_ms = CATALOGUE_TIMEOUT_MS);
+private:
+    QString _path;
+};
 
-// Downloads address (http or https only) into a new temporary file and hands its path to
-// use; the file is removed afterwards however either step ends. Any failure before use is
-// called throws DownloadError with the reader's message; exceptions of use pass unchanged.
-void with_downloaded_file(const QString& address, int timeout_ms,
-                          const std::function<void(const QString& path)>& use);
+// Removes the download files of processes that no longer run from folder (the system's
+// folder for temporary files when empty); returns how many it removed.
+int remove_stale_downloads(const QString& folder = QString());

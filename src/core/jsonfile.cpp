@@ -180,18 +180,21 @@ std::string json_written_form(const json& value) {
 }
 
 void write_json_file(const QString& path, const json& value) {
-    const std::string text = json_written_form(value);
+    write_json_text(path, json_written_form(value));
+}
+
+void write_json_text(const QString& path, const std::string& text) {
     const auto fail = [&path](const std::error_code& error) {
         throw std::runtime_error(
             QStringLiteral("Cannot write %1: %2")
                 .arg(path, QString::fromLocal8Bit(std::strerror(error.value())))
                 .toStdString());
     };
-    // A temporary file beside the target, swapped in: a crash never leaves half a file.
-    // No sync to disk: the settings file is written at every navigation, and the sync took
-    // longer than painting the chapter; a file lost to a power failure reads as empty.
+    // A temporary file beside the target, flushed to disk, then swapped in: neither a crash
+    // nor a power cut leaves half a file or an empty one.
     AtomicFile file(std::filesystem::path(QFile::encodeName(path).toStdString()),
-                    AtomicFile::Naming::Unique, AtomicFile::Swap::Exchange);
+                    AtomicFile::Naming::Unique, AtomicFile::Swap::Exchange,
+                    AtomicFile::Durability::Synced);
     if (const std::error_code error = file.open()) {
         fail(error);
     }

@@ -24,10 +24,14 @@ std::optional<nlohmann::ordered_json> read_json_file(const QString& path,
                                                      std::error_code* open_error = nullptr);
 
 // The written form: two-blank indentation, non-ASCII escaped, "{}" for an empty object,
-// no line end after the last brace. Replaces the file atomically, removing what killed
-// writers left beside it; throws std::runtime_error with the system's message when the
-// file cannot be written.
+// no line end after the last brace. Replaces the file whole and durably, removing what
+// killed writers left beside it: the new content is flushed to disk before it takes the
+// name, and the folder after, so that after a crash or a power cut the file holds the old
+// or the new content. Throws std::runtime_error naming the file and the system's reason
+// when it cannot be written.
 void write_json_file(const QString& path, const nlohmann::ordered_json& value);
+// The same for a text already in the written form (the writer thread's, jsonwriter.h).
+void write_json_text(const QString& path, const std::string& text);
 
 // The text write_json_file stores, for tests and callers that compare.
 std::string json_written_form(const nlohmann::ordered_json& value);

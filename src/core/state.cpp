@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "jsonfile.h"
+#include "jsonwriter.h"
 
 namespace {
 
@@ -152,7 +153,23 @@ void AppState::save() {
     root["font_key"] = font_key.toStdString();
     root["font_size"] = font_size;
     root["panes"] = std::move(stored_panes);
-    write_json_file(settings_path, root);
+    if (writer) {
+        writer->submit(settings_path, json_written_form(root));
+    } else {
+        write_json_file(settings_path, root);
+    }
+}
+
+void AppState::write_in_background() {
+    if (!writer) {
+        writer = std::make_unique<JsonFileWriter>();
+    }
+}
+
+void AppState::finish_writes() {
+    if (writer) {
+        writer->flush();
+    }
 }
 
 void AppState::refresh_editions(bool write) {

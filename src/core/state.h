@@ -12,6 +12,8 @@
 
 #include "repo.h"
 
+class JsonFileWriter;
+
 struct PaneState {
     QString edition_id;
     int conical = 1;
@@ -46,8 +48,14 @@ public:
     std::array<PaneState, 2> panes;
 
     // Throws std::runtime_error with the system's message when the file cannot be written;
-    // the state in memory stays as it is.
+    // the state in memory stays as it is. Once write_in_background() was called, the file is
+    // written by a writer thread and a failure is thrown by the save after it.
     void save();
+    // Hands the settings writes to a thread of their own (jsonwriter.h), so that the flush
+    // to disk of each write never holds up the window.
+    void write_in_background();
+    // Waits for the writes handed to that thread; throws a failure not yet reported.
+    void finish_writes();
     void refresh_editions(bool save = true);
     QList<int> visible_panes() const;
     void set_active(int index);
@@ -90,11 +98,9 @@ public:
 
     // Adding and removing editions. Adding merges the file's editions into the store, then
     // refreshes the edition list (one save); returns the names the store gives the added
-    // editions. From an address, the file is downloaded to a temporary file that is removed
-    // whatever happens: a failure before the merge throws DownloadError (download.h).
-    // timeout_ms bounds each wait for data; 0 waits for ever.
+    // editions. A download is fetched into a DownloadFile (download.h) on the event loop
+    // and then added from there.
     QString add_edition_from_file(const QString& path);
-    QString add_edition_from_url(const QString& address, int timeout_ms = 0);
     // Removes the edition from the store only: the caller refreshes the edition list, so
     // that a failed save after a done removal is told apart from a failed removal.
     void remove_edition(const QString& edition_id);
@@ -107,6 +113,7 @@ public:
 
 private:
     std::unique_ptr<BibleRepo> repo;
+    std::unique_ptr<JsonFileWriter> writer;
 };
 
 // The edition texts of the selectors and dialogs.

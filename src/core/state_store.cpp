@@ -1,6 +1,5 @@
 // The store behind AppState: what the panes and dialogs read from and change in the store.
 
-#include "download.h"
 #include "state.h"
 
 QList<Book> AppState::books(const QString& edition_id) const {
@@ -59,13 +58,6 @@ std::optional<RandomVerse> AppState::random_verse(const QString& edition_id) con
 QString AppState::add_edition_from_file(const QString& path) {
     const QString names = repo->merge_from(path);
     refresh_editions(true);
-    return names;
-}
-
-QString AppState::add_edition_from_url(const QString& address, int timeout_ms) {
-    QString names;
-    with_downloaded_file(address, timeout_ms,
-                         [&](const QString& path) { names = add_edition_from_file(path); });
     return names;
 }
 

@@ -10,11 +10,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 #include <QtTest>
 
+#include "cataloguechooser.h"
 #include "dialogfixture.h"
 #include "download.h"
 #include "httpfixture.h"
@@ -165,6 +167,38 @@ private:
     int row_;
     QTimer timer_;
 };
+
+// Waits until the dialog's transfer has ended and its end is handled.
+bool wait_idle(const SettingsDialog& dialog, int ms = 30000) {
+    QDeadlineTimer deadline(ms);
+    while (dialog.busy() && !deadline.hasExpired()) {
+        QTest::qWait(10);
+    }
+    return !dialog.busy();
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+// A response that trickles count bytes, interval_ms apart; the length announced or none.
+httpfixture::Reply dripping(int count, int interval_ms, bool announce) {
+    httpfixture::Reply reply =
+        httpfixture::send(announce ? httpfixture::response(200, "OK", {}, count)
+                                   : QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"));
+    for (int i = 0; i < count; ++i) {
+        reply.trickle.append("d");
+    }
+    reply.trickle_ms = interval_ms;
+    return reply;
+}
 
 }  // namespace
 
@@ -558,6 +592,7 @@ private Q_SLOTS:
         dialog.url->setText(address);
         ChooserDriver watch(dialog.status, QString());
         button(&dialog, QStringLiteral("Get"))->click();
+        QVERIFY(wait_idle(dialog));
 
         const QString status = dialog.status->text();
         if (expected == QLatin1String("Failed: ")) {
@@ -579,11 +614,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");  // "{static}" and "{scripted}" name the servers
         QTest::addColumn<QString>("message");  // expected inside the status
         QTest::newRow("404") << "{static}typed/absent.db"
-                             << "File not found";
+                             << "The server answered 404 File not found.";
         QTest::newRow("500") << "{scripted}error.db"
-                             << "Internal Server Error";
-        QTest::newRow("closed before the announced length") << "{scripted}short.db"
-                                                            << "closed after 100 of 5000 bytes";
+                             << "The server answered 500 Internal Server Error.";
+        QTest::newRow("closed before the announced length")
+            << "{scripted}short.db"
+            << "The connection was closed after 100 of 5,000 bytes.";
+        QTest::newRow("redirect without a location")
+            << "{scripted}nowhere.db"
+            << "The server answered 302 Found but named no address to go to.";
+        QTest::newRow("over the size cap")
+            << "{scripted}huge.db"
+            << "The download is larger than 512 MiB, the most the program";
+        QTest::newRow("refused connection") << "http://127.0.0.1:1/x.db"
+                                            << "The server 127.0.0.1 refused the connection.";
         QTest::newRow("ftp") << "ftp://127.0.0.1/x.db"
                              << "only http and https";
         QTest::newRow("no scheme") << "127.0.0.1/x.db"
@@ -597,6 +641,8 @@ private Q_SLOTS:
                        httpfixture::send(response(500, "Internal Server Error", "boom")));
         scripted.route("/short.db",
                        httpfixture::send(response(200, "OK", QByteArray(100, 'x'), 5000)));
+        scripted.route("/nowhere.db", httpfixture::send(response(302, "Found", {})));
+        scripted.route("/huge.db", httpfixture::send(response(200, "OK", "x", 1LL << 32)));
         address.replace(QStringLiteral("{static}"), files->base())
             .replace(QStringLiteral("{scripted}"), scripted.base());
         const QString before = working_db_summary();
@@ -605,6 +651,7 @@ private Q_SLOTS:
         SettingsDialog& dialog = *owned;
         dialog.url->setText(address);
         button(&dialog, QStringLiteral("Get"))->click();
+        QVERIFY(wait_idle(dialog));
         const QString status = dialog.status->text();
         QVERIFY2(status.startsWith(QLatin1String("Download failed: ")) && status.contains(message),
                  qPrintable(status));
@@ -622,6 +669,7 @@ private Q_SLOTS:
         SettingsDialog& dialog = *owned;
         dialog.url->setText(scripted.base() + QStringLiteral("old.db"));
         dialog.download();
+        QVERIFY(wait_idle(dialog));
         QCOMPARE(dialog.status->text(), QStringLiteral("Added: NEW - New Edition"));
     }
 
@@ -678,6 +726,7 @@ private Q_SLOTS:
         SettingsDialog& dialog = *owned;
         ChooserDriver chooser(dialog.status, QStringLiteral("Download"), row);
         button(&dialog, QStringLiteral("Download .db"))->click();
+        QVERIFY(wait_idle(dialog));
 
         QVERIFY(chooser.seen);
         QCOMPARE(chooser.title, QStringLiteral("Download .db"));
@@ -707,6 +756,7 @@ private Q_SLOTS:
         ChooserDriver chooser(dialog.status, QStringLiteral("Cancel"));
         const int editions = state().editions.size();
         dialog.download_from_catalogue();
+        QVERIFY(wait_idle(dialog));
         QVERIFY(chooser.seen);
         QCOMPARE(dialog.status->text(), QString());
         QCOMPARE(state().editions.size(), editions);
@@ -742,8 +792,7 @@ private Q_SLOTS:
             << QByteArray(R"({"editions": [{"display_name": "Gone", "edition_id": "G",
                  "file": "absent.db"}]})")
             << "Gone\nG -  - 0 verses"
-            << "Download failed: Error transferring {base}absent.db - server replied: File not "
-               "found";
+            << "Download failed: The server answered 404 File not found.";
     }
     void catalogue_entries_and_their_fallbacks() {
         QFETCH(QByteArray, manifest);
@@ -760,6 +809,7 @@ private Q_SLOTS:
         SettingsDialog& dialog = *owned;
         ChooserDriver chooser(dialog.status, QStringLiteral("Download"));
         button(&dialog, QStringLiteral("Download .db"))->click();
+        QVERIFY(wait_idle(dialog));
         QVERIFY(chooser.seen);
         QCOMPARE(chooser.items, QStringList{item});
         QCOMPARE(dialog.status->text(), QString(status).replace(QStringLiteral("{base}"), base));
@@ -792,6 +842,7 @@ private Q_SLOTS:
         SettingsDialog& dialog = *owned;
         ChooserDriver chooser(dialog.status, QStringLiteral("Download"));
         dialog.download_from_catalogue();
+        QVERIFY(wait_idle(dialog));
         QCOMPARE(chooser.items, QStringList{"NEW\nNEW - de - 6 verses"});
         QVERIFY2(chooser.statuses.contains(QStringLiteral("Downloading new-edition.db...")),
                  qPrintable(chooser.statuses.join(" | ")));
@@ -810,7 +861,12 @@ private Q_SLOTS:
         QTest::newRow("editions not an array")
             << QByteArray(R"({"editions": {"file": "x.db"}})") << "No downloads found.";
         QTest::newRow("empty body")
-            << QByteArray() << "Could not load downloads: [json.exception.parse_error.101]";
+            << QByteArray()
+            << "Could not load downloads: The catalogue is not valid JSON (line 1, column 1).";
+        QTest::newRow("NUL byte and garbage after the JSON")
+            << QByteArray("{\"editions\": []}\0<html>", 23)
+            << "Could not load downloads: The catalogue is not valid JSON (a NUL byte at line 1, "
+               "column 17).";
         QTest::newRow("array top level")
             << QByteArray(R"([{"file": "x.db"}])")
             << "Could not load downloads: The catalogue's top level is not a JSON object.";
@@ -831,6 +887,7 @@ private Q_SLOTS:
         SettingsDialog& dialog = *owned;
         ChooserDriver chooser(dialog.status, QStringLiteral("Download"));
         dialog.download_from_catalogue();
+        QVERIFY(wait_idle(dialog));
         QVERIFY(!chooser.seen);
         QVERIFY2(dialog.status->text().startsWith(status), qPrintable(dialog.status->text()));
         QCOMPARE(chooser.statuses.value(0), QStringLiteral("Loading downloads..."));
@@ -841,9 +898,10 @@ private Q_SLOTS:
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
         dialog.download_from_catalogue();
-        QVERIFY2(dialog.status->text().startsWith(
-                     QStringLiteral("Could not load downloads: Error transferring")),
-                 qPrintable(dialog.status->text()));
+        QVERIFY(wait_idle(dialog));
+        QCOMPARE(dialog.status->text(),
+                 QStringLiteral("Could not load downloads: The server answered 404 File not "
+                                "found."));
     }
 
     void a_catalogue_that_never_answers_times_out() {
@@ -855,10 +913,159 @@ private Q_SLOTS:
         QCOMPARE(dialog.catalogue_timeout(), 20000);
         dialog.set_catalogue_timeout(300);
         dialog.download_from_catalogue();
+        QVERIFY(wait_idle(dialog));
         QCOMPARE(dialog.status->text(),
-                 QStringLiteral("Could not load downloads: No answer from %1silent/manifest.json "
-                                "within 0.3 seconds.")
-                     .arg(scripted.base()));
+                 QStringLiteral("Could not load downloads: No answer from the server for 0.3 "
+                                "seconds."));
+        // A typed address has the same bound.
+        QCOMPARE(dialog.download_timeout(), 20000);
+        dialog.set_download_timeout(300);
+        dialog.url->setText(scripted.base() + QStringLiteral("silent/manifest.json"));
+        dialog.download();
+        QVERIFY(wait_idle(dialog));
+        QCOMPARE(dialog.status->text(),
+                 QStringLiteral("Download failed: No answer from the server for 0.3 seconds."));
+        QCOMPARE(temp_databases(), QStringList());
+    }
+
+    // ---- A running download --------------------------------------------------------------
+
+    void a_running_download_shows_progress_and_blocks_other_actions_data() {
+        QTest::addColumn<bool>("announce");
+        QTest::newRow("length announced") << true;
+        QTest::newRow("no length") << false;
+    }
+    void a_running_download_shows_progress_and_blocks_other_actions() {
+        QFETCH(bool, announce);
+        scripted.route("/drip.db", dripping(400, 20, announce));
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
+        window().show();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const int editions = state().editions.size();
+        dialog.editions->setCurrentRow(0);
+        PaintCounter window_paints(&window());
+
+        dialog.url->setText(scripted.base() + QStringLiteral("drip.db"));
+        QTest::mouseClick(button(&dialog, QStringLiteral("Get")), Qt::LeftButton);
+        QVERIFY(dialog.busy());
+        QCOMPARE(dialog.status->text(), QStringLiteral("Downloading database..."));
+        QVERIFY(dialog.progress->isVisible());
+        QVERIFY(dialog.cancel_button->isVisible());
+        QCOMPARE(temp_databases().size(), 1);
+        if (announce) {
+            QTRY_VERIFY_WITH_TIMEOUT(dialog.progress->value() > 0, 5000);
+            const int earlier = dialog.progress->value();
+            QTRY_VERIFY_WITH_TIMEOUT(dialog.progress->value() > earlier, 5000);
+            QCOMPARE(dialog.progress->maximum(), 1000);
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(dialog.progress->maximum(), 0);  // a busy bar
+        }
+        // Clicks on the other controls do nothing, now or later.
+        for (const char* text :
+             {"Done", "Remove Selected Edition", "Pick .db File", "Download .db", "Get"}) {
+            QPushButton* other = button(&dialog, QString::fromLatin1(text));
+            QVERIFY2(!other->isEnabled(), text);
+            QTest::mouseClick(other, Qt::LeftButton);
+        }
+        QVERIFY(dialog.isVisible());
+        // The window behind keeps repainting.
+        window().update();
+        QTRY_VERIFY_WITH_TIMEOUT(window_paints.paints > 0, 5000);
+
+        QTest::mouseClick(dialog.cancel_button, Qt::LeftButton);
+        QCOMPARE(temp_databases(), QStringList());  // at once
+        QVERIFY(wait_idle(dialog, 2000));
+        QCOMPARE(dialog.status->text(), QStringLiteral("Cancelled."));
+        QVERIFY(!dialog.progress->isVisible());
+        QVERIFY(button(&dialog, QStringLiteral("Done"))->isEnabled());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(state().editions.size(), editions);
+        QVERIFY(ui::recorded_messages().isEmpty());
+    }
+
+    void closing_during_a_download_cancels_it_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("close control") << "close";
+        QTest::newRow("main window") << "window";
+    }
+    void closing_during_a_download_cancels_it() {
+        QFETCH(QString, how);
+        scripted.route("/drip.db", dripping(400, 20, true));
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.url->setText(scripted.base() + QStringLiteral("drip.db"));
+        dialog.download();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.progress->value() > 0, 5000);
+        if (how == QLatin1String("escape")) {
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        } else if (how == QLatin1String("close")) {
+            dialog.close();
+        } else {
+            window().close();
+        }
+        QCOMPARE(temp_databases(), QStringList());
+        QVERIFY(wait_idle(dialog, 2000));
+        QCOMPARE(dialog.status->text(), QStringLiteral("Cancelled."));
+        if (how != QLatin1String("window")) {
+            QVERIFY(!dialog.isVisible());
+        }
+    }
+
+    void enter_in_the_address_line_downloads() {
+        write_source(QStringLiteral("edition"), served_file(QStringLiteral("enter/new.db")));
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.url->setFocus();
+        QTest::keyClicks(dialog.url, files->base() + QStringLiteral("enter/new.db"));
+        QTest::keyClick(dialog.url, Qt::Key_Return);
+        QVERIFY(dialog.isVisible());  // Enter does not end the dialog
+        QVERIFY(wait_idle(dialog));
+        QCOMPARE(dialog.status->text(), QStringLiteral("Added: NEW - New Edition"));
+        QCOMPARE(dialog.url->text(), files->base() + QStringLiteral("enter/new.db"));
+        QTest::keyClick(dialog.editions, Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+    }
+
+    void the_chooser_downloads_on_enter_and_double_click_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Enter") << "enter";
+        QTest::newRow("double-click") << "double";
+    }
+    void the_chooser_downloads_on_enter_and_double_click() {
+        QFETCH(QString, how);
+        QList<CatalogueEntry> entries(2);
+        entries[0].edition_id = QStringLiteral("A");
+        entries[0].file = QStringLiteral("a.db");
+        entries[1].display_name = QStringLiteral(
+            "A name long enough to be cut in a narrow list, "
+            "which the chooser shows whole");
+        entries[1].edition_id = QStringLiteral("B");
+        entries[1].file = QStringLiteral("b.db");
+        CatalogueChooser chooser(entries);
+        chooser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        auto* list = chooser.findChild<QListWidget*>();
+        QVERIFY(button(&chooser, QStringLiteral("Download"))->isDefault());
+        QVERIFY(list->wordWrap());
+        if (how == QLatin1String("enter")) {
+            list->setCurrentRow(1);
+            QTest::keyClick(list, Qt::Key_Return);
+        } else {
+            const QRect rect = list->visualItemRect(list->item(1));
+            // A double-click is a click and then the double-click event on the same place.
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        }
+        QCOMPARE(chooser.result(), int(QDialog::Accepted));
+        QCOMPARE(chooser.chosen().file, QStringLiteral("b.db"));
     }
 };
 

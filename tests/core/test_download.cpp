@@ -2,9 +2,13 @@
 // real GETs against servers on 127.0.0.1.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "download.h"
@@ -20,6 +24,10 @@ QString error_of(const std::function<void()>& f) {
         return QString::fromUtf8(e.what());
     }
     return {};
+}
+
+TransferLimits within(int stall_ms, qint64 max_bytes = 0) {
+    return TransferLimits{stall_ms, max_bytes, QStringLiteral("The download")};
 }
 
 }  // namespace
@@ -54,13 +62,27 @@ private Q_SLOTS:
         scripted.route("/redirect.db",
                        send(response(302, "Found", {}, std::nullopt,
                                      "Location: " + files->base().toUtf8() + "payload.db\r\n")));
-        // Slow as a whole but never silent for long: the time-out bounds each wait only.
-        httpfixture::Reply slow = send(response(200, "OK", {}, 30));
+        // Slow as a whole but moving: 30 pieces of 2 KiB 100 ms apart.
+        httpfixture::Reply slow = send(response(200, "OK", {}, 30 * 2048));
         for (int i = 0; i < 30; ++i) {
-            slow.trickle.append("s");
+            slow.trickle.append(QByteArray(2048, 's'));
         }
         slow.trickle_ms = 100;
         scripted.route("/slow.db", slow);
+        // One byte at a time, 50 ms apart: alive, but not a transfer.
+        httpfixture::Reply drip = send(response(200, "OK", {}, 1000));
+        for (int i = 0; i < 1000; ++i) {
+            drip.trickle.append("d");
+        }
+        drip.trickle_ms = 50;
+        scripted.route("/drip.db", drip);
+        // Some data, then silence with the connection open.
+        httpfixture::Reply pause = send(response(200, "OK", QByteArray(3000, 'p'), 9000));
+        pause.trickle = {QByteArray(3000, 'p')};
+        pause.trickle_ms = 60000;
+        scripted.route("/pause.db", pause);
+        scripted.route("/huge.db", send(response(200, "OK", QByteArray(10, 'h'), 4LL << 30)));
+        scripted.route("/nolocation.db", send(response(302, "Found", {})));
     }
 
     void catalogue_entries_data() {
@@ -156,8 +178,16 @@ private Q_SLOTS:
     void catalogue_faults_data() {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty body") << QByteArray() << "parse error";
-        QTest::newRow("not JSON") << QByteArray("{editions") << "parse error";
+        QTest::newRow("empty body") << QByteArray() << "not valid JSON (line 1, column 1).";
+        QTest::newRow("not JSON") << QByteArray("{editions")
+                                  << "not valid JSON (line 1, column 2).";
+        QTest::newRow("error on a later line")
+            << QByteArray("{\n  \"editions\": [1,\n  ]}") << "(line 3, column 3).";
+        QTest::newRow("NUL byte and garbage after the JSON")
+            << QByteArray("{\"editions\": []}\0garbage", 26) << "a NUL byte at line 1, column 17";
+        QTest::newRow("nested too deep")
+            << QByteArray("{\"x\":") + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"
+            << "nested more than 64 levels deep";
         QTest::newRow("array top level")
             << QByteArray(R"([{"file": "x.db"}])") << "top level is not a JSON object";
         QTest::newRow("string top level") << QByteArray(R"("x")") << "top level";
@@ -178,6 +208,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         const QString error = error_of([&] { parse_catalogue(body); });
         QVERIFY2(error.contains(message), qPrintable(error));
+        // No library's internal text reaches the reader.
+        QVERIFY2(!error.contains("json.exception") && !error.contains("parse_error"),
+                 qPrintable(error));
     }
 
     void addresses_data() {
@@ -209,48 +242,95 @@ private Q_SLOTS:
     }
 
     void fetch_whole_body() {
-        QCOMPARE(fetch_bytes(QUrl(files->base() + "payload.db"), 5000), payload);
+        QCOMPARE(fetch_bytes(QUrl(files->base() + "payload.db"), within(5000)), payload);
     }
 
     void fetch_failures_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("message");
         QTest::newRow("404 from a static server") << "static:missing.db"
-                                                  << "not found";
+                                                  << "the server answered 404 file not found.";
         QTest::newRow("404") << "gone.db"
-                             << "not found";
+                             << "the server answered 404 not found.";
         QTest::newRow("500") << "error.db"
-                             << "internal server error";
+                             << "the server answered 500 internal server error.";
         QTest::newRow("body shorter than announced")
             << "short.db"
-            << "the connection closed after 100 of 5000 bytes.";
+            << "the connection was closed after 100 of 5,000 bytes.";
+        QTest::newRow("redirect without a location")
+            << "nolocation.db"
+            << "the server answered 302 found but named no address to go to.";
+        QTest::newRow("announced length over the cap")
+            << "huge.db"
+            << "the download is larger than 1 mib, the most the program takes";
     }
     void fetch_failures() {
         QFETCH(QString, path);
         QFETCH(QString, message);
         const QUrl url = path.startsWith("static:") ? QUrl(files->base() + path.mid(7))
                                                     : QUrl(scripted.base() + path);
-        const QString error = error_of([&] { fetch_bytes(url, 5000); });
+        const QString error = error_of([&] { fetch_bytes(url, within(5000, 1 << 20)); });
         QVERIFY2(!error.isEmpty(), "no failure");
         QVERIFY2(error.toLower().contains(message), qPrintable(error));
 
         QTemporaryDir dir;
         const QString target = dir.filePath("out.db");
-        const QString to_file_error = error_of([&] { fetch_to_file(url, target); });
+        const QString to_file_error =
+            error_of([&] { fetch_to_file(url, target, within(5000, 1 << 20)); });
         QVERIFY2(!to_file_error.isEmpty(), "no failure");
         QVERIFY2(to_file_error.toLower().contains(message), qPrintable(to_file_error));
     }
 
-    void fetch_times_out_when_nothing_comes() {
+    void stalls_end_the_transfer_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("stall_ms");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no answer")
+            << "silent.json" << 300 << "No answer from the server for 0.3 seconds.";
+        QTest::newRow("silence after some data")
+            << "pause.db" << 400 << "The server stopped sending for 0.4 seconds after 3,000 bytes.";
+        QTest::newRow("one byte at a time") << "drip.db" << 500 << "The transfer almost stopped: ";
+    }
+    void stalls_end_the_transfer() {
+        QFETCH(QString, path);
+        QFETCH(int, stall_ms);
+        QFETCH(QString, message);
+        QElapsedTimer clock;
+        clock.start();
         const QString error =
-            error_of([&] { fetch_bytes(QUrl(scripted.base() + "silent.json"), 300); });
-        QVERIFY2(error.contains("No answer from") && error.contains("within 0.3 seconds"),
-                 qPrintable(error));
+            error_of([&] { fetch_bytes(QUrl(scripted.base() + path), within(stall_ms)); });
+        QVERIFY2(error.startsWith(message), qPrintable(error));
+        QVERIFY(clock.elapsed() < 5000);
     }
 
     void time_out_bounds_each_wait_not_the_transfer() {
-        // 30 bytes 100 ms apart take about three seconds, longer than the two-second bound.
-        QCOMPARE(fetch_bytes(QUrl(scripted.base() + "slow.db"), 2000), QByteArray(30, 's'));
+        // 30 pieces 100 ms apart take about three seconds, longer than the one-second bound.
+        QCOMPARE(fetch_bytes(QUrl(scripted.base() + "slow.db"), within(1000)),
+                 QByteArray(30 * 2048, 's'));
+    }
+
+    void body_over_the_cap_is_refused_as_it_arrives() {
+        // The static server announces the length; the cap is checked on what arrives too.
+        const QString error =
+            error_of([&] { fetch_bytes(QUrl(files->base() + "payload.db"), within(5000, 65536)); });
+        QCOMPARE(error, QStringLiteral("The download is larger than 65,536 bytes, the most the "
+                                       "program takes (the server announced 70,000 bytes)."));
+        QTemporaryDir dir;
+        const QString target = dir.filePath("out.db");
+        const QString streamed = error_of(
+            [&] { fetch_to_file(QUrl(scripted.base() + "slow.db"), target, within(5000, 10000)); });
+        QVERIFY2(streamed.startsWith("The download is larger than 10,000 bytes"),
+                 qPrintable(streamed));
+    }
+
+    void full_folder_names_the_file_and_the_cause() {
+        if (!QFile::exists("/dev/full")) {
+            QSKIP("no /dev/full");
+        }
+        const QString error = error_of(
+            [&] { fetch_to_file(QUrl(files->base() + "payload.db"), "/dev/full", within(5000)); });
+        QCOMPARE(error, QStringLiteral("Cannot write /dev/full: ") +
+                            QString::fromLocal8Bit(std::strerror(ENOSPC)) + '.');
     }
 
     void refused_connection_fails() {
@@ -258,8 +338,9 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
         const quint16 port = closed.serverPort();
         closed.close();
-        const QString error = error_of(
-            [&] { fetch_bytes(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port)), 5000); });
+        const QString error = error_of([&] {
+            fetch_bytes(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port)), within(5000));
+        });
         QVERIFY2(error.contains("refused", Qt::CaseInsensitive), qPrintable(error));
     }
 
@@ -267,33 +348,21 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString target = dir.filePath("out.db");
         QVERIFY(testutil::write_bytes(target, QByteArray(200000, 'z')));
-        fetch_to_file(QUrl(scripted.base() + "redirect.db"), target);
+        fetch_to_file(QUrl(scripted.base() + "redirect.db"), target, within(5000));
         QCOMPARE(testutil::read_bytes(target), payload);
     }
 
     void fetch_refuses_other_schemes() {
         QTemporaryDir dir;
-        const QString error =
-            error_of([&] { fetch_to_file(QUrl("ftp://127.0.0.1/x.db"), dir.filePath("o.db")); });
+        const QString error = error_of([&] {
+            fetch_to_file(QUrl("ftp://127.0.0.1/x.db"), dir.filePath("o.db"), within(5000));
+        });
         QVERIFY2(error.contains("only http and https"), qPrintable(error));
     }
 
     // ---- A downloaded temporary file ---------------------------------------------------
 
-    void downloaded_file_is_handed_over_then_removed_data() {
-        QTest::addColumn<QString>("address");  // "static:" addresses the static server
-        QTest::addColumn<bool>("download_fails");
-        QTest::addColumn<bool>("use_fails");
-        QTest::newRow("used") << "static:payload.db" << false << false;
-        QTest::newRow("use fails") << "static:payload.db" << false << true;
-        QTest::newRow("not found") << "gone.db" << true << false;
-        QTest::newRow("other scheme") << "ftp://127.0.0.1/x.db" << true << false;
-    }
-    void downloaded_file_is_handed_over_then_removed() {
-        QFETCH(QString, address);
-        QFETCH(bool, download_fails);
-        QFETCH(bool, use_fails);
-        // Temporary files go to a folder of this test's own, to see that none is left.
+    void download_files_of_ended_processes_are_removed() {
         QTemporaryDir temp_root;
         const QByteArray saved_tmpdir = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(temp_root.path()));
@@ -302,34 +371,32 @@ private Q_SLOTS:
             ~Restore() { qputenv("TMPDIR", value); }
         } restore{saved_tmpdir};
 
-        if (address.startsWith("static:")) {
-            address = files->base() + address.mid(7);
-        } else if (!address.contains("://")) {
-            address = scripted.base() + address;
+        // A process that has ended: a child that ran and was waited for.
+        QProcess ended;
+        ended.start("true", QStringList());
+        QVERIFY(ended.waitForStarted(10000));
+        const QString dead = QString::number(ended.processId());
+        QVERIFY(ended.waitForFinished(10000));
+        QDir dir(temp_root.path());
+        const QString stale = dir.filePath("viravedad-download-" + dead + "-abc123.db");
+        const QString live = dir.filePath("viravedad-download-1-abc123.db");  // init runs
+        const QString other = dir.filePath("other-" + dead + ".db");
+        for (const QString& path : {stale, live, other}) {
+            QVERIFY(testutil::write_bytes(path, "x"));
         }
-        QByteArray handed;
-        bool download_error = false;
-        QString error;
-        try {
-            with_downloaded_file(address, 5000, [&](const QString& path) {
-                handed = testutil::read_bytes(path);
-                if (use_fails) {
-                    throw std::runtime_error("use failed");
-                }
-            });
-        } catch (const DownloadError& e) {
-            download_error = true;
-            error = QString::fromUtf8(e.what());
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
+        {
+            const DownloadFile own;
+            QVERIFY(own.path().startsWith(dir.filePath(
+                "viravedad-download-" + QString::number(QCoreApplication::applicationPid()))));
+            QVERIFY(QFile::exists(own.path()));
+            QCOMPARE(remove_stale_downloads(), 1);
+            QVERIFY(QFile::exists(own.path()));  // this process still runs
         }
-        QCOMPARE(download_error, download_fails);
-        QCOMPARE(handed, download_fails ? QByteArray() : payload);
-        QCOMPARE(error.isEmpty(), !download_fails && !use_fails);
-        if (use_fails) {
-            QCOMPARE(error, QStringLiteral("use failed"));
-        }
-        QCOMPARE(QDir(temp_root.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!QFile::exists(stale));
+        QVERIFY(QFile::exists(live));
+        QVERIFY(QFile::exists(other));
+        QCOMPARE(dir.entryList({"viravedad-download-*"}, QDir::Files),
+                 QStringList{QFileInfo(live).fileName()});
     }
 
     void download_base_comes_from_the_build_or_the_environment() {

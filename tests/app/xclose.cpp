@@ -1,0 +1,92 @@
+// Test helper: waits for a mapped top-level window with WM_PROTOCOLS on the X display, then
+// sends it a close request (WM_DELETE_WINDOW), as a window manager's close button does.
+// Usage: xclose [delay-ms]. Exit 0 once sent, 1 when no window showed within 30 seconds.
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return value;
+}
+
+// A viewable child of the root that takes WM_PROTOCOLS, or XCB_WINDOW_NONE.
+xcb_window_t find_window(xcb_connection_t* c, xcb_window_t root, xcb_atom_t protocols) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (tree == nullptr) {
+        return XCB_WINDOW_NONE;
+    }
+    xcb_window_t found = XCB_WINDOW_NONE;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_WINDOW_NONE; ++i) {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        const bool viewable =
+            attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (!viewable) {
+            continue;
+        }
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, children[i], protocols, XCB_ATOM_ATOM, 0, 16), nullptr);
+        if (property != nullptr && xcb_get_property_value_length(property) > 0) {
+            found = children[i];
+        }
+        std::free(property);
+    }
+    std::free(tree);
+    return found;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int delay_ms = argc > 1 ? std::atoi(argv[1]) : 0;
+    int screen_number = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screen_number);
+    if (xcb_connection_has_error(c) != 0) {
+        return 2;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
+    const xcb_atom_t delete_window = atom(c, "WM_DELETE_WINDOW");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    xcb_window_t window = XCB_WINDOW_NONE;
+    while (window == XCB_WINDOW_NONE) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return 1;
+        }
+        window = find_window(c, root, protocols);
+        if (window == XCB_WINDOW_NONE) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = protocols;
+    event.data.data32[0] = delete_window;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    // A checked request waits for the server's answer: a client that disconnects right after
+    // a plain flush can have its request dropped, which looks like an ignored close.
+    xcb_generic_error_t* error =
+        xcb_request_check(c, xcb_send_event_checked(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                                                    reinterpret_cast<const char*>(&event)));
+    const bool sent = error == nullptr;
+    std::free(error);
+    std::fprintf(stderr, "xclose: sent to 0x%x\n", window);
+    xcb_disconnect(c);
+    return sent ? 0 : 3;
+}
