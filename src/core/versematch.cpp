@@ -38,7 +38,8 @@ const ByteMap& ascii_lower_bytes() {
     return maps().ascii_lower;
 }
 
-Needle::Needle(std::string bytes, const ByteMap& map) : bytes(std::move(bytes)), map(&map) {
+Needle::Needle(std::string needle, const ByteMap& byte_map)
+    : bytes(std::move(needle)), map(&byte_map) {
     const std::size_t n = this->bytes.size();
     shift.fill(n);
     for (std::size_t i = 0; i + 1 < n; ++i) {
