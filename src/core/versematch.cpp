@@ -123,8 +123,7 @@ std::optional<Prepared> prepare(const QString& query, const SearchOptions& optio
     return prepared;
 }
 
-bool match_span(const char* begin, const char* end, const Prepared& prepared,
-                ByteRanges* ranges) {
+bool match_span(const char* begin, const char* end, const Prepared& prepared, ByteRanges* ranges) {
     for (const Needle& needle : prepared.needles) {
         bool found = false;
         for (const char* p = begin; (p = needle.find(p, end)) != end; ++p) {
