@@ -1,7 +1,11 @@
-// The search dialog: a query line, a pause while typing, and the list of hits.
+// The search dialog: a query line with its options, a pause while typing, and the list of
+// hits with their matches marked, a page at a time.
 #include "searchdialog.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,8 +13,24 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "hitdelegate.h"
 #include "state.h"
+#include "themes.h"
 #include "uiutil.h"
+
+static_assert(SearchDialog::MARKED_ROLE == HitDelegate::MARKED_ROLE);
+
+namespace {
+
+// Whether no option changes what the plain search finds.
+bool all_off(const SearchOptions& options) {
+    return !options.ignore_accents_and_case && !options.whole_words && !options.all_words &&
+           options.scope == SearchScope::Edition;
+}
+
+}  // namespace
 
 SearchDialog::SearchDialog(AppState& app_state, QWidget* parent)
     : QDialog(parent), _state(app_state) {
@@ -26,33 +46,137 @@ SearchDialog::SearchDialog(AppState& app_state, QWidget* parent)
     title = new QLabel;
     title->setTextFormat(Qt::PlainText);  // holds the edition's name
     auto* close = new QPushButton(QStringLiteral("Close"));
+    // Enter belongs to the query and the list; no button takes it.
+    close->setAutoDefault(false);
     header->addWidget(title, 1);
     header->addWidget(close);
     layout->addLayout(header);
 
     query = new QLineEdit;
     query->setPlaceholderText(QStringLiteral("Search verses"));
+    query->installEventFilter(this);
     layout->addWidget(query);
+
+    _build_options();
+    layout->addLayout([this] {
+        auto* row = new QHBoxLayout;
+        row->addWidget(ignore_accents);
+        row->addWidget(whole_words);
+        row->addWidget(all_words);
+        row->addStretch(1);
+        row->addWidget(scope);
+        return row;
+    }());
 
     count = new QLabel;
     layout->addWidget(count);
 
     results = new QListWidget;
+    results->setResizeMode(QListView::Adjust);
+    results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    const Palette& colours = ::palette(_state.dark_mode);
+    results->setItemDelegate(new HitDelegate(
+        results,
+        {QColor(QLatin1String(colours.text)), QColor(QLatin1String(colours.selected_item_text)),
+         QColor(QLatin1String(colours.selection))}));
     layout->addWidget(results, 1);
+
+    more = new QPushButton(QStringLiteral("Show next 100"));
+    more->setAutoDefault(false);
+    more->hide();
+    layout->addWidget(more, 0, Qt::AlignLeft);
 
     connect(timer, &QTimer::timeout, this, &SearchDialog::run_search);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     // Starting a running timer restarts it: one search after the last change.
     connect(query, &QLineEdit::textChanged, this, [this] { timer->start(_pause_ms); });
     connect(results, &QListWidget::itemActivated, this, &SearchDialog::open_hit);
+    connect(more, &QPushButton::clicked, this, &SearchDialog::show_more);
+    for (QCheckBox* box : {ignore_accents, whole_words, all_words}) {
+        connect(box, &QCheckBox::toggled, this, &SearchDialog::_options_changed);
+    }
+    connect(scope, &QComboBox::currentIndexChanged, this, &SearchDialog::_options_changed);
 
     refresh_title();
+}
+
+void SearchDialog::_build_options() {
+    const SearchOptions& kept = _state.search_options;
+    ignore_accents = new QCheckBox(QStringLiteral("Ignore accents and case"));
+    ignore_accents->setChecked(kept.ignore_accents_and_case);
+    whole_words = new QCheckBox(QStringLiteral("Whole words"));
+    whole_words->setChecked(kept.whole_words);
+    all_words = new QCheckBox(QStringLiteral("All words"));
+    all_words->setChecked(kept.all_words);
+
+    scope = new QComboBox;
+    scope->setObjectName(QStringLiteral("searchScope"));
+    const auto add = [this](const QString& text, SearchScope value) {
+        scope->addItem(text, static_cast<int>(value));
+    };
+    add(QStringLiteral("Whole edition"), SearchScope::Edition);
+    add(QStringLiteral("Old Testament"), SearchScope::OldTestament);
+    add(QStringLiteral("New Testament"), SearchScope::NewTestament);
+    const PaneState& pane = _state.panes[_state.active_pane];
+    const QList<Book> books = _state.books(pane.edition_id);
+    if (std::any_of(books.begin(), books.end(),
+                    [](const Book& book) { return book.testament == QLatin1String("DC"); })) {
+        add(QStringLiteral("Deuterocanonical books"), SearchScope::Deuterocanon);
+    }
+    const auto book = std::find_if(books.begin(), books.end(),
+                                   [&pane](const Book& b) { return b.conical == pane.conical; });
+    if (book != books.end()) {
+        add(book->long_name, SearchScope::Book);
+    }
+    // A kept scope this edition cannot offer shows as the whole edition.
+    scope->setCurrentIndex(std::max(0, scope->findData(static_cast<int>(kept.scope))));
+}
+
+void SearchDialog::_options_changed() {
+    SearchOptions& kept = _state.search_options;
+    kept.ignore_accents_and_case = ignore_accents->isChecked();
+    kept.whole_words = whole_words->isChecked();
+    kept.all_words = all_words->isChecked();
+    kept.scope = static_cast<SearchScope>(scope->currentData().toInt());
+    timer->start(_pause_ms);
 }
 
 void SearchDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     query->setFocus();
     query->selectAll();
+}
+
+bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == query && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            _open_selected_or_first();
+            return true;
+        }
+        if (key == Qt::Key_Down && results->count() > 0) {
+            if (results->currentItem() == nullptr) {
+                results->setCurrentRow(0);
+            }
+            results->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SearchDialog::_open_selected_or_first() {
+    // A search still waiting for its pause runs now: Enter answers what is typed.
+    if (timer->isActive()) {
+        timer->stop();
+        run_search();
+    }
+    const QList<QListWidgetItem*> selected = results->selectedItems();
+    QListWidgetItem* item = !selected.isEmpty() ? selected.first() : results->item(0);
+    if (item != nullptr) {
+        open_hit(item);
+    }
 }
 
 void SearchDialog::refresh_title() {
@@ -71,26 +195,57 @@ void SearchDialog::refresh_title() {
 void SearchDialog::run_search() {
     const QString text = query->text();
     results->clear();
+    more->hide();
     // Code points, not UTF-16 units: one character outside the BMP is still one.
     if (text.toUcs4().size() < 2) {
         count->clear();
         return;
     }
+    _searched = text;
+    _searched_options = _state.search_options;
+    _searched_options.scope = static_cast<SearchScope>(scope->currentData().toInt());
+    _load(0);
+}
+
+void SearchDialog::show_more() {
+    _load(results->count());
+}
+
+void SearchDialog::_load(int offset) {
     const bool searched = ui::guarded(this, [&] {
-        const QList<SearchHit> hits = _state.search_active(text);
-        count->setText(hits.size() >= 100 ? QStringLiteral("First 100 matches")
-                                          : QStringLiteral("%1 matches").arg(hits.size()));
+        QList<SearchHit> hits;
+        if (offset == 0 && all_off(_searched_options)) {
+            // Without options the first page is the plain search itself.
+            hits = _state.search_active(_searched);
+            for (SearchHit& hit : hits) {
+                hit.matches = match_ranges(hit.text, _searched, _searched_options)
+                                  .value_or(QList<MatchRange>{});
+            }
+        } else {
+            hits = _state.search_active(_searched, _searched_options, offset, PAGE);
+        }
         for (const SearchHit& hit : hits) {
             auto* item = new QListWidgetItem(QStringLiteral("%1 %2:%3\n%4")
                                                  .arg(hit.book_name, QString::number(hit.chapter),
                                                       QString::number(hit.verse), hit.text));
             item->setData(Qt::UserRole, QVariant::fromValue(hit));
+            item->setData(MARKED_ROLE, marked_html(hit));
             results->addItem(item);
+        }
+        // A full page may have more behind it.
+        const bool cut_off = hits.size() >= PAGE;
+        const int listed = results->count();
+        count->setText(cut_off ? QStringLiteral("First %1 matches").arg(listed)
+                               : QStringLiteral("%1 matches").arg(listed));
+        more->setVisible(cut_off);
+        if (offset > 0 && offset < listed) {
+            results->scrollToItem(results->item(offset), QAbstractItemView::PositionAtTop);
         }
     });
     if (!searched) {
         results->clear();
         count->clear();
+        more->hide();
     }
 }
 

@@ -46,6 +46,8 @@ public:
     QString font_key = QStringLiteral("literata");
     int font_size = 16;
     std::array<PaneState, 2> panes;
+    // The search dialog's options, kept for the run only: the settings file does not hold them.
+    SearchOptions search_options;
 
     // Throws std::runtime_error with the system's message when the file cannot be written;
     // the state in memory stays as it is. Once write_in_background() was called, the file is
@@ -94,6 +96,10 @@ public:
     void remove_bookmark(qint64 bookmark_id);
     // Up to 100 verses of the active pane's edition that contain text.
     QList<SearchHit> search_active(const QString& text) const;
+    // The search with options in the active pane's edition: limit hits after the first
+    // offset, each with its matched ranges. A book scope means the active pane's book.
+    QList<SearchHit> search_active(const QString& text, SearchOptions options, int offset,
+                                   int limit) const;
     std::optional<RandomVerse> random_verse(const QString& edition_id) const;
 
     // Adding and removing editions. Adding merges the file's editions into the store, then

@@ -51,6 +51,13 @@ QList<SearchHit> AppState::search_active(const QString& text) const {
     return repo->search(panes[active_pane].edition_id, text);
 }
 
+QList<SearchHit> AppState::search_active(const QString& text, SearchOptions options, int offset,
+                                         int limit) const {
+    const PaneState& pane = panes[active_pane];
+    options.book = pane.conical;
+    return repo->search(pane.edition_id, text, options, offset, limit);
+}
+
 std::optional<RandomVerse> AppState::random_verse(const QString& edition_id) const {
     return repo->random_verse(edition_id);
 }

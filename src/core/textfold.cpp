@@ -163,6 +163,36 @@ void append_folded_utf8(const char* utf8, std::size_t size, std::string& out) {
     }
 }
 
+const std::string* folded_sequence(const char* p, const char* end, std::size_t& length) {
+    const auto byte = [](const char* at) { return static_cast<unsigned char>(*at); };
+    const unsigned char lead = byte(p);
+    std::size_t extra = 0;
+    char32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        least = 0x10000;
+    } else {
+        return nullptr;
+    }
+    if (static_cast<std::size_t>(end - p) <= extra) {
+        return nullptr;
+    }
+    const char32_t cp = decode_at(p, end);
+    // Overlong forms, surrogates and code points beyond Unicode are left to the decoder,
+    // whose replacement characters the copy must repeat exactly.
+    if (cp == 0xFFFD || cp < least || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+        return nullptr;
+    }
+    length = extra + 1;
+    return &folded_code_point(cp);
+}
+
 bool is_word_char(char32_t code_point) {
     return QChar::isLetterOrNumber(code_point) || QChar::isMark(code_point);
 }

@@ -33,6 +33,16 @@ void append_folded(QStringView text, std::string& out);
 // text decoded, with ASCII handled without decoding.
 void append_folded_utf8(const char* utf8, std::size_t size, std::string& out);
 
+// The folded bytes of the one well-formed UTF-8 sequence of a code point outside ASCII that
+// starts at p (p < end), as append_folded_utf8 makes them, with the sequence's length in
+// length; null when the bytes at p are not such a sequence.
+const std::string* folded_sequence(const char* p, const char* end, std::size_t& length);
+
+// Each ASCII byte in its folded form.
+inline char fold_ascii(char byte) {
+    return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
+}
+
 // Letters, digits and marks make up words; anything else separates them.
 bool is_word_char(char32_t code_point);
 

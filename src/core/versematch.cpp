@@ -38,8 +38,8 @@ const ByteMap& ascii_lower_bytes() {
     return maps().ascii_lower;
 }
 
-Needle::Needle(std::string needle_bytes, const ByteMap& byte_map)
-    : bytes(std::move(needle_bytes)), map(&byte_map) {
+Needle::Needle(std::string needle, const ByteMap& byte_map)
+    : bytes(std::move(needle)), map(&byte_map) {
     const std::size_t n = this->bytes.size();
     shift.fill(n);
     for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -123,8 +123,7 @@ std::optional<Prepared> prepare(const QString& query, const SearchOptions& optio
     return prepared;
 }
 
-bool match_span(const char* begin, const char* end, const Prepared& prepared,
-                ByteRanges* ranges) {
+bool match_span(const char* begin, const char* end, const Prepared& prepared, ByteRanges* ranges) {
     for (const Needle& needle : prepared.needles) {
         bool found = false;
         for (const char* p = begin; (p = needle.find(p, end)) != end; ++p) {

@@ -6,11 +6,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
-#include <utility>
 #include <memory>
+#include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <utility>
 
 #include "repo.h"
 #include "textfold.h"
@@ -49,6 +53,16 @@ void VerseSearch::Bytes::reserve(std::size_t wanted) {
         }
         block = grown;
         capacity = wanted;
+#ifdef MADV_HUGEPAGE
+        // Large pages where the system gives them on request: the copy is written once
+        // from end to end, and each first touch of a small page costs a fault.
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto first = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+        const auto last = (reinterpret_cast<std::uintptr_t>(block) + wanted) & ~(page - 1);
+        if (last > first) {
+            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+        }
+#endif
     }
 }
 
@@ -64,12 +78,47 @@ void VerseSearch::Bytes::shrink() {
     }
 }
 
-void VerseSearch::Bytes::append(const char* bytes, std::size_t count) {
+char* VerseSearch::Bytes::room(std::size_t count) {
     if (size + count > capacity) {
         reserve(std::max({size + count, capacity * 2, std::size_t{65536}}));
     }
-    std::memcpy(block + size, bytes, count);
-    size += count;
+    return block + size;
+}
+
+void VerseSearch::append_folded(Bytes& out, const char* utf8, std::size_t size,
+                                std::string& fallback) {
+    // The folded form of ASCII is as long as the text, and most verse text is ASCII: the
+    // room for that much is made once, and each other sequence makes room for its own.
+    char* o = out.room(size + 1);
+    const char* p = utf8;
+    const char* end = utf8 + size;
+    while (p < end) {
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            *o++ = textfold::fold_ascii(*p++);
+            continue;
+        }
+        std::size_t length = 0;
+        const std::string* folded = textfold::folded_sequence(p, end, length);
+        if (folded == nullptr) {
+            // Malformed bytes: the rest goes through the decoder, as the text would.
+            fallback.clear();
+            textfold::append_folded_utf8(p, static_cast<std::size_t>(end - p), fallback);
+            out.size = static_cast<std::size_t>(o - out.data());
+            o = out.room(fallback.size() + 1);
+            std::memcpy(o, fallback.data(), fallback.size());
+            o += fallback.size();
+            break;
+        }
+        p += length;
+        if (folded->size() > length) {
+            out.size = static_cast<std::size_t>(o - out.data());
+            o = out.room(folded->size() + static_cast<std::size_t>(end - p) + 1);
+        }
+        std::memcpy(o, folded->data(), folded->size());
+        o += folded->size();
+    }
+    *o++ = '\n';
+    out.size = static_cast<std::size_t>(o - out.data());
 }
 
 VerseSearch::Corpus VerseSearch::build(SQLite::Database& db, const QString& edition_id,
@@ -93,7 +142,7 @@ VerseSearch::Corpus VerseSearch::build(SQLite::Database& db, const QString& edit
         corpus.folded.reserve(static_cast<std::size_t>(size.getColumn(0).getInt64()));
     }
     qsizetype next_book = 0;
-    std::string verse;
+    std::string fallback;
     while (rows.executeStep()) {
         const int conical = rows.getColumn(0).getInt();
         if (corpus.books.empty() || corpus.books.back().conical != conical) {
@@ -110,11 +159,8 @@ VerseSearch::Corpus VerseSearch::build(SQLite::Database& db, const QString& edit
         corpus.chapters.push_back(static_cast<std::uint32_t>(rows.getColumn(1).getInt()));
         corpus.verses.push_back(static_cast<std::uint32_t>(rows.getColumn(2).getInt()));
         const SQLite::Column column = rows.getColumn(3);
-        const char* utf8 = column.getText();
-        verse.clear();
-        textfold::append_folded_utf8(utf8, static_cast<std::size_t>(column.getBytes()), verse);
-        verse.push_back('\n');
-        corpus.folded.append(verse.data(), verse.size());
+        append_folded(corpus.folded, column.getText(), static_cast<std::size_t>(column.getBytes()),
+                      fallback);
         ++corpus.books.back().end;
     }
     corpus.starts.push_back(static_cast<std::uint32_t>(corpus.folded.size));
@@ -138,8 +184,7 @@ std::size_t VerseSearch::memory_bytes() const {
 
 QList<VerseSearch::Found> VerseSearch::search(SQLite::Database& db, const QString& edition_id,
                                               const QList<BookInfo>& books, const QString& query,
-                                              const SearchOptions& options, int offset,
-                                              int limit) {
+                                              const SearchOptions& options, int offset, int limit) {
     const std::optional<Prepared> prepared = prepare(query, options);
     if (!prepared || limit <= 0) {
         return {};
@@ -205,9 +250,9 @@ QList<VerseSearch::Found> VerseSearch::search(SQLite::Database& db, const QStrin
     }
 
     const auto conical_of = [corpus](std::uint32_t row) {
-        const auto book = std::upper_bound(
-            corpus->books.begin(), corpus->books.end(), row,
-            [](std::uint32_t r, const BookRows& b) { return r < b.first; });
+        const auto book =
+            std::upper_bound(corpus->books.begin(), corpus->books.end(), row,
+                             [](std::uint32_t r, const BookRows& b) { return r < b.first; });
         return std::prev(book)->conical;
     };
     // The verse texts themselves, for the hits and for the tests of the plain forms, which
@@ -238,9 +283,8 @@ QList<VerseSearch::Found> VerseSearch::search(SQLite::Database& db, const QStrin
     const char* base = corpus->folded.data();
     // Whether the search is done after looking at row.
     const auto consider = [&](std::uint32_t row) {
-        if (prepared->fold &&
-            !match_span(base + corpus->starts[row], base + corpus->starts[row + 1] - 1,
-                        *prepared, nullptr)) {
+        if (prepared->fold && !match_span(base + corpus->starts[row],
+                                          base + corpus->starts[row + 1] - 1, *prepared, nullptr)) {
             return false;
         }
         if (prepared->fold && skip > 0) {
@@ -275,10 +319,10 @@ QList<VerseSearch::Found> VerseSearch::search(SQLite::Database& db, const QStrin
         const char* stop = base + corpus->starts[end];
         for (const char* p = base + corpus->starts[first]; (p = scan.find(p, stop)) != stop;) {
             const auto at = static_cast<std::uint32_t>(p - base);
-            const auto row = static_cast<std::uint32_t>(
-                std::upper_bound(corpus->starts.begin() + first, corpus->starts.begin() + end + 1,
-                                 at) -
-                corpus->starts.begin() - 1);
+            const auto row =
+                static_cast<std::uint32_t>(std::upper_bound(corpus->starts.begin() + first,
+                                                            corpus->starts.begin() + end + 1, at) -
+                                           corpus->starts.begin() - 1);
             if (consider(row)) {
                 return result;
             }
@@ -303,8 +347,8 @@ QList<SearchHit> BibleRepo::search(const QString& edition_id, const QString& que
     QList<SearchHit> hits;
     for (VerseSearch::Found& found :
          verse_search.search(connection(), edition_id, infos, query, options, offset, limit)) {
-        hits.append(SearchHit{found.conical, names.value(found.conical), found.chapter,
-                              found.verse, std::move(found.text), std::move(found.ranges)});
+        hits.append(SearchHit{found.conical, names.value(found.conical), found.chapter, found.verse,
+                              std::move(found.text), std::move(found.ranges)});
     }
     return hits;
 }

@@ -85,9 +85,11 @@ private:
         Bytes& operator=(Bytes&& other) noexcept;
         ~Bytes();
         void reserve(std::size_t wanted);
-        void append(const char* bytes, std::size_t count);
+        // Room for count more bytes after size, where the caller writes and then moves size.
+        char* room(std::size_t count);
         void shrink();
         const char* data() const { return block; }
+        char* data() { return block; }
         std::size_t size = 0, capacity = 0;
 
     private:
@@ -104,6 +106,10 @@ private:
         bool operator==(const Stamp&) const = default;
     };
 
+    // The folded bytes of one verse's UTF-8 text and its '\n', written in place at the end
+    // of out; fallback is scratch for the rare malformed text.
+    static void append_folded(Bytes& out, const char* utf8, std::size_t size,
+                              std::string& fallback);
     static Corpus build(SQLite::Database& db, const QString& edition_id,
                         const QList<BookInfo>& books);
 
