@@ -60,11 +60,12 @@ def xiphos_setup(template, home):
     copy_config("xiphos-settings.xml", os.path.join(template, ".xiphos", "settings.xml"), home)
 
 
-SEARCH_REASON = ("its search ends in a result list that only the screen shows, "
-                 "and BibleTime first builds an index; no UI-driven search was built")
+SEARCH_REASON = ("its search ends in a result list that only the screen shows; no search "
+                 "driven through its window (xdotool) was built")
 
 PEERS = [
-    Peer("BibleTime", ["bibletime"], "bibletime", bibletime_setup, {}, SEARCH_REASON),
+    Peer("BibleTime", ["bibletime"], "bibletime", bibletime_setup, {},
+         SEARCH_REASON + ", and BibleTime first asks to build its search index"),
     Peer("Xiphos", ["xiphos"], "xiphos", xiphos_setup, {"LANG": "en_US.UTF-8"}, SEARCH_REASON),
 ]
 
