@@ -36,9 +36,9 @@
 #include <vector>
 
 #include "benchfiles.h"
+#include "locations.h"
 #include "mainwindow.h"
 #include "paintwait.h"
-#include "locations.h"
 #include "readerpane.h"
 #include "searchdialog.h"
 #include "state.h"
@@ -240,6 +240,16 @@ void write_html(const QString& dir) {
                             .arg(size.height())
                             .arg(stem);
         }
+    }
+    {
+        // The search dialog's list, for the floor of its figure.
+        std::unique_ptr<SearchDialog> dialog(reader->window->make_search_dialog());
+        dialog->show();
+        if (!QTest::qWaitForWindowExposed(dialog.get())) {
+            throw std::runtime_error("the search dialog was not shown");
+        }
+        const QSize size = dialog->results->viewport()->size();
+        manifest += QStringLiteral("search_list\t%1\t%2\n").arg(size.width()).arg(size.height());
     }
     write_file(QDir(dir).filePath(QStringLiteral("manifest.tsv")), manifest);
 }

@@ -1,18 +1,26 @@
 // Render floor: setHtml, layout and repaint of the same chapter document in a bare
 // QTextBrowser, with a viewport of the same size, measured as bench_ui measures the reader
-// (paintwait.h). One figure per painted pane of bench_ui's Right-key figures.
+// (paintwait.h). One figure per painted pane of bench_ui's Right-key figures, and
+//
+//   search_floor/100_hits
+//       the floor of bench_ui's search dialog figure: the bare LIKE statement for the same
+//       word through the SQLite C API, then 100 two-line items in a bare QListWidget of the
+//       dialog's list size, until it has painted
 //
 //   floor_render --html DIR [benchmark flags]
 //       DIR is what `bench_ui --write-html DIR` wrote; the reading font is taken from
 //       $VIRAVEDAD_BENCH_RESOURCES (else resources/ beside the executable), since the
-//       document asks for it
+//       document asks for it; the search floor reads replace_target.db (the working
+//       database) in $VIRAVEDAD_BENCH_WORK, which `bench_store --prepare` wrote
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QListWidget>
 #include <QTextBrowser>
 #include <chrono>
 #include <cstdio>
@@ -41,6 +49,19 @@ QString read_text(const QString& path) {
         throw std::runtime_error("cannot read " + path.toStdString());
     }
     return QString::fromUtf8(file.readAll());
+}
+
+// The search dialog's list viewport, from the manifest; empty when it names none.
+QSize read_list_size(const QString& dir) {
+    const QStringList lines =
+        read_text(QDir(dir).filePath(QStringLiteral("manifest.tsv"))).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() == 3 && f[0] == QLatin1String("search_list")) {
+            return QSize(f[1].toInt(), f[2].toInt());
+        }
+    }
+    return {};
 }
 
 std::vector<Chapter> read_manifest(const QString& dir) {
@@ -119,6 +140,90 @@ void BM_render(benchmark::State& state, const Chapter* chapter) {
     }
 }
 
+// As bench_ui's search dialog figure: the edition and the common word.
+constexpr const char* SEARCH_EDITION = "DOVI_Re";
+constexpr const char* SEARCH_PATTERN = "%the%";
+
+// The bare scan: one prepared LIKE statement, its rows as the items' two lines.
+QStringList scan(sqlite3* db, sqlite3_stmt* like) {
+    QStringList lines;
+    int status = SQLITE_ROW;
+    while ((status = sqlite3_step(like)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(like, 3));
+        lines << QStringLiteral("%1 %2:%3\n%4")
+                     .arg(QString::number(sqlite3_column_int(like, 0)),
+                          QString::number(sqlite3_column_int(like, 1)),
+                          QString::number(sqlite3_column_int(like, 2)),
+                          QString::fromUtf8(text, sqlite3_column_bytes(like, 3)));
+    }
+    sqlite3_reset(like);
+    if (status != SQLITE_DONE) {
+        throw std::runtime_error(sqlite3_errmsg(db));
+    }
+    return lines;
+}
+
+void fill(QListWidget& list, const QStringList& lines) {
+    list.clear();
+    for (const QString& line : lines) {
+        list.addItem(line);
+    }
+}
+
+void BM_search_list(benchmark::State& state, QSize viewport) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* like = nullptr;
+    try {
+        const char* work = std::getenv("VIRAVEDAD_BENCH_WORK");
+        if (work == nullptr || *work == '\0') {
+            throw std::runtime_error("VIRAVEDAD_BENCH_WORK is not set");
+        }
+        const std::string path = std::string(work) + "/replace_target.db";
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+            sqlite3_exec(db, "PRAGMA cache_size = -16384", nullptr, nullptr, nullptr) !=
+                SQLITE_OK ||
+            sqlite3_prepare_v2(db,
+                               "SELECT conical, chapter, verse, verse_text FROM verses"
+                               " WHERE edition_id = ?1 AND verse_text LIKE ?2 ESCAPE '\\'"
+                               " ORDER BY conical, chapter, verse LIMIT 100",
+                               -1, &like, nullptr) != SQLITE_OK) {
+            throw std::runtime_error("cannot read " + path);
+        }
+        sqlite3_bind_text(like, 1, SEARCH_EDITION, -1, SQLITE_STATIC);
+        sqlite3_bind_text(like, 2, SEARCH_PATTERN, -1, SQLITE_STATIC);
+        QListWidget list;
+        list.show();
+        bench::settle(100);
+        list.resize(viewport + (list.size() - list.viewport()->size()));
+        // One untimed fill first (first paints fill glyph caches), as bench_ui does.
+        bench::PaintWatch watch({list.viewport()});
+        fill(list, scan(db, like));
+        bench::wait_painted(watch);
+        bench::settle();
+        for (auto _ : state) {
+            // The list holds the hits of an earlier scan, as the dialog's does.
+            watch.reset();
+            fill(list, scan(db, like));
+            bench::wait_painted(watch);
+            bench::settle();
+            watch.reset();
+            const auto start = std::chrono::steady_clock::now();
+            fill(list, scan(db, like));
+            bench::wait_painted(watch);
+            const auto stop = std::chrono::steady_clock::now();
+            state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+            if (list.count() != 100) {
+                state.SkipWithError("no 100 hits for the common word");
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    sqlite3_finalize(like);
+    sqlite3_close(db);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +246,12 @@ int main(int argc, char** argv) {
         for (const Chapter& chapter : chapters) {
             benchmark::RegisterBenchmark(("render_floor/" + chapter.name).c_str(), BM_render,
                                          &chapter)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+        if (const QSize list_size = read_list_size(html_dir); !list_size.isEmpty()) {
+            benchmark::RegisterBenchmark("search_floor/100_hits", BM_search_list, list_size)
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);

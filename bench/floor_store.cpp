@@ -6,6 +6,17 @@
 //   hash_floor/shipped
 //       reading and SHA-256 hashing the shipped files that merge_bundled_databases reads
 //
+// and of the reading figures, on reading.db as bench_store reads it, with the same page cache:
+//
+//   search_floor/absent           one prepared LIKE statement for the absent word
+//   search_floor/first_after_open the same LIKE statement, prepared on a fresh connection
+//   random_floor                  ORDER BY RANDOM() LIMIT 1 over the edition's verses
+//   bookmarks_floor/2000          the bookmark rows, their verses and names, as one query
+//   scan_floor/absent             memmem of the absent word over an in-memory copy of the
+//                                 edition's text, ASCII-lowercased, one verse a line: the
+//                                 least the searches with options do
+//   scan_floor/first_after_open   reading that copy from a fresh connection, then the scan
+//
 // Needs $VIRAVEDAD_BENCH_WORK, a directory written by `bench_store --prepare DIR`.
 
 #include <benchmark/benchmark.h>
@@ -19,12 +30,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
+
+// As in bench_store.cpp.
+const char* const DEFAULT_EDITION = "DOVI_Re";
+const char* const ABSENT_WORD = "zyzzyva";
+constexpr int BOOKMARK_COUNT = 2000;
 
 std::string work_dir() {
     const char* env = std::getenv("VIRAVEDAD_BENCH_WORK");
@@ -138,6 +155,191 @@ void BM_hash(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_hash)->Name("hash_floor/shipped")->Unit(benchmark::kMillisecond);
+
+// The reading floors' connection, with the page cache the store gives its reading connection
+// (room for a whole edition), so that the scans compare alike.
+sqlite3* open_reading() {
+    const std::string path = work_dir() + "/reading.db";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        throw std::runtime_error("cannot open " + path);
+    }
+    exec(db, "PRAGMA cache_size = -16384");
+    return db;
+}
+
+sqlite3* reading_db() {
+    static sqlite3* db = open_reading();
+    return db;
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : _db(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(db));
+        }
+    }
+    ~Statement() { sqlite3_finalize(_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return _stmt; }
+    void text(int index, const char* value) {
+        sqlite3_bind_text(_stmt, index, value, -1, SQLITE_TRANSIENT);
+    }
+    // Steps through every row, reading each column as the store reads it; the row count.
+    int drain() {
+        int rows = 0;
+        int status = SQLITE_ROW;
+        while ((status = sqlite3_step(_stmt)) == SQLITE_ROW) {
+            for (int i = 0, n = sqlite3_column_count(_stmt); i < n; ++i) {
+                if (sqlite3_column_type(_stmt, i) == SQLITE_TEXT) {
+                    benchmark::DoNotOptimize(sqlite3_column_text(_stmt, i));
+                    benchmark::DoNotOptimize(sqlite3_column_bytes(_stmt, i));
+                } else {
+                    benchmark::DoNotOptimize(sqlite3_column_int64(_stmt, i));
+                }
+            }
+            ++rows;
+        }
+        if (status != SQLITE_DONE) {
+            throw std::runtime_error(sqlite3_errmsg(_db));
+        }
+        sqlite3_reset(_stmt);
+        return rows;
+    }
+
+private:
+    sqlite3* _db;
+    sqlite3_stmt* _stmt = nullptr;
+};
+
+const char* const LIKE_SQL =
+    "SELECT conical, chapter, verse, verse_text FROM verses"
+    " WHERE edition_id = ?1 AND verse_text LIKE ?2 ESCAPE '\\'"
+    " ORDER BY conical, chapter, verse LIMIT 100";
+
+void BM_search_floor(benchmark::State& state) {
+    Statement like(reading_db(), LIKE_SQL);
+    like.text(1, DEFAULT_EDITION);
+    like.text(2, (std::string("%") + ABSENT_WORD + "%").c_str());
+    for (auto _ : state) {
+        if (like.drain() != 0) {
+            state.SkipWithError("the absent word was found");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_search_floor)->Name("search_floor/absent")->Unit(benchmark::kMillisecond);
+
+void BM_random_floor(benchmark::State& state) {
+    Statement pick(reading_db(),
+                   "SELECT conical, chapter, verse, verse_text FROM verses"
+                   " WHERE edition_id = ?1 ORDER BY RANDOM() LIMIT 1");
+    pick.text(1, DEFAULT_EDITION);
+    for (auto _ : state) {
+        if (pick.drain() != 1) {
+            state.SkipWithError("no verse drawn");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_random_floor)->Name("random_floor")->Unit(benchmark::kMillisecond);
+
+void BM_bookmarks_floor(benchmark::State& state) {
+    Statement rows(reading_db(),
+                   "SELECT bm.id, bm.edition_id, e.display_name, bm.conical,"
+                   " COALESCE(bn.name, b.long_name), bm.chapter, bm.verse, v.verse_text,"
+                   " bm.created_at "
+                   "FROM bookmarks AS bm "
+                   "JOIN editions AS e ON e.edition_id = bm.edition_id "
+                   "JOIN books AS b ON b.conical = bm.conical "
+                   "LEFT JOIN book_names AS bn"
+                   " ON bn.edition_id = bm.edition_id AND bn.conical = bm.conical "
+                   "LEFT JOIN verses AS v ON v.edition_id = bm.edition_id"
+                   " AND v.conical = bm.conical AND v.chapter = bm.chapter AND v.verse = bm.verse");
+    for (auto _ : state) {
+        if (rows.drain() != BOOKMARK_COUNT) {
+            state.SkipWithError("unexpected number of bookmarks");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_bookmarks_floor)->Name("bookmarks_floor/2000")->Unit(benchmark::kMillisecond);
+
+// The edition's text in key order, ASCII-lowercased, each verse followed by '\n'.
+std::string read_text(sqlite3* db) {
+    Statement rows(db,
+                   "SELECT verse_text FROM verses WHERE edition_id = ?1"
+                   " ORDER BY conical, chapter, verse");
+    rows.text(1, DEFAULT_EDITION);
+    std::string text;
+    while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(rows.get(), 0));
+        const int count = sqlite3_column_bytes(rows.get(), 0);
+        for (int i = 0; i < count; ++i) {
+            const char c = bytes[i];
+            text.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        }
+        text.push_back('\n');
+    }
+    return text;
+}
+
+bool contains(const std::string& text) {
+    // memmem is pure: without this the compiler hoists the whole scan out of the loop.
+    const char* data = text.data();
+    benchmark::DoNotOptimize(data);
+    return ::memmem(data, text.size(), ABSENT_WORD, std::strlen(ABSENT_WORD)) != nullptr;
+}
+
+void BM_scan_floor(benchmark::State& state) {
+    const std::string text = read_text(reading_db());
+    for (auto _ : state) {
+        if (contains(text)) {
+            state.SkipWithError("the absent word was found");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_scan_floor)->Name("scan_floor/absent")->Unit(benchmark::kMillisecond);
+
+// A fresh connection each time, opened and its cache set outside the measurement, as
+// bench_store's first searches open the store.
+void first_after_open(benchmark::State& state, bool scan) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3* db = open_reading();
+        state.ResumeTiming();
+        bool found = false;
+        if (scan) {
+            found = contains(read_text(db));
+        } else {
+            Statement like(db, LIKE_SQL);
+            like.text(1, DEFAULT_EDITION);
+            like.text(2, (std::string("%") + ABSENT_WORD + "%").c_str());
+            found = like.drain() != 0;
+        }
+        state.PauseTiming();
+        sqlite3_close(db);
+        if (found) {
+            state.SkipWithError("the absent word was found");
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_search_floor_first(benchmark::State& state) {
+    first_after_open(state, false);
+}
+BENCHMARK(BM_search_floor_first)
+    ->Name("search_floor/first_after_open")
+    ->Unit(benchmark::kMillisecond);
+
+void BM_scan_floor_first(benchmark::State& state) {
+    first_after_open(state, true);
+}
+BENCHMARK(BM_scan_floor_first)->Name("scan_floor/first_after_open")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
