@@ -61,6 +61,7 @@ const Palette LIGHT{
     .bookmarked_number = "#9b6b1f",
     .empty_note = "#767d78",
     .edition_note = "#888",
+    .target_verse = "#f3e6c4",
 };
 
 const Palette DARK{
@@ -113,6 +114,7 @@ const Palette DARK{
     .bookmarked_number = "#d2ad62",
     .empty_note = "#9fa8a2",
     .edition_note = "#888",
+    .target_verse = "#3b3626",
 };
 
 // Object names and the dynamic property "active" are set by the window and the panes. Each

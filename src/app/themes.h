@@ -58,6 +58,7 @@ struct Palette {
     const char* bookmarked_number;  // numbers of bookmarked verses
     const char* empty_note;  // "not available" note of an empty chapter
     const char* edition_note;  // edition line under a random verse
+    const char* target_verse;  // background of the verse a jump led to
 };
 
 // The palette of the given look.
