@@ -33,13 +33,17 @@ QTextBlock block_of_verse(const QTextDocument* document, int verse) {
 }
 
 ViewPlace view_place(const QTextBrowser* browser) {
-    const QTextBlock block = browser->cursorForPosition(QPoint(0, 0)).block();
-    const int verse = verse_of_block(block);
-    if (verse == 0) {
-        return {};
+    // The first paragraph whose bottom lies below the top of the view.
+    const int top = browser->verticalScrollBar()->value();
+    const QAbstractTextDocumentLayout* layout = browser->document()->documentLayout();
+    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+        const QRectF rect = layout->blockBoundingRect(block);
+        if (rect.bottom() > top) {
+            const int verse = verse_of_block(block);
+            return verse == 0 ? ViewPlace{} : ViewPlace{verse, top - static_cast<int>(rect.top())};
+        }
     }
-    const QRectF rect = browser->document()->documentLayout()->blockBoundingRect(block);
-    return {verse, browser->verticalScrollBar()->value() - static_cast<int>(rect.top())};
+    return {};
 }
 
 void scroll_to_verse(QTextBrowser* browser, int verse, int offset) {

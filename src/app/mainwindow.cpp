@@ -94,8 +94,8 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     auto* settings_button = tool_button(QStringLiteral("Settings"));
     settings_button->setObjectName(QStringLiteral("settingsButton"));
     for (QWidget* widget : std::initializer_list<QWidget*>{
-             _first, _previous, _chapter_label, _chapter_slider, _chapter_count_label, _next,
-             _last, _split_button, _lock_button, search_button, bookmarks_button, random_button,
+             _first, _previous, _chapter_label, _chapter_slider, _chapter_count_label, _next, _last,
+             _split_button, _lock_button, search_button, bookmarks_button, random_button,
              settings_button}) {
         bar->addWidget(widget);
     }
@@ -291,4 +291,3 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     ui::guarded(this, [&] { _state.close_store(); });
     QMainWindow::closeEvent(event);
 }
-

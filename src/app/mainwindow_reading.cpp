@@ -42,9 +42,9 @@ void MainWindow::_build_reading_tools(QHBoxLayout* bar) {
 
 void MainWindow::_add_reading_shortcuts() {
     // Words for the glyph buttons of the bar, made before this runs.
-    for (auto [button, words] : {std::pair{_first, "Previous book"},
-                                 std::pair{_previous, "Previous chapter"},
-                                 std::pair{_next, "Next chapter"}, std::pair{_last, "Next book"}}) {
+    for (auto [button, words] :
+         {std::pair{_first, "Previous book"}, std::pair{_previous, "Previous chapter"},
+          std::pair{_next, "Next chapter"}, std::pair{_last, "Next book"}}) {
         button->setToolTip(QString::fromLatin1(words));
         button->setAccessibleName(QString::fromLatin1(words));
     }

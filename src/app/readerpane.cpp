@@ -83,10 +83,9 @@ ReaderPane::ReaderPane(int pane_index, AppState& app_state, QWidget* parent)
     next_chapter = tool_button(QStringLiteral("\u203A"));
 
     // The glyphs say little on their own.
-    for (auto [button, words] : {std::pair{prev_book, "Previous book"},
-                                 std::pair{next_book, "Next book"},
-                                 std::pair{prev_chapter, "Previous chapter"},
-                                 std::pair{next_chapter, "Next chapter"}}) {
+    for (auto [button, words] :
+         {std::pair{prev_book, "Previous book"}, std::pair{next_book, "Next book"},
+          std::pair{prev_chapter, "Previous chapter"}, std::pair{next_chapter, "Next chapter"}}) {
         button->setToolTip(QString::fromLatin1(words));
         button->setAccessibleName(QString::fromLatin1(words));
     }
@@ -327,14 +326,14 @@ bool ReaderPane::eventFilter(QObject* watched, QEvent* event) {
         // Only the reader's own focus change: the window coming back to the front, or a
         // popup or dialog closing, hands the focus back to where it was and changes nothing.
         switch (static_cast<QFocusEvent*>(event)->reason()) {
-        case Qt::MouseFocusReason:
-        case Qt::TabFocusReason:
-        case Qt::BacktabFocusReason:
-        case Qt::ShortcutFocusReason:
-            Q_EMIT activation_requested(index);
-            break;
-        default:
-            break;
+            case Qt::MouseFocusReason:
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::ShortcutFocusReason:
+                Q_EMIT activation_requested(index);
+                break;
+            default:
+                break;
         }
     }
     // Never consumed: the press or focus goes on to its receiver.

@@ -52,8 +52,8 @@ void ReaderPane::copy_verse(int verse) {
 void ReaderPane::copy_selection() {
     ui::guarded(this, [&] {
         const PaneState& pane = _state.panes[index];
-        const QString text = selection_copy_text(browser->textCursor(), _book_name(),
-                                                 pane.chapter, pane.edition_id);
+        const QString text =
+            selection_copy_text(browser->textCursor(), _book_name(), pane.chapter, pane.edition_id);
         if (!text.isEmpty()) {
             QGuiApplication::clipboard()->setText(text);
         }
@@ -62,44 +62,44 @@ void ReaderPane::copy_selection() {
 
 bool ReaderPane::_reading_event(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::Wheel: {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        if (watched == browser->viewport() && wheel->modifiers() & Qt::ControlModifier) {
-            const int delta = wheel->angleDelta().y();
-            if (delta != 0) {
-                Q_EMIT zoom_requested(delta > 0 ? 1 : -1);
+        case QEvent::Wheel: {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            if (watched == browser->viewport() && wheel->modifiers() & Qt::ControlModifier) {
+                const int delta = wheel->angleDelta().y();
+                if (delta != 0) {
+                    Q_EMIT zoom_requested(delta > 0 ? 1 : -1);
+                }
+                return true;
             }
-            return true;
+            return false;
         }
-        return false;
-    }
-    case QEvent::ContextMenu:
-        if (watched == browser->viewport()) {
-            auto* request = static_cast<QContextMenuEvent*>(event);
-            QMenu* menu = make_context_menu(request->pos());
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            menu->popup(request->globalPos());
-            return true;
+        case QEvent::ContextMenu:
+            if (watched == browser->viewport()) {
+                auto* request = static_cast<QContextMenuEvent*>(event);
+                QMenu* menu = make_context_menu(request->pos());
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(request->globalPos());
+                return true;
+            }
+            return false;
+        case QEvent::KeyPress:
+            // Ctrl+C over verses copies them with their reference; within one verse the
+            // browser copies the plain selection as before.
+            if (watched == browser && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) &&
+                spans_verses(browser->textCursor())) {
+                copy_selection();
+                return true;
+            }
+            return false;
+        case QEvent::MouseButtonPress: {
+            const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+            if (button == Qt::BackButton || button == Qt::ForwardButton) {
+                Q_EMIT history_requested(button == Qt::BackButton ? -1 : 1);
+                return true;
+            }
+            return false;
         }
-        return false;
-    case QEvent::KeyPress:
-        // Ctrl+C over verses copies them with their reference; within one verse the
-        // browser copies the plain selection as before.
-        if (watched == browser && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) &&
-            spans_verses(browser->textCursor())) {
-            copy_selection();
-            return true;
-        }
-        return false;
-    case QEvent::MouseButtonPress: {
-        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-        if (button == Qt::BackButton || button == Qt::ForwardButton) {
-            Q_EMIT history_requested(button == Qt::BackButton ? -1 : 1);
-            return true;
-        }
-        return false;
-    }
-    default:
-        return false;
+        default:
+            return false;
     }
 }

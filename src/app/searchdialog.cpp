@@ -37,6 +37,9 @@ SearchDialog::SearchDialog(AppState& app_state, QWidget* parent)
     layout->addWidget(count);
 
     results = new QListWidget;
+    // Long verses wrap rather than scroll sideways.
+    results->setWordWrap(true);
+    results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(results, 1);
 
     connect(timer, &QTimer::timeout, this, &SearchDialog::run_search);

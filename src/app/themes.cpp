@@ -332,8 +332,8 @@ QString style_sheet(const Palette& colours) {
                 continue;
             }
             qsizetype end = i + 1;
-            while (end < line.size() && (std::islower(static_cast<unsigned char>(line[end])) ||
-                                         line[end] == '_')) {
+            while (end < line.size() &&
+                   (std::islower(static_cast<unsigned char>(line[end])) || line[end] == '_')) {
                 ++end;
             }
             const Role role = role_named(line.mid(i + 1, end - i - 1));

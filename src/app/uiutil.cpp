@@ -9,8 +9,8 @@
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QSet>
-#include <mutex>
 #include <QToolButton>
+#include <mutex>
 
 void register_font(const QString& path) {
     static std::mutex mutex;
@@ -109,6 +109,7 @@ struct Seams {
     std::optional<QString> next_file_name;
     bool recording = false;
     QStringList messages;
+    QStringList questions;
 };
 
 Seams& seams() {
@@ -122,6 +123,9 @@ QMessageBox::StandardButton question(QWidget* parent, const QString& title, cons
                                      QMessageBox::StandardButtons buttons,
                                      QMessageBox::StandardButton default_button) {
     auto& s = seams();
+    if (s.recording) {
+        s.questions.append(title + QStringLiteral(": ") + text);
+    }
     if (s.next_answer) {
         const auto answer = *s.next_answer;
         s.next_answer.reset();
@@ -184,6 +188,11 @@ QStringList recorded_messages() {
 
 void clear_recorded_messages() {
     seams().messages.clear();
+    seams().questions.clear();
+}
+
+QStringList recorded_questions() {
+    return seams().questions;
 }
 
 }  // namespace ui

@@ -2,8 +2,7 @@
 #include "history.h"
 
 void PlaceHistory::left(const Place& place) {
-    if (!_back.isEmpty() && _back.last().same_chapter(place) &&
-        _back.last().verse == place.verse) {
+    if (!_back.isEmpty() && _back.last().same_chapter(place) && _back.last().verse == place.verse) {
         return;
     }
     _forward.clear();

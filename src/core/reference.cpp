@@ -1,9 +1,9 @@
 // Reading typed references: folding names, the abbreviations table and the store's names.
 #include "reference.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <QHash>
 #include <QRegularExpression>
-#include <SQLiteCpp/SQLiteCpp.h>
 
 #include "repo.h"
 
@@ -19,23 +19,30 @@ const QHash<QString, QStringList>& abbreviations() {
         {QStringLiteral("Num"), {QStringLiteral("nm"), QStringLiteral("nb")}},
         {QStringLiteral("Deut"), {QStringLiteral("dt")}},
         {QStringLiteral("Josh"), {QStringLiteral("jos")}},
-        {QStringLiteral("Judg"), {QStringLiteral("jdg"), QStringLiteral("jg"), QStringLiteral("jue")}},
+        {QStringLiteral("Judg"),
+         {QStringLiteral("jdg"), QStringLiteral("jg"), QStringLiteral("jue")}},
         {QStringLiteral("Ruth"), {QStringLiteral("rt")}},
         {QStringLiteral("1Sam"), {QStringLiteral("1sm")}},
         {QStringLiteral("2Sam"), {QStringLiteral("2sm")}},
-        {QStringLiteral("1Kgs"), {QStringLiteral("1kg"), QStringLiteral("1ki"), QStringLiteral("1r")}},
-        {QStringLiteral("2Kgs"), {QStringLiteral("2kg"), QStringLiteral("2ki"), QStringLiteral("2r")}},
+        {QStringLiteral("1Kgs"),
+         {QStringLiteral("1kg"), QStringLiteral("1ki"), QStringLiteral("1r")}},
+        {QStringLiteral("2Kgs"),
+         {QStringLiteral("2kg"), QStringLiteral("2ki"), QStringLiteral("2r")}},
         {QStringLiteral("1Chr"), {QStringLiteral("1ch"), QStringLiteral("1cr")}},
         {QStringLiteral("2Chr"), {QStringLiteral("2ch"), QStringLiteral("2cr")}},
         {QStringLiteral("Esth"), {QStringLiteral("est")}},
-        {QStringLiteral("Ps"), {QStringLiteral("psa"), QStringLiteral("sal"), QStringLiteral("sl")}},
+        {QStringLiteral("Ps"),
+         {QStringLiteral("psa"), QStringLiteral("sal"), QStringLiteral("sl")}},
         {QStringLiteral("Prov"), {QStringLiteral("pr"), QStringLiteral("prv")}},
         {QStringLiteral("Eccl"), {QStringLiteral("ecc"), QStringLiteral("qoh")}},
-        {QStringLiteral("Song"), {QStringLiteral("sos"), QStringLiteral("cnt"), QStringLiteral("cant")}},
+        {QStringLiteral("Song"),
+         {QStringLiteral("sos"), QStringLiteral("cnt"), QStringLiteral("cant")}},
         {QStringLiteral("Ezek"), {QStringLiteral("ezk")}},
         {QStringLiteral("Matt"), {QStringLiteral("mt"), QStringLiteral("mat")}},
-        {QStringLiteral("Mark"), {QStringLiteral("mk"), QStringLiteral("mr"), QStringLiteral("mc")}},
-        {QStringLiteral("Luke"), {QStringLiteral("lk"), QStringLiteral("lc"), QStringLiteral("luc")}},
+        {QStringLiteral("Mark"),
+         {QStringLiteral("mk"), QStringLiteral("mr"), QStringLiteral("mc")}},
+        {QStringLiteral("Luke"),
+         {QStringLiteral("lk"), QStringLiteral("lc"), QStringLiteral("luc")}},
         {QStringLiteral("John"), {QStringLiteral("jn"), QStringLiteral("jhn")}},
         {QStringLiteral("Rom"), {QStringLiteral("rm")}},
         {QStringLiteral("Phil"), {QStringLiteral("php"), QStringLiteral("flp")}},
@@ -44,7 +51,8 @@ const QHash<QString, QStringList>& abbreviations() {
         {QStringLiteral("1John"), {QStringLiteral("1jn"), QStringLiteral("1jhn")}},
         {QStringLiteral("2John"), {QStringLiteral("2jn"), QStringLiteral("2jhn")}},
         {QStringLiteral("3John"), {QStringLiteral("3jn"), QStringLiteral("3jhn")}},
-        {QStringLiteral("Rev"), {QStringLiteral("rv"), QStringLiteral("ap"), QStringLiteral("apoc")}},
+        {QStringLiteral("Rev"),
+         {QStringLiteral("rv"), QStringLiteral("ap"), QStringLiteral("apoc")}},
     };
     return table;
 }
@@ -86,9 +94,9 @@ ReferenceResult parse_reference(const QString& text, const QList<NamedBook>& boo
     }
     // A book (an optional leading number, then letters), a chapter, then an optional verse
     // with an optional range after it.
-    static const QRegularExpression pattern(
-        QStringLiteral("^((?:[1-4]\\s*)?[^\\d\\s:,.][^\\d:,]*?)\\s*"
-                       "(?:(\\d{1,4})(?:\\s*[:.,]\\s*(\\d{1,4})(?:\\s*[-\u2013]\\s*\\d{1,4})?)?)?$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^((?:[1-4]\\s*)?[^\\d\\s:,.][^\\d:,]*?)\\s*"
+        "(?:(\\d{1,4})(?:\\s*[:.,]\\s*(\\d{1,4})(?:\\s*[-\u2013]\\s*\\d{1,4})?)?)?$"));
     const QRegularExpressionMatch match = pattern.match(trimmed);
     if (!match.hasMatch()) {
         result.fault = ReferenceResult::Fault::Unreadable;

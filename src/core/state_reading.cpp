@@ -21,13 +21,13 @@ std::optional<Reference> AppState::resolve_reference(const QString& text, QStrin
     }
     const ReferenceResult result = parse_reference(text, *_named_books);
     switch (result.fault) {
-    case ReferenceResult::Fault::Empty:
-    case ReferenceResult::Fault::Unreadable:
-        return fail(QStringLiteral("Type a book and a chapter, such as John 3:16."));
-    case ReferenceResult::Fault::NoBook:
-        return fail(QStringLiteral("No book named \u201C%1\u201D.").arg(result.book_text));
-    case ReferenceResult::Fault::None:
-        break;
+        case ReferenceResult::Fault::Empty:
+        case ReferenceResult::Fault::Unreadable:
+            return fail(QStringLiteral("Type a book and a chapter, such as John 3:16."));
+        case ReferenceResult::Fault::NoBook:
+            return fail(QStringLiteral("No book named \u201C%1\u201D.").arg(result.book_text));
+        case ReferenceResult::Fault::None:
+            break;
     }
     const Reference& reference = result.reference;
     const PaneState& pane = panes[active_pane];
@@ -52,11 +52,10 @@ std::optional<Reference> AppState::resolve_reference(const QString& text, QStrin
         return fail(QStringLiteral("%1 has no chapter %2.").arg(book_name).arg(reference.chapter));
     }
     if (reference.verse) {
-        const QList<Verse> verses = repo->verses(pane.edition_id, reference.conical,
-                                                 reference.chapter);
-        const bool present = std::any_of(verses.cbegin(), verses.cend(), [&](const Verse& v) {
-            return v.num == *reference.verse;
-        });
+        const QList<Verse> verses =
+            repo->verses(pane.edition_id, reference.conical, reference.chapter);
+        const bool present = std::any_of(verses.cbegin(), verses.cend(),
+                                         [&](const Verse& v) { return v.num == *reference.verse; });
         if (!present) {
             return fail(QStringLiteral("%1 %2 has no verse %3.")
                             .arg(book_name)

@@ -92,8 +92,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << int(F::Empty) << "";
         QTest::newRow("blank") << "   " << int(F::Empty) << "";
         QTest::newRow("unknown book") << "xyz 3" << int(F::NoBook) << "xyz";
-        QTest::newRow("unknown accented") << "\u00F1and\u00FA 1:1" << int(F::NoBook)
-                                          << "\u00F1and\u00FA";
+        QTest::newRow("unknown accented")
+            << "\u00F1and\u00FA 1:1" << int(F::NoBook) << "\u00F1and\u00FA";
         QTest::newRow("numbers only") << "3:16" << int(F::Unreadable) << "";
         QTest::newRow("verse without chapter") << "John :16" << int(F::Unreadable) << "";
         QTest::newRow("trailing words") << "John 3 please" << int(F::Unreadable) << "";
@@ -119,8 +119,7 @@ private Q_SLOTS:
         QCOMPARE(parse_reference(QStringLiteral("1jn 1"), books).reference.conical, 62);
         std::reverse(books.begin(), books.end());
         QCOMPARE(parse_reference(QStringLiteral("j 1"), books).reference.conical, 43);
-        QCOMPARE(parse_reference(QStringLiteral("jn 1"), {}).fault,
-                 ReferenceResult::Fault::NoBook);
+        QCOMPARE(parse_reference(QStringLiteral("jn 1"), {}).fault, ReferenceResult::Fault::NoBook);
     }
 
     void fold_name_folds() {
