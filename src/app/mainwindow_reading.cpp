@@ -113,9 +113,9 @@ void MainWindow::_after_move(const std::array<Place, 2>& before) {
             _history[index].left(before[index]);
         }
         if (pane.pending_verse) {
-            pane.marked_verse = pane.pending_verse;
+            _state.marked_verses[index] = pane.pending_verse;
         } else if (moved) {
-            pane.marked_verse.reset();
+            _state.marked_verses[index].reset();
         }
     }
     _update_history_buttons();

@@ -19,8 +19,6 @@ struct PaneState {
     int conical = 1;
     int chapter = 1;
     std::optional<int> pending_verse;
-    // The verse a jump led to, marked in the text until the pane moves on; never saved.
-    std::optional<int> marked_verse;
 };
 
 inline constexpr const char* NO_EDITIONS_MESSAGE = "The Bible database has no editions.";
@@ -48,6 +46,9 @@ public:
     QString font_key = QStringLiteral("literata");
     int font_size = 16;
     std::array<PaneState, 2> panes;
+    // Per pane, the verse a jump led to, marked in the text until the pane moves on; never
+    // saved.
+    std::array<std::optional<int>, 2> marked_verses;
 
     // Throws std::runtime_error with the system's message when the file cannot be written;
     // the state in memory stays as it is.

@@ -79,7 +79,8 @@ void AppState::go_to_reference(const Reference& reference) {
 
 Place AppState::place(int pane_index) const {
     const PaneState& pane = panes[pane_index];
-    return Place{pane.edition_id, pane.conical, pane.chapter, pane.marked_verse};
+    return Place{pane.edition_id, pane.conical, pane.chapter,
+                 marked_verses[pane_index < 1 ? 0 : 1]};
 }
 
 void AppState::go_to_place(int pane_index, const Place& target) {

@@ -372,7 +372,8 @@ private Q_SLOTS:
         using Stop = std::tuple<QString, int, int, int>;  // edition, book, chapter, marked
         auto here = [&] {
             const PaneState& pane = f.state->panes[0];
-            return Stop{pane.edition_id, pane.conical, pane.chapter, pane.marked_verse.value_or(0)};
+            return Stop{pane.edition_id, pane.conical, pane.chapter,
+                        f.state->marked_verses[0].value_or(0)};
         };
         const QList<Stop> way_back = {{QStringLiteral("DOVI_Re"), 40, 2, 0},
                                       {QStringLiteral("DOVI_Re"), 40, 1, 7},
