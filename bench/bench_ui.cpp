@@ -123,6 +123,10 @@ struct Reader {
             s.set_chapter(scenario.chapter);
         });
         bench::PaintWatch watch(visible_viewports());
+        // A pane already at the place keeps what it shows and is not drawn again.
+        for (QWidget* viewport : visible_viewports()) {
+            viewport->update();
+        }
         bench::wait_painted(watch);
         bench::settle();
         if (state->panes[0].conical != scenario.conical ||

@@ -4,6 +4,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "repo.h"
 
@@ -73,6 +74,15 @@ bool names_match(const NamedBook& book, const QString& typed) {
 }  // namespace
 
 QString fold_name(const QString& text) {
+    // Names already folded (the state keeps them so) come back as they are, cheaply: each
+    // reference is matched against every name of every book.
+    const bool folded_already = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+               (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    });
+    if (folded_already) {
+        return text;
+    }
     const QString decomposed = text.normalized(QString::NormalizationForm_KD);
     QString folded;
     folded.reserve(decomposed.size());

@@ -18,6 +18,14 @@ std::optional<Reference> AppState::resolve_reference(const QString& text, QStrin
     };
     if (!_named_books) {
         _named_books = named_books(*repo);
+        // Folded once here rather than at every reference; the first name stays as the
+        // store gives it, for messages.
+        for (NamedBook& book : *_named_books) {
+            for (qsizetype i = 1; i < book.names.size(); ++i) {
+                book.names[i] = fold_name(book.names[i]);
+            }
+            book.names.append(fold_name(book.names.first()));
+        }
     }
     const ReferenceResult result = parse_reference(text, *_named_books);
     switch (result.fault) {
