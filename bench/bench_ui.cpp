@@ -7,6 +7,9 @@
 //   right_key/split/gen1, right_key/split/ps118
 //       the same with split, locked panes: the default edition left, the second shipped
 //       edition right, until both panes have painted
+//   goto_enter/single/gen1
+//       Enter in the go-to field holding "gen 2", from Genesis 1 in a single pane, until the
+//       pane has painted Genesis 2 (the same document as the Right key's, so the same floor)
 //   search_dialog/100_hits
 //       the end of the search dialog's pause (its timer's slot) for a common word, until
 //       the result list has painted its 100 hits
@@ -120,6 +123,10 @@ struct Reader {
             s.set_chapter(scenario.chapter);
         });
         bench::PaintWatch watch(visible_viewports());
+        // A pane already at the place keeps what it shows and is not drawn again.
+        for (QWidget* viewport : visible_viewports()) {
+            viewport->update();
+        }
         bench::wait_painted(watch);
         bench::settle();
         if (state->panes[0].conical != scenario.conical ||
@@ -157,6 +164,41 @@ void BM_right_key(benchmark::State& state, Scenario scenario) {
             state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
             if (reader->state->panes[0].chapter != scenario.chapter + 1) {
                 state.SkipWithError("the Right key did not move the pane");
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void BM_goto_enter(benchmark::State& state) {
+    try {
+        const Scenario& scenario = SCENARIOS[0];
+        auto* field = reader->window->findChild<QLineEdit*>(QStringLiteral("gotoField"));
+        if (field == nullptr) {
+            throw std::runtime_error("no go-to field");
+        }
+        bool warm = false;
+        for (auto _ : state) {
+            // One untimed go first, as for the Right key.
+            for (int pass = warm ? 1 : 0; pass < 2; ++pass) {
+                reader->place(scenario);
+                field->setFocus(Qt::ShortcutFocusReason);
+                field->setText(QStringLiteral("gen 2"));
+                bench::settle();
+                bench::PaintWatch watch(reader->visible_viewports());
+                const auto start = std::chrono::steady_clock::now();
+                QTest::keyClick(field, Qt::Key_Return);
+                bench::wait_painted(watch);
+                const auto stop = std::chrono::steady_clock::now();
+                if (pass == 1) {
+                    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+                }
+            }
+            warm = true;
+            if (reader->state->panes[0].conical != 1 || reader->state->panes[0].chapter != 2) {
+                state.SkipWithError("Enter did not move the pane to Genesis 2");
                 break;
             }
         }
@@ -272,6 +314,10 @@ int main(int argc, char** argv) {
                     ->Iterations(1)
                     ->Unit(benchmark::kMillisecond);
             }
+            benchmark::RegisterBenchmark("goto_enter/single/gen1", BM_goto_enter)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark("search_dialog/100_hits", BM_search_dialog)
                 ->UseManualTime()
                 ->Iterations(1)

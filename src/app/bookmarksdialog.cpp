@@ -39,6 +39,9 @@ BookmarksDialog::BookmarksDialog(AppState& app_state, QWidget* parent)
     layout->addLayout(header);
 
     list = new QListWidget;
+    // Long verses wrap rather than scroll sideways.
+    list->setWordWrap(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(list, 1);
 
     auto* remove = new QPushButton(QStringLiteral("Remove Selected Bookmark"));

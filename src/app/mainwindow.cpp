@@ -50,6 +50,8 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
         connect(pane, &ReaderPane::activation_requested, this, &MainWindow::set_active_pane);
         connect(pane, &ReaderPane::navigation_requested, this, &MainWindow::navigate);
         connect(pane, &ReaderPane::bookmarks_changed, this, &MainWindow::refresh_all);
+        connect(pane, &ReaderPane::zoom_requested, this, &MainWindow::zoom);
+        connect(pane, &ReaderPane::history_requested, this, &MainWindow::step_history);
     }
 
     _splitter = new QSplitter(Qt::Horizontal);
@@ -61,6 +63,7 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     central_layout->addWidget(_splitter, 1);
 
     auto* bar = new QHBoxLayout;
+    _build_reading_tools(bar);
     _first = tool_button(QStringLiteral("|\u2039"));
     _first->setObjectName(QStringLiteral("firstButton"));
     _previous = tool_button(QStringLiteral("\u2039\u2039"));
@@ -135,6 +138,7 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     connect(right_action, &QAction::triggered, this,
             [this] { navigate([](AppState& s) { s.next_chapter(); }); });
     addAction(right_action);
+    _add_reading_shortcuts();
 
     // Without the font the chapter style falls back to Georgia, then any serif. Added
     // after the widgets are made and before the first chapter: start-up may still be
@@ -153,12 +157,15 @@ void MainWindow::set_active_pane(int index) {
     }
     // The pane is active in memory even when the settings file cannot be written.
     ui::guarded(this, [&] { _state.set_active(index); });
+    _update_history_buttons();
     refresh_all();
 }
 
 void MainWindow::navigate(const StateAction& action) {
+    const std::array<Place, 2> before{_state.place(0), _state.place(1)};
     // A failed save leaves the move in memory, so the window shows it all the same.
     ui::guarded(this, [&] { action(_state); });
+    _after_move(before);
     refresh_all();
 }
 

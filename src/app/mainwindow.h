@@ -8,6 +8,8 @@
 #include "state.h"
 
 class BookmarksDialog;
+class GotoBox;
+class QHBoxLayout;
 class RandomizerDialog;
 class ReaderPane;
 class SearchDialog;
@@ -21,8 +23,8 @@ class QSlider;
 // carry object names for the style sheet and for tests: "readerSplitter", "readerPane0/1",
 // "firstButton", "previousButton", "nextButton", "lastButton", "chapterLabel",
 // "chapterSlider", "chapterCountLabel", "splitButton", "lockButton", "searchButton",
-// "bookmarksButton", "randomButton", "settingsButton"; the open search dialog is
-// "searchDialog".
+// "bookmarksButton", "randomButton", "settingsButton", "backButton", "forwardButton",
+// "gotoBox"; the open search dialog is "searchDialog".
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -47,11 +49,35 @@ public:
     void open_randomizer();
     void open_settings();
 
+    // Reading aids (mainwindow_reading.cpp).
+    // Moves to a typed reference, or shows beside the go-to field why it cannot.
+    void go_to_reference(const QString& text);
+    // One place back (-1) or forward (1) in the active pane's history.
+    void step_history(int step);
+    // The reading size one step larger (1) or smaller (-1), or back to the default (0).
+    void zoom(int step);
+    const PlaceHistory& history(int pane_index) const { return _history[pane_index < 1 ? 0 : 1]; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The mouse's back and forward buttons outside the text.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void _build_reading_tools(QHBoxLayout* bar);
+    void _add_reading_shortcuts();
+    // After a move: the panes that left their chapter remember where they were, and the
+    // verse a jump led to is marked until the next move.
+    void _after_move(const std::array<Place, 2>& before);
+    void _update_history_buttons();
+
     AppState& _state;
+    std::array<PlaceHistory, 2> _history;
+    GotoBox* _goto = nullptr;
+    QToolButton* _back_button = nullptr;
+    QToolButton* _forward_button = nullptr;
+    // Set while stepping through the history, which keeps its own lists.
+    bool _replaying = false;
     QPointer<SearchDialog> _search_dialog;
     std::array<ReaderPane*, 2> _panes{};
     QSplitter* _splitter = nullptr;

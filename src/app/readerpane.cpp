@@ -1,10 +1,9 @@
 // The reading pane: its selectors, the chapter document, and the commands it asks for.
 #include "readerpane.h"
 
-#include <cmath>
-
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -19,70 +18,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "chaptertext.h"
 #include "state.h"
 #include "themes.h"
 #include "uiutil.h"
-
-QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
-                     const QString& font_key, int font_size, bool dark_mode) {
-    const Palette& colours = palette(dark_mode);
-    const QLatin1String text_color(colours.chapter_text);
-    const QLatin1String num_color(colours.verse_number);
-    const QLatin1String bookmarked_color(colours.bookmarked_number);
-    const QLatin1String empty_color(colours.empty_note);
-    const QString family = font_key == QLatin1String("literata") ? QStringLiteral("Literata")
-                                                                 : QStringLiteral("Georgia");
-    // The whole part of size * 0.75, never below 10; in double, since a hand-edited size may
-    // be any int.
-    const int num_size = std::max(10, static_cast<int>(std::floor(font_size * 0.75)));
-
-    QString style;
-    style += QStringLiteral(
-                 "body { color: %1; font-family: '%2', Georgia, serif; font-size: %3px; "
-                 "line-height: 1.6; }\n")
-                 .arg(text_color, family, QString::number(font_size));
-    style += QStringLiteral("p { margin: 0 0 12px 0; }\n");
-    style += QStringLiteral(
-                 "a.num { color: %1; font-weight: 700; font-size: %2px; text-decoration: none; "
-                 "}\n")
-                 .arg(num_color, QString::number(num_size));
-    style += QStringLiteral("a.bookmarked { color: %1; }\n").arg(bookmarked_color);
-    style += QStringLiteral(".empty { color: %1; text-align: center; margin-top: 40px; }\n")
-                 .arg(empty_color);
-
-    QString body;
-    if (verses.isEmpty()) {
-        body = QStringLiteral("<p class='empty'>Not available in this edition</p>");
-    } else {
-        // One buffer for the whole chapter, written in place: this runs at every chapter step.
-        qsizetype length = 0;
-        for (const Verse& verse : verses) {
-            length += verse.text.size() + 112;
-        }
-        body.reserve(length);
-        for (const Verse& verse : verses) {
-            const QString num = QString::number(verse.num);
-            if (!body.isEmpty()) {
-                body += QLatin1Char('\n');
-            }
-            body += QLatin1String("<p id='v");
-            body += num;
-            body += QLatin1String("'><a name='v");
-            body += num;
-            body += bookmarked.contains(verse.num) ? QLatin1String("'></a><a class='num bookmarked")
-                                                   : QLatin1String("'></a><a class='num");
-            body += QLatin1String("' href='bookmark:");
-            body += num;
-            body += QLatin1String("'>");
-            body += num;
-            body += QLatin1String("</a> ");
-            body += html_escape(verse.text);
-            body += QLatin1String("</p>");
-        }
-    }
-    return QStringLiteral("<html><head><style>\n") + style +
-           QStringLiteral("</style></head><body>\n") + body + QStringLiteral("\n</body></html>");
-}
 
 namespace {
 
@@ -149,6 +88,17 @@ ReaderPane::ReaderPane(int pane_index, AppState& app_state, QWidget* parent)
     chapter_combo = new QComboBox;
     chapter_combo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     next_chapter = tool_button(QStringLiteral("\u203A"));
+
+    // The glyphs say little on their own.
+    for (auto [button, words] :
+         {std::pair{prev_book, "Previous book"}, std::pair{next_book, "Next book"},
+          std::pair{prev_chapter, "Previous chapter"}, std::pair{next_chapter, "Next chapter"}}) {
+        button->setToolTip(QString::fromLatin1(words));
+        button->setAccessibleName(QString::fromLatin1(words));
+    }
+    edition_combo->setAccessibleName(QStringLiteral("Edition"));
+    book_combo->setAccessibleName(QStringLiteral("Book"));
+    chapter_combo->setAccessibleName(QStringLiteral("Chapter"));
 
     header_layout->addWidget(edition_combo);
     header_layout->addWidget(prev_book);
@@ -237,6 +187,8 @@ void ReaderPane::refresh() {
     set_items(book_combo, book_items);
     const int book_at = book_combo->findData(pane.conical);
     book_combo->setCurrentIndex(book_at >= 0 ? book_at : 0);
+    // A narrow pane cuts long names short; the tooltip shows the whole name.
+    book_combo->setToolTip(book_combo->currentText());
 
     // One item per chapter the book has, never one per number up to the highest: a stored
     // number is no measure of how many there are.
@@ -262,19 +214,45 @@ void ReaderPane::_render_verses() {
     PaneState& pane = state.panes[index];
     const QList<Verse> verses = state.verses(index);
     const QSet<int> bookmarked = state.bookmarked_verses(index);
-    _html = chapter_html(verses, bookmarked, state.font_key, state.font_size, state.dark_mode);
-    browser->setHtml(_html);
-
+    QString html = chapter_html(verses, bookmarked, state.font_key, state.font_size,
+                                state.dark_mode, state.marked_verses[index]);
+    const Place here = state.place(index);
+    // The same chapter drawn again (the pane made active, a bookmark, the look or the size
+    // changed) keeps the reader's place; only a new chapter starts at the top.
+    const bool same_chapter = _shown && _shown->same_chapter(here);
+    _shown = here;
     if (pane.pending_verse) {
         const int verse = *pane.pending_verse;
         pane.pending_verse.reset();
-        // The document is laid out by the time the event loop comes round again.
-        QTimer::singleShot(0, browser, [target = browser, verse] {
-            target->scrollToAnchor(QStringLiteral("v%1").arg(verse));
-        });
-    } else {
-        browser->verticalScrollBar()->setValue(0);
+        if (html != _html) {
+            _html = std::move(html);
+            browser->setHtml(_html);
+        }
+        // A little above the verse, so that it stands near the top with a line of air.
+        const int air = -state.font_size / 2;
+        scroll_to_verse(browser, verse, air);
+        // The view may not have its final size yet when the window is being built.
+        QTimer::singleShot(0, browser,
+                           [target = browser, verse, air] { scroll_to_verse(target, verse, air); });
+        return;
     }
+    if (same_chapter) {
+        if (html == _html) {
+            return;
+        }
+        const ViewPlace place = view_place(browser);
+        _html = std::move(html);
+        browser->setHtml(_html);
+        if (place.verse != 0) {
+            scroll_to_verse(browser, place.verse, place.offset);
+        } else {
+            browser->verticalScrollBar()->setValue(0);
+        }
+        return;
+    }
+    _html = std::move(html);
+    browser->setHtml(_html);
+    browser->verticalScrollBar()->setValue(0);
 }
 
 void ReaderPane::open_verse_action(const QUrl& url) {
@@ -351,8 +329,24 @@ void ReaderPane::mousePressEvent(QMouseEvent* event) {
 }
 
 bool ReaderPane::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusIn) {
+    if (_reading_event(watched, event)) {
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
         Q_EMIT activation_requested(index);
+    } else if (event->type() == QEvent::FocusIn) {
+        // Only the reader's own focus change: the window coming back to the front, or a
+        // popup or dialog closing, hands the focus back to where it was and changes nothing.
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+            case Qt::MouseFocusReason:
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::ShortcutFocusReason:
+                Q_EMIT activation_requested(index);
+                break;
+            default:
+                break;
+        }
     }
     // Never consumed: the press or focus goes on to its receiver.
     return QWidget::eventFilter(watched, event);

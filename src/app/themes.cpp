@@ -61,6 +61,7 @@ const Palette LIGHT{
     .bookmarked_number = "#9b6b1f",
     .empty_note = "#767d78",
     .edition_note = "#888",
+    .target_verse = "#f3e6c4",
 };
 
 const Palette DARK{
@@ -113,6 +114,7 @@ const Palette DARK{
     .bookmarked_number = "#d2ad62",
     .empty_note = "#9fa8a2",
     .edition_note = "#888",
+    .target_verse = "#3b3626",
 };
 
 // Object names and the dynamic property "active" are set by the window and the panes. Each
@@ -330,8 +332,8 @@ QString style_sheet(const Palette& colours) {
                 continue;
             }
             qsizetype end = i + 1;
-            while (end < line.size() && (std::islower(static_cast<unsigned char>(line[end])) ||
-                                         line[end] == '_')) {
+            while (end < line.size() &&
+                   (std::islower(static_cast<unsigned char>(line[end])) || line[end] == '_')) {
                 ++end;
             }
             const Role role = role_named(line.mid(i + 1, end - i - 1));

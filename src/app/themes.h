@@ -53,11 +53,12 @@ struct Palette {
     const char* selected_item_text;
     const char* browser_text;  // text of the reading view; empty: inherited
 
-    const char* chapter_text;  // reading text of a chapter
-    const char* verse_number;  // verse numbers
+    const char* chapter_text;       // reading text of a chapter
+    const char* verse_number;       // verse numbers
     const char* bookmarked_number;  // numbers of bookmarked verses
-    const char* empty_note;  // "not available" note of an empty chapter
-    const char* edition_note;  // edition line under a random verse
+    const char* empty_note;         // "not available" note of an empty chapter
+    const char* edition_note;       // edition line under a random verse
+    const char* target_verse;       // background of the verse a jump led to
 };
 
 // The palette of the given look.

@@ -110,6 +110,7 @@ struct Seams {
     std::optional<QString> next_file_name;
     bool recording = false;
     QStringList messages;
+    QStringList questions;
 };
 
 Seams& seams() {
@@ -123,6 +124,9 @@ QMessageBox::StandardButton question(QWidget* parent, const QString& title, cons
                                      QMessageBox::StandardButtons buttons,
                                      QMessageBox::StandardButton default_button) {
     auto& s = seams();
+    if (s.recording) {
+        s.questions.append(title + QStringLiteral(": ") + text);
+    }
     if (s.next_answer) {
         const auto answer = *s.next_answer;
         s.next_answer.reset();
@@ -185,6 +189,11 @@ QStringList recorded_messages() {
 
 void clear_recorded_messages() {
     seams().messages.clear();
+    seams().questions.clear();
+}
+
+QStringList recorded_questions() {
+    return seams().questions;
 }
 
 }  // namespace ui

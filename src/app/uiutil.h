@@ -51,7 +51,9 @@ void set_next_answer(QMessageBox::StandardButton answer);
 void set_next_file_name(const QString& path);
 void set_recording(bool on);
 QStringList recorded_messages();  // "title: text" per box, oldest first
-void clear_recorded_messages();
+void clear_recorded_messages();   // and the recorded questions
+// Questions asked while recording is on, answered or not: "title: text", oldest first.
+QStringList recorded_questions();
 
 // Runs f; an exception that escapes it is shown in a critical message box instead of
 // crossing the event loop. Returns whether f completed.

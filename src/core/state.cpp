@@ -179,6 +179,7 @@ void AppState::refresh_editions(bool write) {
         throw std::runtime_error(NO_EDITIONS_MESSAGE);
     }
     editions = std::move(installed);
+    _named_books.reset();
     const QString& fallback = editions.first().id;
     for (PaneState& pane : panes) {
         const bool present = std::any_of(editions.cbegin(), editions.cend(),

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "history.h"
+#include "reference.h"
 #include "repo.h"
 
 class JsonFileWriter;
@@ -48,6 +50,9 @@ public:
     std::array<PaneState, 2> panes;
     // The search dialog's options, kept for the run only: the settings file does not hold them.
     SearchOptions search_options;
+    // Per pane, the verse a jump led to, marked in the text until the pane moves on; never
+    // saved.
+    std::array<std::optional<int>, 2> marked_verses;
 
     // Throws std::runtime_error with the system's message when the file cannot be written;
     // the state in memory stays as it is. Once write_in_background() was called, the file is
@@ -77,6 +82,25 @@ public:
     void go_to_random_verse(const QString& edition_id, int conical, int chapter, int verse);
 
     void _clamp_pane(PaneState& pane);
+
+    // Reading aids (state_reading.cpp), each move ending in one save() like the others.
+
+    // The reading sizes the settings offer, and the size a fresh settings file has.
+    static constexpr int MIN_FONT_SIZE = 10;
+    static constexpr int MAX_FONT_SIZE = 28;
+    static constexpr int DEFAULT_FONT_SIZE = 16;
+    // Sets font_size, kept within the offered sizes.
+    void set_font_size(int size);
+    // Reads a typed reference against the books of every installed edition and checks it
+    // against the active pane's edition. Returns the reference, or a short message saying
+    // why it leads nowhere.
+    std::optional<Reference> resolve_reference(const QString& text, QString* message) const;
+    // Moves the target panes to the book and chapter, and to the verse when there is one.
+    void go_to_reference(const Reference& reference);
+    // Where pane pane_index stands, with the verse marked there.
+    Place place(int pane_index) const;
+    // Moves pane pane_index alone to place; its verse, if any, becomes the target.
+    void go_to_place(int pane_index, const Place& place);
 
     // The store behind the state (state_store.cpp). Failures of the store reach the caller
     // as std::exception carrying the store's own message.
@@ -120,6 +144,9 @@ public:
 private:
     std::unique_ptr<BibleRepo> repo;
     std::unique_ptr<JsonFileWriter> writer;
+    // The book names typed references are read against, made at the first use and again
+    // after the edition list changes.
+    mutable std::optional<QList<NamedBook>> _named_books;
 };
 
 // The edition texts of the selectors and dialogs.

@@ -6,9 +6,9 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QImage>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSlider>
@@ -20,8 +20,8 @@
 #include <future>
 
 #include "searchdialog.h"
-#include "uiutil.h"
 #include "themes.h"
+#include "uiutil.h"
 #include "windowfixture.h"
 
 using winfix::Fixture;
@@ -133,8 +133,14 @@ private Q_SLOTS:
             shortcuts << action->shortcut().toString();
             QCOMPARE(action->shortcutContext(), Qt::WindowShortcut);
         }
-        QCOMPARE(shortcuts, (QStringList{QKeySequence(QKeySequence::Find).toString(),
-                                         QStringLiteral("Left"), QStringLiteral("Right")}));
+        // The three of the bar first; the reading aids' keys follow them.
+        QCOMPARE(shortcuts.mid(0, 3),
+                 (QStringList{QKeySequence(QKeySequence::Find).toString(), QStringLiteral("Left"),
+                              QStringLiteral("Right")}));
+        QCOMPARE(shortcuts.mid(3),
+                 (QStringList{QStringLiteral("Ctrl+L"), QStringLiteral("Alt+Left"),
+                              QStringLiteral("Alt+Right"), QStringLiteral("Ctrl++"),
+                              QStringLiteral("Ctrl+-"), QStringLiteral("Ctrl+0")}));
     }
 
     void commands_move_and_write_settings_data() {
@@ -400,15 +406,16 @@ private Q_SLOTS:
         QCOMPARE(active->value(), 80);
         QCOMPARE(f.state->active_pane, 0);
 
-        // Every refresh ends with the other pane at the active pane's value.
+        // Every refresh ends with the other pane at the active pane's value; the same
+        // chapters drawn again keep their place.
         w.refresh_all();
-        QCOMPARE(active->value(), 0);
-        QCOMPARE(other->value(), 0);
+        QCOMPARE(active->value(), 80);
+        QCOMPARE(other->value(), 80);
 
         // Unlocked: no mirroring.
         QTest::mouseClick(f.ui().lock_button, Qt::LeftButton);
         active->setValue(50);
-        QCOMPARE(other->value(), 0);
+        QCOMPARE(other->value(), 80);
     }
 
     void pending_verse_scrolls_once() {
@@ -419,7 +426,11 @@ private Q_SLOTS:
         QVERIFY(!f.state->panes[0].pending_verse.has_value());
         QScrollBar* bar = f.pane(0).browser->verticalScrollBar();
         QTRY_VERIFY(bar->value() > 0);
+        // Drawn again, the chapter keeps its place; the next chapter starts at the top.
+        const int at_verse = bar->value();
         w.refresh_all();
+        QCOMPARE(bar->value(), at_verse);
+        w.navigate([](AppState& s) { s.next_chapter(); });
         QCOMPARE(bar->value(), 0);
     }
 
@@ -509,7 +520,6 @@ private Q_SLOTS:
         QCOMPARE(next, 1);
         QVERIFY(QFontDatabase::applicationFontFamilies(0).contains(QStringLiteral("DejaVu Sans")));
     }
-
 
     void settings_naming_what_is_gone_data() {
         QTest::addColumn<QString>("edition");

@@ -255,8 +255,8 @@ private Q_SLOTS:
         QVERIFY(f.state->store().is_bookmarked(QStringLiteral("DOVI_Re"), 1, 1, 2));
         QCOMPARE(bookmark_rows(*f.state), 1);
         QVERIFY(pane.html().contains(QStringLiteral("class='num bookmarked' href='bookmark:2'")));
-        // Every visible pane is redrawn and back at the top.
-        QCOMPARE(other->value(), 0);
+        // Every visible pane is redrawn and keeps its place.
+        QCOMPARE(other->value(), 60);
 
         ui::set_next_answer(QMessageBox::Yes);
         QTest::mouseClick(pane.browser->viewport(), Qt::LeftButton, {},

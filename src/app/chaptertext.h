@@ -1,0 +1,36 @@
+#pragma once
+// Finding verses in a shown chapter, and the plain text copied from it with its reference.
+
+#include <QString>
+#include <QTextBlock>
+
+class QTextBrowser;
+class QTextCursor;
+class QTextDocument;
+
+// The verse number of a paragraph of the chapter document; 0 for anything else.
+int verse_of_block(const QTextBlock& block);
+// The paragraph of a verse; an invalid block when the chapter has no such verse.
+QTextBlock block_of_verse(const QTextDocument* document, int verse);
+// The verse at the top of the browser's view, and how far the view is scrolled into it.
+struct ViewPlace {
+    int verse = 0;
+    int offset = 0;
+};
+ViewPlace view_place(const QTextBrowser* browser);
+// Scrolls the browser so that verse stands offset pixels above the top of the view; a
+// verse the chapter lacks leaves the view as it is. Lays the document out first.
+void scroll_to_verse(QTextBrowser* browser, int verse, int offset);
+
+// "John 3:16 (DOVI_Re)", or "John 3:16–18 (DOVI_Re)" when last is after first.
+QString verse_reference(const QString& book_name, int chapter, int first, int last,
+                        const QString& edition_id);
+// The verse's text without its number, then its reference on a line of its own.
+QString verse_copy_text(const QTextBlock& block, const QString& book_name, int chapter,
+                        const QString& edition_id);
+// The selected text as shown (verse numbers kept when it spans verses), then the reference
+// of the verses it touches; an empty string when nothing is selected.
+QString selection_copy_text(const QTextCursor& selection, const QString& book_name, int chapter,
+                            const QString& edition_id);
+// Whether the selection reaches over more than one verse.
+bool spans_verses(const QTextCursor& selection);

@@ -1,0 +1,31 @@
+#pragma once
+// The small "go to a reference" field of the bottom bar, with the note it shows beside it.
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+// A field that sends the typed reference on Enter and shows a short note when it led
+// nowhere. Its parts are named "gotoField" and "gotoMessage".
+class GotoBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit GotoBox(QWidget* parent = nullptr);
+
+    QLineEdit* field = nullptr;
+    QLabel* message = nullptr;
+
+    // Focuses the field with its text selected, ready to be typed over.
+    void start();
+    // Shows why the last reference led nowhere; an empty text hides the note.
+    void show_message(const QString& text);
+
+Q_SIGNALS:
+    void submitted(const QString& text);
+    // Escape: the reader gives up; the window hands the focus back to the text.
+    void dismissed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
