@@ -68,8 +68,7 @@ Locations Locations::from_executable() {
         return Locations(app_root);
     }
     // Named here rather than by AppDataLocation, which follows the application's name.
-    const QString user_data =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString user_data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (user_data.isEmpty()) {
         throw std::runtime_error("Cannot find the user's data folder");
     }

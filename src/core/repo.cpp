@@ -282,10 +282,12 @@ QList<SearchHit> BibleRepo::search(const QString& edition_id, const QString& que
     select.bind(3, limit);
     QList<SearchHit> result;
     while (select.executeStep()) {
-        result.append(
-            SearchHit{select.getColumn("conical").getInt(), text_of(select.getColumn("book_name")),
-                      select.getColumn("chapter").getInt(), select.getColumn("verse").getInt(),
-                      text_of(select.getColumn("verse_text")), {}});
+        result.append(SearchHit{select.getColumn("conical").getInt(),
+                                text_of(select.getColumn("book_name")),
+                                select.getColumn("chapter").getInt(),
+                                select.getColumn("verse").getInt(),
+                                text_of(select.getColumn("verse_text")),
+                                {}});
     }
     return result;
 }

@@ -60,8 +60,7 @@ using ByteRanges = std::vector<std::pair<std::size_t, std::size_t>>;
 
 // Whether [begin, end) matches; when ranges is given, every match goes into it (offsets from
 // begin), overlapping ones included.
-bool match_span(const char* begin, const char* end, const Prepared& prepared,
-                ByteRanges* ranges);
+bool match_span(const char* begin, const char* end, const Prepared& prepared, ByteRanges* ranges);
 
 // The matched ranges of text in UTF-16 units, joined where they overlap; no value when the
 // text does not match.

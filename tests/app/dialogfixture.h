@@ -16,8 +16,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "fixturedb.h"
 #include "bookmarksdialog.h"
+#include "fixturedb.h"
 #include "mainwindow.h"
 #include "randomizerdialog.h"
 #include "repo.h"

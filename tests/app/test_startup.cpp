@@ -141,9 +141,9 @@ private Q_SLOTS:
         std::filesystem::copy_file(QFile::encodeName(app.executable).toStdString(),
                                    odd / "viravedad");
         std::filesystem::permissions(odd / "viravedad", std::filesystem::perms::owner_all);
-        std::filesystem::copy_file(QFile::encodeName(app.path(QStringLiteral("resources/DOVI_Re.db")))
-                                       .toStdString(),
-                                   odd / "resources" / "DOVI_Re.db");
+        std::filesystem::copy_file(
+            QFile::encodeName(app.path(QStringLiteral("resources/DOVI_Re.db"))).toStdString(),
+            odd / "resources" / "DOVI_Re.db");
         const QString elsewhere = app.dir.filePath(QStringLiteral("elsewhere"));
         QDir().mkpath(elsewhere);
         const QString link = QDir(elsewhere).filePath(QStringLiteral("viravedad"));
@@ -195,7 +195,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("first_line_start");
         QTest::newRow("help") << QStringList{QStringLiteral("--help")} << QStringLiteral("Usage:");
-        QTest::newRow("short help") << QStringList{QStringLiteral("-h")} << QStringLiteral("Usage:");
+        QTest::newRow("short help")
+            << QStringList{QStringLiteral("-h")} << QStringLiteral("Usage:");
         QTest::newRow("version") << QStringList{QStringLiteral("--version")}
                                  << QStringLiteral("Vira Vedad ");
         QTest::newRow("version after a Qt option")

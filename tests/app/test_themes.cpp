@@ -52,8 +52,8 @@ private Q_SLOTS:
     void chapter_colours_follow_the_palette() {
         QFETCH(bool, dark);
         const Palette& colours = palette(dark);
-        const QString html = chapter_html({Verse{1, QStringLiteral("Text")}}, {1}, "literata", 16,
-                                          dark);
+        const QString html =
+            chapter_html({Verse{1, QStringLiteral("Text")}}, {1}, "literata", 16, dark);
         for (const char* colour : {colours.chapter_text, colours.verse_number,
                                    colours.bookmarked_number, colours.empty_note}) {
             QVERIFY2(html.contains(QLatin1String(colour)), colour);

@@ -2,9 +2,9 @@
 
 // Small edition databases in the shipped layout, built in the test itself.
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <QDir>
 #include <QString>
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -106,8 +106,8 @@ inline void write_edition_db(const QString& path, const std::vector<BookRow>& bo
 }
 
 // Verses 1..verses_per_chapter for chapters 1..chapters of one book, text "{id} b c:v".
-inline std::vector<VerseRow> chapter_block(const std::string& edition_id, int conical,
-                                           int chapters, int verses_per_chapter) {
+inline std::vector<VerseRow> chapter_block(const std::string& edition_id, int conical, int chapters,
+                                           int verses_per_chapter) {
     std::vector<VerseRow> rows;
     for (int c = 1; c <= chapters; ++c) {
         for (int v = 1; v <= verses_per_chapter; ++v) {

@@ -33,8 +33,8 @@ inline QString pane_text(const PaneState& pane) {
 
 // Starts program with arguments and waits for its end; false when it did not start or end
 // within timeout_ms.
-inline bool run_to_end(QProcess& process, const QString& program,
-                       const QStringList& arguments = {}, int timeout_ms = 30000) {
+inline bool run_to_end(QProcess& process, const QString& program, const QStringList& arguments = {},
+                       int timeout_ms = 30000) {
     process.start(program, arguments);
     return process.waitForFinished(timeout_ms);
 }

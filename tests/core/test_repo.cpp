@@ -238,12 +238,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("first_name");  // of E's first book after the change
         QTest::addColumn<int>("count");
-        QTest::newRow("own name added by another connection") << "other names" << "Bereshit" << 2;
-        QTest::newRow("verses added by another connection") << "other verses" << "Genesis" << 3;
-        QTest::newRow("own name added through the store") << "own names" << "Bereshit" << 2;
-        QTest::newRow("book dropped through the store") << "own delete" << "Exodus" << 1;
-        QTest::newRow("edition replaced through the store") << "merge" << "Im Anfang" << 1;
-        QTest::newRow("change rolled back") << "rollback" << "Genesis" << 2;
+        QTest::newRow("own name added by another connection") << "other names"
+                                                              << "Bereshit" << 2;
+        QTest::newRow("verses added by another connection") << "other verses"
+                                                            << "Genesis" << 3;
+        QTest::newRow("own name added through the store") << "own names"
+                                                          << "Bereshit" << 2;
+        QTest::newRow("book dropped through the store") << "own delete"
+                                                        << "Exodus" << 1;
+        QTest::newRow("edition replaced through the store") << "merge"
+                                                            << "Im Anfang" << 1;
+        QTest::newRow("change rolled back") << "rollback"
+                                            << "Genesis" << 2;
     }
     void book_list_follows_every_change() {
         QFETCH(QString, change);

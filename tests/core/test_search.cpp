@@ -126,8 +126,7 @@ private Q_SLOTS:
         // Whole words: start and end of the text and punctuation are boundaries.
         row("substring in the", QStringLiteral("in the"), opts(false), {"1:1:1", "1:1:3"});
         row("whole in the", QStringLiteral("in the"), opts(false, true), {"1:1:1"});
-        row("substring love", QStringLiteral("love"), opts(false),
-            {"1:1:5", "1:2:1", "40:1:1"});
+        row("substring love", QStringLiteral("love"), opts(false), {"1:1:5", "1:2:1", "40:1:1"});
         row("whole love", QStringLiteral("love"), opts(false, true), {"1:2:1", "40:1:1"});
         row("whole at verse end", QStringLiteral("heaven"), opts(false, true), {"1:1:1"});
         row("whole at verse start", QStringLiteral("tobit"), opts(true, true), {"67:1:1"});
@@ -138,10 +137,9 @@ private Q_SLOTS:
         // All words, in any order; with whole words each word whole.
         row("all words", QStringLiteral("amor pr\u00f3jimo"), opts(false, false, true),
             {"1:1:2", "40:1:2"});
-        row("all words reversed", QStringLiteral("  pr\u00f3jimo\tamor "),
-            opts(false, false, true), {"1:1:2", "40:1:2"});
-        row("all words plain accent", QStringLiteral("amor projimo"), opts(false, false, true),
-            {});
+        row("all words reversed", QStringLiteral("  pr\u00f3jimo\tamor "), opts(false, false, true),
+            {"1:1:2", "40:1:2"});
+        row("all words plain accent", QStringLiteral("amor projimo"), opts(false, false, true), {});
         row("all words folded", QStringLiteral("AMOR projimo"), opts(true, false, true),
             {"1:1:2", "40:1:2"});
         row("phrase not all words", QStringLiteral("pr\u00f3jimo amor"), opts(true), {});
@@ -151,23 +149,23 @@ private Q_SLOTS:
         // LIKE's wildcards and its escape character match themselves in every mode.
         for (const bool fold : {false, true}) {
             for (const bool whole : {false, true}) {
-                const QByteArray tag = QByteArray(fold ? "folded" : "plain") +
-                                       (whole ? " whole " : " ");
-                QTest::newRow(tag + "percent") << QStringLiteral("%") << opts(fold, whole)
-                                               << QStringList{"1:1:5"};
-                QTest::newRow(tag + "underscore") << QStringLiteral("t_a") << opts(fold, false)
-                                                  << QStringList{"1:1:5"};
-                QTest::newRow(tag + "backslash") << QStringLiteral("\\") << opts(fold, whole)
-                                                 << QStringList{"1:1:5"};
+                const QByteArray tag =
+                    QByteArray(fold ? "folded" : "plain") + (whole ? " whole " : " ");
+                QTest::newRow(tag + "percent")
+                    << QStringLiteral("%") << opts(fold, whole) << QStringList{"1:1:5"};
+                QTest::newRow(tag + "underscore")
+                    << QStringLiteral("t_a") << opts(fold, false) << QStringList{"1:1:5"};
+                QTest::newRow(tag + "backslash")
+                    << QStringLiteral("\\") << opts(fold, whole) << QStringList{"1:1:5"};
                 QTest::newRow(tag + "wildcard not wild")
                     << QStringLiteral("o%") << opts(fold, whole, true) << QStringList{};
             }
         }
         // Scope: testaments from books.testament, one book, never a book without a row.
-        row("scope old", QStringLiteral("love"), opts(true, false, false, SearchScope::OldTestament),
-            {"1:1:5", "1:2:1"});
-        row("scope new", QStringLiteral("love"), opts(true, false, false, SearchScope::NewTestament),
-            {"40:1:1"});
+        row("scope old", QStringLiteral("love"),
+            opts(true, false, false, SearchScope::OldTestament), {"1:1:5", "1:2:1"});
+        row("scope new", QStringLiteral("love"),
+            opts(true, false, false, SearchScope::NewTestament), {"40:1:1"});
         row("scope dc", QStringLiteral("the"), opts(false, false, false, SearchScope::Deuterocanon),
             {"67:1:1"});
         row("scope book", QStringLiteral("jesus"), opts(true, false, false, SearchScope::Book, 40),
@@ -210,10 +208,10 @@ private Q_SLOTS:
                             SearchOptions options, QList<MatchRange> expected) {
             QTest::newRow(name) << text << query << options << expected;
         };
-        row("folded accent", QStringLiteral("JES\u00daS dijo"), QStringLiteral("jesus"),
-            opts(true), {{0, 5}});
-        row("decomposed keeps its mark", QStringLiteral("a cafe\u0301."), QStringLiteral("caf\u00e9"),
-            opts(true), {{2, 5}});
+        row("folded accent", QStringLiteral("JES\u00daS dijo"), QStringLiteral("jesus"), opts(true),
+            {{0, 5}});
+        row("decomposed keeps its mark", QStringLiteral("a cafe\u0301."),
+            QStringLiteral("caf\u00e9"), opts(true), {{2, 5}});
         row("every whole word", QStringLiteral("Love, love; LOVE! loved"), QStringLiteral("love"),
             opts(false, true), {{0, 4}, {6, 4}, {12, 4}});
         row("all words in text order", QStringLiteral("Jes\u00fas: amor al pr\u00f3jimo, amor"),
@@ -285,14 +283,14 @@ private Q_SLOTS:
         }
         QCOMPARE(positions(repo->search(E, QStringLiteral("love"), folded, 0, 100)),
                  (QStringList{"1:1:5", "2:1:1"}));
-        QCOMPARE(positions(repo->search(QStringLiteral("F"), QStringLiteral("love"), folded, 0,
-                                        100)),
-                 (QStringList{"1:1:1"}));
+        QCOMPARE(
+            positions(repo->search(QStringLiteral("F"), QStringLiteral("love"), folded, 0, 100)),
+            (QStringList{"1:1:1"}));
         repo->remove_edition(E);
         QVERIFY(repo->search(E, QStringLiteral("love"), folded, 0, 100).isEmpty());
-        QCOMPARE(positions(repo->search(QStringLiteral("F"), QStringLiteral("love"), folded, 0,
-                                        100)),
-                 (QStringList{"1:1:1"}));
+        QCOMPARE(
+            positions(repo->search(QStringLiteral("F"), QStringLiteral("love"), folded, 0, 100)),
+            (QStringList{"1:1:1"}));
         QVERIFY(repo->search(QStringLiteral("nobody"), QStringLiteral("love"), folded, 0, 100)
                     .isEmpty());
     }
