@@ -72,6 +72,7 @@ SearchDialog::SearchDialog(AppState& app_state, QWidget* parent)
     layout->addWidget(count);
 
     results = new QListWidget;
+    results->setWordWrap(true);
     results->setResizeMode(QListView::Adjust);
     results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
