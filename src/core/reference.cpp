@@ -130,11 +130,26 @@ ReferenceResult parse_reference(const QString& text, const QList<NamedBook>& boo
         return result;
     }
     result.reference.conical = found->conical;
+    // Numbers count from 1; a zero or one too large for an int names nothing.
+    const auto number = [](const QString& digits) {
+        bool ok = false;
+        const int value = digits.toInt(&ok);
+        return ok && value >= 1 ? std::optional<int>(value) : std::nullopt;
+    };
     if (!match.captured(2).isEmpty()) {
-        result.reference.chapter = match.captured(2).toInt();
+        const std::optional<int> chapter = number(match.captured(2));
+        if (!chapter) {
+            result.fault = ReferenceResult::Fault::Unreadable;
+            return result;
+        }
+        result.reference.chapter = *chapter;
     }
     if (!match.captured(3).isEmpty()) {
-        result.reference.verse = match.captured(3).toInt();
+        result.reference.verse = number(match.captured(3));
+        if (!result.reference.verse) {
+            result.fault = ReferenceResult::Fault::Unreadable;
+            return result;
+        }
     }
     return result;
 }

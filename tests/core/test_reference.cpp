@@ -98,6 +98,8 @@ private Q_SLOTS:
         QTest::newRow("verse without chapter") << "John :16" << int(F::Unreadable) << "";
         QTest::newRow("trailing words") << "John 3 please" << int(F::Unreadable) << "";
         QTest::newRow("huge chapter") << "John 123456" << int(F::Unreadable) << "";
+        QTest::newRow("chapter zero") << "John 0" << int(F::Unreadable) << "";
+        QTest::newRow("verse zero") << "John 3:0" << int(F::Unreadable) << "";
     }
 
     void faults() {
