@@ -1,6 +1,7 @@
 // Where the program's files live, all derived from the application directory.
 #include "locations.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,33 @@ namespace {
 // Byte order of UTF-8 is code point order.
 bool path_less(const QString& a, const QString& b) {
     return a.toUtf8() < b.toUtf8();
+}
+
+// A working database that lost its tables (emptied, overwritten, not a database at all)
+// would otherwise fail later with the engine's bare "no such table".
+void check_working_db(const QString& path) {
+    QString problem;
+    try {
+        // Read-write, so that a hot journal left by a crash is rolled back as usual.
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Statement query(db,
+                                "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
+                                " AND name IN ('books', 'editions', 'verses')");
+        query.executeStep();
+        if (query.getColumn(0).getInt() != 3) {
+            problem = QStringLiteral("it has no edition tables");
+        }
+    } catch (const std::exception& e) {
+        problem = QString::fromUtf8(e.what());
+    }
+    if (!problem.isEmpty()) {
+        throw std::runtime_error(
+            QStringLiteral("The working database %1 is damaged (%2). Move it aside, for "
+                           "example rename it to bible.db.old, and start again: the next start "
+                           "makes a new one from the shipped editions.")
+                .arg(path, problem)
+                .toStdString());
+    }
 }
 
 }  // namespace
@@ -125,6 +153,7 @@ QString Locations::working_db(DigestPrefetch* ahead) const {
     if (!QFileInfo::exists(target)) {
         copy_default_edition(bundled_db(), target);
     }
+    check_working_db(target);
     merge_bundled_databases(*this, target, ahead);
     return target;
 }

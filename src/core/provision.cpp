@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -42,6 +43,15 @@ void copy_default_edition(const QString& source, const QString& target) {
     AtomicFile part(fs_path(target), AtomicFile::Naming::Part, AtomicFile::Swap::Rename);
     std::error_code ec;
     if (!fs::copy_file(fs_path(source), part.path(), fs::copy_options::overwrite_existing, ec)) {
+        // A full disk shows as whatever the copy's last call returned (often an I/O error);
+        // the free space says what the reader can act on.
+        std::error_code ignored;
+        const fs::space_info room = fs::space(part.path().parent_path(), ignored);
+        if (!ignored && room.available < static_cast<std::uintmax_t>(source_stat.st_size)) {
+            throw std::runtime_error(QStringLiteral("Not enough disk space to copy %1 to %2.")
+                                         .arg(source, target)
+                                         .toStdString());
+        }
         fail(system_message(ec));
     }
     // The working database is written to; a read-only shipped file must not make it read-only.

@@ -157,6 +157,24 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(app.dir.filePath(QStringLiteral("data"))));
     }
 
+    // A working database emptied or overwritten names itself and the way out, and is left
+    // as it is for the reader to move aside.
+    void damaged_working_db_is_named() {
+        Installation app(true);
+        QDir(app.root).mkpath(QStringLiteral("data"));
+        const QString db = app.path(QStringLiteral("data/bible.db"));
+        QFile empty(db);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QProcess process;
+        QVERIFY(app.run_to_end(process));
+        QCOMPARE(process.exitCode(), 1);
+        const QString message = last_error_line(process);
+        QVERIFY2(message.contains(db) && message.contains(QStringLiteral("Move it aside")),
+                 qPrintable(message));
+        QCOMPARE(QFileInfo(db).size(), 0);
+    }
+
     void first_start_provisions_the_data_directory() {
         Installation app(true);
         QVERIFY(!QFile::exists(app.path(QStringLiteral("data"))));
