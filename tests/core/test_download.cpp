@@ -184,7 +184,8 @@ private Q_SLOTS:
         QTest::newRow("error on a later line")
             << QByteArray("{\n  \"editions\": [1,\n  ]}") << "(line 3, column 3).";
         QTest::newRow("NUL byte and garbage after the JSON")
-            << QByteArray("{\"editions\": []}\0garbage", 26) << "a NUL byte at line 1, column 17";
+            << QByteArrayLiteral("{\"editions\": []}\0garbage")
+            << "a NUL byte at line 1, column 17";
         QTest::newRow("nested too deep")
             << QByteArray("{\"x\":") + QByteArray(100000, '[') + QByteArray(100000, ']') + "}"
             << "nested more than 64 levels deep";
