@@ -28,6 +28,16 @@ bool path_less(const QString& a, const QString& b) {
 // A working database that lost its tables (emptied, overwritten, not a database at all)
 // would otherwise fail later with the engine's bare "no such table".
 void check_working_db(const QString& path) {
+    // SQLite's default limit on a file name; beyond it the engine only says "unable to open".
+    constexpr qsizetype MAX_PATH_BYTES = 512;
+    if (QFile::encodeName(path).size() > MAX_PATH_BYTES) {
+        throw std::runtime_error(
+            QStringLiteral("The path of the working database %1 is longer than the %2 bytes "
+                           "SQLite accepts. Move the program to a folder with a shorter path.")
+                .arg(path)
+                .arg(MAX_PATH_BYTES)
+                .toStdString());
+    }
     QString problem;
     try {
         // Read-write, so that a hot journal left by a crash is rolled back as usual.

@@ -175,6 +175,26 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(db).size(), 0);
     }
 
+    // A folder path too long for SQLite is named as such, not as "unable to open".
+    void folder_path_too_long_is_named() {
+        Installation app(true);
+        QString deep = app.root;
+        while (deep.size() < 600) {
+            deep += QStringLiteral("/") + QString(60, QLatin1Char('d'));
+        }
+        QVERIFY(QDir().mkpath(deep + QStringLiteral("/resources")));
+        QVERIFY(QFile::copy(app.executable, deep + QStringLiteral("/viravedad")));
+        QFile::setPermissions(deep + QStringLiteral("/viravedad"),
+                              QFile::permissions(app.executable));
+        QVERIFY(QFile::copy(app.path(QStringLiteral("resources/DOVI_Re.db")),
+                            deep + QStringLiteral("/resources/DOVI_Re.db")));
+        QProcess process;
+        QVERIFY(app.run_to_end(process, deep + QStringLiteral("/viravedad")));
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(last_error_line(process).contains(QStringLiteral("shorter path")),
+                 qPrintable(last_error_line(process)));
+    }
+
     void first_start_provisions_the_data_directory() {
         Installation app(true);
         QVERIFY(!QFile::exists(app.path(QStringLiteral("data"))));
