@@ -26,14 +26,8 @@ auto snapshot(const AppState& state) {
 struct Workspace {
     QString database = fuzz::scratch().filePath(QStringLiteral("bible.db"));
     QString settings = fuzz::scratch().filePath(QStringLiteral("settings.json"));
-    std::unique_ptr<BibleRepo> repo;
 
     Workspace() { fuzz::write_working_fixture(database); }
-
-    // The store is handed to each state and taken back, so one connection serves every run.
-    std::unique_ptr<BibleRepo> take_repo() {
-        return repo ? std::move(repo) : std::make_unique<BibleRepo>(database);
-    }
 };
 
 }  // namespace
@@ -42,14 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Workspace work;
     fuzz::write_bytes(work.settings, reinterpret_cast<const char*>(data), size);
     try {
-        AppState loaded(work.take_repo(), work.settings);
+        AppState loaded(std::make_unique<BibleRepo>(work.database), work.settings);
         const auto before = snapshot(loaded);
         loaded.save();
-        AppState again(std::move(loaded.repo), work.settings);
+        AppState again(std::make_unique<BibleRepo>(work.database), work.settings);
         if (snapshot(again) != before) {
             fuzz::fail("the saved settings load back as a different state");
         }
-        work.repo = std::move(again.repo);
     } catch (const std::exception& e) {
         fuzz::fail(std::string("loading or saving the settings threw: ") + e.what());
     }
