@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "cataloguechooser.h"
 #include "download.h"
@@ -214,16 +215,13 @@ void SettingsDialog::download_from_catalogue() {
 }
 
 void SettingsDialog::_catalogue_loaded() {
-    if (!_transfer) {
+    Transfer* transfer = _take_finished();
+    if (transfer == nullptr) {
         return;
     }
-    Transfer* transfer = _transfer;
-    _transfer = nullptr;
-    transfer->deleteLater();
     const QString error = transfer->error();
     const QByteArray body = transfer->body();
     const bool cancelled = transfer->cancelled();
-    _set_busy(false);
     if (cancelled) {
         status->setText(error);
         return;
@@ -277,15 +275,12 @@ void SettingsDialog::_download_url(const QString& address, const QString& label)
 }
 
 void SettingsDialog::_downloaded() {
-    if (!_transfer) {
+    Transfer* transfer = _take_finished();
+    if (transfer == nullptr) {
         return;
     }
-    Transfer* transfer = _transfer;
-    _transfer = nullptr;
-    transfer->deleteLater();
     const QString error = transfer->error();
     const bool cancelled = transfer->cancelled();
-    _set_busy(false);
     // The file goes on every way out, after the merge when there is one.
     const std::unique_ptr<DownloadFile> file = std::move(_file);
     if (cancelled) {
@@ -341,6 +336,16 @@ void SettingsDialog::_show_progress(qint64 received, qint64 total) {
     } else {
         progress->setRange(0, 0);  // busy: no length announced
     }
+}
+
+Transfer* SettingsDialog::_take_finished() {
+    Transfer* transfer = std::exchange(_transfer, nullptr);
+    if (transfer != nullptr) {
+        // Still readable until the event loop comes round again.
+        transfer->deleteLater();
+        _set_busy(false);
+    }
+    return transfer;
 }
 
 void SettingsDialog::_set_busy(bool running) {

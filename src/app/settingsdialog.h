@@ -85,6 +85,8 @@ private:
     void _catalogue_loaded();
     void _downloaded();
     void _show_progress(qint64 received, qint64 total);
+    // The finished transfer, taken from the dialog, which is idle again; null when none ran.
+    Transfer* _take_finished();
     void _set_busy(bool running);
     // The last steps of a successful addition: the window, the list, the status line.
     void _added(const QString& names);
