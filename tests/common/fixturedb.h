@@ -5,6 +5,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <QDir>
 #include <QString>
+#include <QStringList>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -117,6 +118,26 @@ inline std::vector<VerseRow> chapter_block(const std::string& edition_id, int co
         }
     }
     return rows;
+}
+
+// Every row of the five working tables as sorted text lines, to compare a database before
+// and after an operation.
+inline QStringList snapshot(SQLite::Database& db) {
+    QStringList lines;
+    for (const char* table : {"books", "editions", "verses", "book_names", "bookmarks"}) {
+        SQLite::Statement q(db, std::string("SELECT * FROM main.") + table);
+        while (q.executeStep()) {
+            QStringList cells{QString::fromLatin1(table)};
+            for (int i = 0; i < q.getColumnCount(); ++i) {
+                const auto col = q.getColumn(i);
+                cells << (col.isNull() ? QStringLiteral("<null>")
+                                       : QString::fromStdString(col.getString()));
+            }
+            lines << cells.join(QLatin1Char('|'));
+        }
+    }
+    lines.sort();
+    return lines;
 }
 
 }  // namespace fixture

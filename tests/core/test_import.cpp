@@ -21,25 +21,7 @@ using fixture::VerseRow;
 
 namespace {
 
-// Every row of the five tables, as sorted text lines, to compare a database before and
-// after an operation.
-QStringList snapshot(SQLite::Database& db) {
-    QStringList lines;
-    for (const char* table : {"books", "editions", "verses", "book_names", "bookmarks"}) {
-        SQLite::Statement q(db, std::string("SELECT * FROM main.") + table);
-        while (q.executeStep()) {
-            QStringList cells{QString::fromLatin1(table)};
-            for (int i = 0; i < q.getColumnCount(); ++i) {
-                const auto col = q.getColumn(i);
-                cells << (col.isNull() ? QStringLiteral("<null>")
-                                       : QString::fromStdString(col.getString()));
-            }
-            lines << cells.join(QLatin1Char('|'));
-        }
-    }
-    lines.sort();
-    return lines;
-}
+using fixture::snapshot;
 
 // The rows of snapshot that belong to an edition other than the given one (and every
 // books row).

@@ -21,24 +21,7 @@
 
 namespace {
 
-// Every row of the working tables as sorted lines, to compare before and after.
-QStringList snapshot(SQLite::Database& db) {
-    QStringList lines;
-    for (const char* table : {"books", "editions", "verses", "book_names", "bookmarks"}) {
-        SQLite::Statement q(db, std::string("SELECT * FROM main.") + table);
-        while (q.executeStep()) {
-            QStringList cells{QString::fromLatin1(table)};
-            for (int i = 0; i < q.getColumnCount(); ++i) {
-                const auto col = q.getColumn(i);
-                cells << (col.isNull() ? QStringLiteral("<null>")
-                                       : QString::fromStdString(col.getString()));
-            }
-            lines << cells.join(QLatin1Char('|'));
-        }
-    }
-    lines.sort();
-    return lines;
-}
+using fixture::snapshot;
 
 QString integrity(SQLite::Database& db) {
     SQLite::Statement q(db, "PRAGMA integrity_check");
