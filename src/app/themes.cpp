@@ -28,6 +28,7 @@ const Palette LIGHT{
     .field_focus = "#ffffff",
     .button = "#ece9e3",
     .button_text = "#2c3035",
+    .button_disabled_text = "#a39e97",
     .button_border = "#c9c3ba",
     .button_hover = "#e3e7e2",
     .button_hover_border = "#9cac9f",
@@ -81,6 +82,7 @@ const Palette DARK{
     .field_focus = "#272b2e",
     .button = "#292c30",
     .button_text = "#eee9e1",
+    .button_disabled_text = "#6c7075",
     .button_border = "#4b5055",
     .button_hover = "#32363a",
     .button_hover_border = "#687077",
@@ -185,6 +187,9 @@ QPushButton:checked, QToolButton:checked {
     border-color: $accent;
     color: $checked_text;
 }
+QPushButton:disabled, QToolButton:disabled {
+    color: $button_disabled_text;
+}
 QToolButton#lockButton:checked {
     background: $lock_checked;
     border-color: $lock_checked_border;
@@ -258,7 +263,7 @@ QListWidget::item:selected {
 
 using Role = const char* Palette::*;
 
-const std::array<std::pair<const char*, Role>, 44> ROLES = {{
+const std::array<std::pair<const char*, Role>, 45> ROLES = {{
     {"window", &Palette::window},
     {"text", &Palette::text},
     {"header", &Palette::header},
@@ -275,6 +280,7 @@ const std::array<std::pair<const char*, Role>, 44> ROLES = {{
     {"field_focus", &Palette::field_focus},
     {"button", &Palette::button},
     {"button_text", &Palette::button_text},
+    {"button_disabled_text", &Palette::button_disabled_text},
     {"button_border", &Palette::button_border},
     {"button_hover", &Palette::button_hover},
     {"button_hover_border", &Palette::button_hover_border},

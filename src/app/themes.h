@@ -24,6 +24,7 @@ struct Palette {
     const char* field_focus;
     const char* button;
     const char* button_text;
+    const char* button_disabled_text;  // greyed so that a button that does nothing looks it
     const char* button_border;
     const char* button_hover;
     const char* button_hover_border;
