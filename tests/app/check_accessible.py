@@ -134,7 +134,12 @@ class Checker:
                 found[path] = node
         return found
 
-    def focused(self, root):
+    def focused(self, root, candidates=None):
+        """The focused object; looked for among candidates ({path: node}) first, as a walk
+        of the whole tree over the bus is slow."""
+        for path, node in (candidates or {}).items():
+            if node.getState().contains(self.at.STATE_FOCUSED):
+                return path, node
         for path, node in self.walk(root):
             if node.getState().contains(self.at.STATE_FOCUSED):
                 return path, node
@@ -156,20 +161,20 @@ def key(name):
     time.sleep(0.1)
 
 
-def settled_focus(checker, frame):
+def settled_focus(checker, frame, candidates=None):
     """The focused control once two looks a moment apart agree: a loaded machine may not
     have handled the key yet."""
-    last = checker.focused(frame)
+    last = checker.focused(frame, candidates)
     for _ in range(20):
         time.sleep(0.1)
-        now = checker.focused(frame)
+        now = checker.focused(frame, candidates)
         if now[0] == last[0] and now[0] is not None:
             return now
         last = now
     return last
 
 
-def tab_round(checker, frame, presses_max=400):
+def tab_round(checker, frame, candidates, presses_max=400):
     """The controls the focus visits with Tab, in order, for one whole round.
 
     A text pane keeps the focus while Tab steps through its verse numbers; those steps
@@ -178,7 +183,7 @@ def tab_round(checker, frame, presses_max=400):
     nodes = {}
     for _ in range(presses_max):
         key("Tab")
-        path, node = settled_focus(checker, frame)
+        path, node = settled_focus(checker, frame, candidates)
         if path is None:
             checker.fail("Tab left the focus on nothing the window shows")
             return sequence, nodes
@@ -205,7 +210,7 @@ def check_order(checker, frame, label, regions):
     the round must take the regions one after another, each top to bottom and left to
     right."""
     expected = checker.focusable(frame)
-    sequence, nodes = tab_round(checker, frame)
+    sequence, nodes = tab_round(checker, frame, expected)
     # Start the listing at the top-left control of the first region, where a reader starts:
     # the leftmost of those in the top row.
     if sequence:
@@ -244,8 +249,9 @@ def check_order(checker, frame, label, regions):
 
 def press(checker, frame, name):
     """Tabs to the control with this name and presses Space on it."""
+    candidates = checker.focusable(frame)
     for _ in range(200):
-        _, node = settled_focus(checker, frame)
+        _, node = settled_focus(checker, frame, candidates)
         if node is not None and node.name == name:
             key("space")
             return True
