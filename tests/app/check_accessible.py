@@ -19,6 +19,7 @@ dbus-run-session, Xvfb or xdotool is missing.
 
 import argparse
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -261,15 +262,32 @@ def press(checker, frame, name):
 
 
 def start_xvfb():
-    """An X server of our own on a free display, which it names once it listens."""
-    server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp"], stdout=subprocess.PIPE)
-    number = server.stdout.readline().strip()
-    if not number:
-        server.kill()
-        raise RuntimeError("Xvfb gave no display number")
-    os.environ["DISPLAY"] = ":" + number.decode()
-    return server
+    """An X server of our own on a free display.
+
+    The display is chosen here and claimed through the server's lock file: other test runs
+    on the machine start servers of their own at the same time."""
+    for number in random.sample(range(200, 1000), 20):
+        display = f":{number}"
+        if os.path.exists(f"/tmp/.X{number}-lock") or \
+                os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            continue
+        server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24",
+                                   "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 20
+        while server.poll() is None and time.monotonic() < deadline:
+            answer = subprocess.run(["xdotool", "getmouselocation"], capture_output=True,
+                                    env=dict(os.environ, DISPLAY=display))
+            # Still running: the answer came from this server, not from one that held the
+            # display already and made this one give up.
+            if answer.returncode == 0 and server.poll() is None:
+                os.environ["DISPLAY"] = display
+                return server
+            time.sleep(0.2)
+        if server.poll() is None:
+            server.kill()
+        server.wait()
+    raise RuntimeError("no display for Xvfb")
 
 
 def inner(options):
