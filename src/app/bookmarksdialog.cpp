@@ -42,6 +42,8 @@ BookmarksDialog::BookmarksDialog(AppState& app_state, QWidget* parent)
     // Long verses wrap rather than scroll sideways.
     list->setWordWrap(true);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setAccessibleName(tr("Bookmarks"));
+    list->setAccessibleDescription(tr("Nearest first; Enter goes to the verse"));
     layout->addWidget(list, 1);
 
     auto* remove = new QPushButton(QStringLiteral("Remove Selected Bookmark"));

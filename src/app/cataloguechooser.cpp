@@ -15,6 +15,7 @@ CatalogueChooser::CatalogueChooser(const QList<CatalogueEntry>& entries, QWidget
     layout->addWidget(new QLabel(QStringLiteral("Choose an edition to download.")));
     _list = new QListWidget;
     // Room between the entries, and whole names: long ones wrap instead of being cut.
+    _list->setAccessibleName(tr("Editions to download"));
     _list->setSpacing(4);
     _list->setWordWrap(true);
     _list->setTextElideMode(Qt::ElideNone);

@@ -93,6 +93,10 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     random_button->setObjectName(QStringLiteral("randomButton"));
     auto* settings_button = tool_button(QStringLiteral("Settings"));
     settings_button->setObjectName(QStringLiteral("settingsButton"));
+    search_button->setAccessibleDescription(tr("Search the text of the edition (Ctrl+F)"));
+    bookmarks_button->setAccessibleDescription(tr("List the bookmarked verses"));
+    random_button->setAccessibleDescription(tr("Show a verse drawn at random"));
+    settings_button->setAccessibleDescription(tr("Look, reading font and size, and editions"));
     for (QWidget* widget : std::initializer_list<QWidget*>{
              _first, _previous, _chapter_label, _chapter_slider, _chapter_count_label, _next, _last,
              _split_button, _lock_button, search_button, bookmarks_button, random_button,

@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QSlider>
 #include <QTextBrowser>
 #include <QToolButton>
 
@@ -50,6 +52,13 @@ void MainWindow::_add_reading_shortcuts() {
     }
     _split_button->setToolTip(QStringLiteral("Show two panes side by side"));
     _lock_button->setToolTip(QStringLiteral("Move both panes together"));
+    // What a screen reader says of the bar's other parts: the numbers alone tell nothing.
+    _chapter_slider->setAccessibleName(tr("Chapter"));
+    _chapter_slider->setAccessibleDescription(tr("Moves to another chapter of the book"));
+    _chapter_label->setAccessibleDescription(tr("Current chapter"));
+    _chapter_count_label->setAccessibleDescription(tr("Chapters in the book"));
+    _goto->field->setAccessibleDescription(
+        tr("Type a reference, such as John 3:16, and press Enter to go there"));
 
     auto add = [this](const QList<QKeySequence>& keys, auto&& slot) {
         auto* action = new QAction(this);

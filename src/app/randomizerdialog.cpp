@@ -37,6 +37,8 @@ RandomizerDialog::RandomizerDialog(AppState& app_state, QWidget* parent)
     auto* edition_row = new QHBoxLayout;
     edition_row->addWidget(new QLabel(QStringLiteral("Edition")));
     edition_combo = new QComboBox;
+    edition_combo->setAccessibleName(tr("Edition"));
+    edition_combo->setAccessibleDescription(tr("Edition to draw the verse from"));
     edition_row->addWidget(edition_combo, 1);
     layout->addLayout(edition_row);
 
@@ -56,14 +58,17 @@ RandomizerDialog::RandomizerDialog(AppState& app_state, QWidget* parent)
     verse = new QTextBrowser;
     verse->setOpenExternalLinks(false);
     verse->setMinimumHeight(180);
+    verse->setAccessibleName(tr("Verse text"));
     layout->addWidget(verse, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* go = new QPushButton(QStringLiteral("Go"));
     buttons->addWidget(go);
+    go->setAccessibleDescription(tr("Show this verse in the reading pane"));
     new_verse = new QPushButton(QStringLiteral("New Verse"));
     buttons->addWidget(new_verse);
+    new_verse->setAccessibleDescription(tr("Draw another verse at random"));
     layout->addLayout(buttons);
 
     // The combo is filled and set above, so connecting only now draws nothing yet.

@@ -99,6 +99,14 @@ ReaderPane::ReaderPane(int pane_index, AppState& app_state, QWidget* parent)
     edition_combo->setAccessibleName(QStringLiteral("Edition"));
     book_combo->setAccessibleName(QStringLiteral("Book"));
     chapter_combo->setAccessibleName(QStringLiteral("Chapter"));
+    // Two panes show the same controls; the description tells a listener which pane.
+    const bool left = pane_index == 0;
+    edition_combo->setAccessibleDescription(left ? tr("Edition read in the left pane")
+                                                 : tr("Edition read in the right pane"));
+    book_combo->setAccessibleDescription(left ? tr("Book read in the left pane")
+                                              : tr("Book read in the right pane"));
+    chapter_combo->setAccessibleDescription(left ? tr("Chapter read in the left pane")
+                                                 : tr("Chapter read in the right pane"));
 
     header_layout->addWidget(edition_combo);
     header_layout->addWidget(prev_book);
@@ -131,6 +139,10 @@ ReaderPane::ReaderPane(int pane_index, AppState& app_state, QWidget* parent)
     // A press on a scroll bar that takes no focus hands the focus to the browser, which
     // would make the pane active; dragging an inactive pane's scroll bar must not.
     browser->verticalScrollBar()->setFocusPolicy(Qt::ClickFocus);
+    browser->setAccessibleName(left ? tr("Chapter text, left pane")
+                                    : tr("Chapter text, right pane"));
+    browser->setAccessibleDescription(
+        tr("Text of the chapter; a verse number is a link that adds or removes its bookmark"));
     card_layout->addWidget(browser);
     layout->addWidget(card, 1);
     connect(browser, &QTextBrowser::anchorClicked, this, &ReaderPane::open_verse_action);

@@ -55,6 +55,8 @@ SearchDialog::SearchDialog(AppState& app_state, QWidget* parent)
     query = new QLineEdit;
     query->setPlaceholderText(QStringLiteral("Search verses"));
     query->installEventFilter(this);
+    query->setAccessibleName(tr("Search for"));
+    query->setAccessibleDescription(tr("Words to find; the matches are listed while typing"));
     layout->addWidget(query);
 
     _build_options();
@@ -73,6 +75,8 @@ SearchDialog::SearchDialog(AppState& app_state, QWidget* parent)
 
     results = new QListWidget;
     results->setWordWrap(true);
+    results->setAccessibleName(tr("Matches"));
+    results->setAccessibleDescription(tr("Enter goes to the verse"));
     results->setResizeMode(QListView::Adjust);
     results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -113,6 +117,8 @@ void SearchDialog::_build_options() {
 
     scope = new QComboBox;
     scope->setObjectName(QStringLiteral("searchScope"));
+    scope->setAccessibleName(tr("Search in"));
+    scope->setAccessibleDescription(tr("Part of the edition to search"));
     const auto add = [this](const QString& text, SearchScope value) {
         scope->addItem(text, static_cast<int>(value));
     };

@@ -48,6 +48,8 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     auto* font_row = new QHBoxLayout;
     font_row->addWidget(new QLabel(QStringLiteral("Font")));
     font_choice = new QComboBox;
+    font_choice->setAccessibleName(tr("Reading font"));
+    font_choice->setAccessibleDescription(tr("Font of the reading text"));
     font_choice->addItem(QStringLiteral("Literata"), QStringLiteral("literata"));
     font_choice->addItem(QStringLiteral("Serif"), QStringLiteral("serif"));
     font_choice->setCurrentIndex(std::max(0, font_choice->findData(state.font_key)));
@@ -59,6 +61,7 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     size_row->addWidget(size_label);
     size_slider = new QSlider(Qt::Horizontal);
     size_slider->setRange(10, 28);
+    size_slider->setAccessibleName(tr("Reading size"));
     size_slider->setValue(state.font_size);
     size_row->addWidget(size_slider, 1);
     layout->addLayout(size_row);
@@ -66,11 +69,13 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     preview = new QLabel(QStringLiteral("In the beginning God created the heavens and the earth."));
     // Long texts wrap rather than widen the dialog.
     preview->setWordWrap(true);
+    preview->setAccessibleDescription(tr("Preview of the reading font and size"));
     preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(preview);
 
     layout->addWidget(new QLabel(QStringLiteral("<h3>Editions</h3>")));
     editions = new QListWidget;
+    editions->setAccessibleName(tr("Editions"));
     layout->addWidget(editions, 1);
     remove_button = new QPushButton(QStringLiteral("Remove Selected Edition"));
     layout->addWidget(remove_button);
@@ -82,17 +87,22 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     layout->addWidget(catalogue_button);
     auto* url_row = new QHBoxLayout;
     url = new QLineEdit;
+    url->setAccessibleName(tr("Download address"));
+    url->setAccessibleDescription(tr("Address of an edition file; Enter downloads it"));
     url->setPlaceholderText(QStringLiteral("Download URL (.db)"));
     url_row->addWidget(url, 1);
     get_button = new QPushButton(QStringLiteral("Get"));
     url_row->addWidget(get_button);
+    get_button->setAccessibleDescription(tr("Download the edition at the address"));
     layout->addLayout(url_row);
 
     auto* progress_row = new QHBoxLayout;
     progress = new QProgressBar;
+    progress->setAccessibleName(tr("Download progress"));
     progress_row->addWidget(progress, 1);
     cancel_button = new QPushButton(QStringLiteral("Cancel"));
     progress_row->addWidget(cancel_button);
+    cancel_button->setAccessibleDescription(tr("Stop the download"));
     layout->addLayout(progress_row);
     progress->hide();
     cancel_button->hide();
