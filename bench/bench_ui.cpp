@@ -10,6 +10,9 @@
 //   goto_enter/single/gen1
 //       Enter in the go-to field holding "gen 2", from Genesis 1 in a single pane, until the
 //       pane has painted Genesis 2 (the same document as the Right key's, so the same floor)
+//   zoom/key
+//       Ctrl++ and then Ctrl+- (so that the size comes back), in a single pane at Genesis 1,
+//       each until the pane has painted the chapter at the new size; the mean of the two
 //   search_dialog/100_hits
 //       the end of the search dialog's pause (its timer's slot) for a common word, until
 //       the result list has painted its 100 hits
@@ -140,6 +143,28 @@ struct Reader {
         QWidget* target = QApplication::focusWidget();
         QTest::keyClick(target != nullptr ? target : window.get(), Qt::Key_Right);
     }
+
+    // A zoom step as the keyboard gives it: Ctrl++ (step 1) or Ctrl+- (step -1).
+    void press_zoom(int step) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : window.get(),
+                        step > 0 ? Qt::Key_Plus : Qt::Key_Minus, Qt::ControlModifier);
+    }
+
+    // One zoom step, until the pane has painted; the seconds it took.
+    double zoom_step(int step) {
+        const int size = state->font_size;
+        bench::PaintWatch watch(visible_viewports());
+        const auto start = std::chrono::steady_clock::now();
+        press_zoom(step);
+        bench::wait_painted(watch);
+        const auto stop = std::chrono::steady_clock::now();
+        if (state->font_size != size + step) {
+            throw std::runtime_error("the zoom key did not change the size");
+        }
+        bench::settle();
+        return std::chrono::duration<double>(stop - start).count();
+    }
 };
 
 Reader* reader = nullptr;
@@ -201,6 +226,28 @@ void BM_goto_enter(benchmark::State& state) {
                 state.SkipWithError("Enter did not move the pane to Genesis 2");
                 break;
             }
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void BM_zoom(benchmark::State& state) {
+    try {
+        const Scenario& scenario = SCENARIOS[0];
+        // One untimed step each way first, as for the Right key.
+        static bool warm = false;
+        if (!warm) {
+            reader->place(scenario);
+            reader->zoom_step(1);
+            reader->zoom_step(-1);
+            warm = true;
+        }
+        for (auto _ : state) {
+            reader->place(scenario);
+            const double larger = reader->zoom_step(1);
+            const double smaller = reader->zoom_step(-1);
+            state.SetIterationTime((larger + smaller) / 2);
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -284,6 +331,21 @@ void write_html(const QString& dir) {
         }
     }
     {
+        // The zoom figure's chapter at the size it starts at and one step larger.
+        reader->place(SCENARIOS[0]);
+        const ReaderPane* pane = reader->pane(0);
+        const QString before = pane->html();
+        reader->zoom_step(1);
+        const QString after = pane->html();
+        reader->zoom_step(-1);
+        write_file(QDir(dir).filePath(QStringLiteral("zoom_before.html")), before);
+        write_file(QDir(dir).filePath(QStringLiteral("zoom_after.html")), after);
+        const QSize size = pane->browser->viewport()->size();
+        manifest += QStringLiteral("zoom\t%1\t%2\tzoom_before.html\tzoom_after.html\n")
+                        .arg(size.width())
+                        .arg(size.height());
+    }
+    {
         // The search dialog's list, for the floor of its figure.
         std::unique_ptr<SearchDialog> dialog(reader->window->make_search_dialog());
         dialog->show();
@@ -315,6 +377,10 @@ int main(int argc, char** argv) {
                     ->Unit(benchmark::kMillisecond);
             }
             benchmark::RegisterBenchmark("goto_enter/single/gen1", BM_goto_enter)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("zoom/key", BM_zoom)
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);

@@ -2,6 +2,9 @@
 // QTextBrowser, with a viewport of the same size, measured as bench_ui measures the reader
 // (paintwait.h). One figure per painted pane of bench_ui's Right-key figures, and
 //
+//   render_floor/zoom
+//       the floor of bench_ui's zoom figure: the same chapter's document at the size one
+//       step larger, then back at the size it started at, each until painted; the mean
 //   search_floor/100_hits
 //       the floor of bench_ui's search dialog figure: the bare LIKE statement for the same
 //       word through the SQLite C API, then 100 two-line items in a bare QListWidget of the
@@ -28,6 +31,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,6 +66,22 @@ QSize read_list_size(const QString& dir) {
         }
     }
     return {};
+}
+
+// The zoom figure's chapter (before: the size it starts at, after: one step larger); none
+// when the manifest names none.
+std::optional<Chapter> read_zoom(const QString& dir) {
+    const QStringList lines =
+        read_text(QDir(dir).filePath(QStringLiteral("manifest.tsv"))).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() == 5 && f[0] == QLatin1String("zoom")) {
+            return Chapter{"zoom", QSize(f[1].toInt(), f[2].toInt()),
+                           read_text(QDir(dir).filePath(f[3])),
+                           read_text(QDir(dir).filePath(f[4]))};
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<Chapter> read_manifest(const QString& dir) {
@@ -134,6 +154,32 @@ void BM_render(benchmark::State& state, const Chapter* chapter) {
             bench::wait_painted(watch);
             const auto stop = std::chrono::steady_clock::now();
             state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// The size changed in the document alone: the bare browser gets the whole new document, as
+// the reader's pane does.
+void BM_zoom(benchmark::State& state, const Chapter* chapter) {
+    try {
+        QTextBrowser& browser = browser_for(chapter);
+        bench::PaintWatch watch({browser.viewport()});
+        auto paint = [&](const QString& html) {
+            watch.reset();
+            const auto start = std::chrono::steady_clock::now();
+            browser.setHtml(html);
+            bench::wait_painted(watch);
+            const auto stop = std::chrono::steady_clock::now();
+            bench::settle();
+            return std::chrono::duration<double>(stop - start).count();
+        };
+        paint(chapter->before);
+        for (auto _ : state) {
+            const double larger = paint(chapter->after);
+            const double smaller = paint(chapter->before);
+            state.SetIterationTime((larger + smaller) / 2);
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -246,6 +292,13 @@ int main(int argc, char** argv) {
         for (const Chapter& chapter : chapters) {
             benchmark::RegisterBenchmark(("render_floor/" + chapter.name).c_str(), BM_render,
                                          &chapter)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+        const std::optional<Chapter> zoom = read_zoom(html_dir);
+        if (zoom) {
+            benchmark::RegisterBenchmark("render_floor/zoom", BM_zoom, &*zoom)
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);

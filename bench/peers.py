@@ -13,6 +13,11 @@ Each start begins from the same fresh home directory, so every start shows the s
 Memory, once the text is painted and two seconds have passed: the main process's peak RSS
 (VmHWM) and the PSS summed over every process of the start's session (helper processes
 included, so shared pages count once).
+
+Search: both peers search through the SWORD library, so its own search (floor_sword, in
+process) is the least a search of theirs costs; their windows and result lists come on top.
+It is timed beside our own search of an absent word (bench_store), on the same text where
+there is one: the World English Bible is both our default edition and a SWORD module.
 """
 
 import ctypes
@@ -34,13 +39,12 @@ CONFIG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "peer-config")
 
 
 class Peer:
-    def __init__(self, name, command, package, setup, env, search_reason):
+    def __init__(self, name, command, package, setup, env):
         self.name = name
         self.command = command
         self.package = package
         self.setup = setup  # writes the peer's settings into a fresh home directory
         self.env = env
-        self.search_reason = search_reason
 
 
 def copy_config(name, target, home):
@@ -60,14 +64,22 @@ def xiphos_setup(template, home):
     copy_config("xiphos-settings.xml", os.path.join(template, ".xiphos", "settings.xml"), home)
 
 
-SEARCH_REASON = ("its search ends in a result list that only the screen shows; no search "
-                 "driven through its window (xdotool) was built")
-
 PEERS = [
-    Peer("BibleTime", ["bibletime"], "bibletime", bibletime_setup, {},
-         SEARCH_REASON + ", and BibleTime first asks to build its search index"),
-    Peer("Xiphos", ["xiphos"], "xiphos", xiphos_setup, {"LANG": "en_US.UTF-8"}, SEARCH_REASON),
+    Peer("BibleTime", ["bibletime"], "bibletime", bibletime_setup, {}),
+    Peer("Xiphos", ["xiphos"], "xiphos", xiphos_setup, {"LANG": "en_US.UTF-8"}),
 ]
+
+# Our own search of an absent word (bench_store: the plain search of the default edition,
+# the World English Bible), and the SWORD engine's phrase search, case ignored, for the same
+# word without an index (floor_sword): each reads every verse.
+OWN_SEARCH = "search/absent"
+OWN_SEARCH_LABEL = "Vira Vedad: search, absent word, World English Bible (edition DOVI_Re)"
+SWORD_LABEL = "SWORD search (the engine BibleTime and Xiphos use), absent word"
+SEARCH_FIGURES = {
+    "sword_search/absent/WEB": f"{SWORD_LABEL}, World English Bible (module engWEB2015eb)",
+    "sword_search/absent/KJV": (f"{SWORD_LABEL}, KJV (module engKJV2006eb; x against our "
+                                "World English Bible)"),
+}
 
 
 class XImage(ctypes.Structure):
@@ -286,9 +298,6 @@ def measure(env, tmp, own_command, own_setup, starts):
             figures["rss"].append(rss)
             figures["pss"].append(pss)
     screen.close()
-    for peer in PEERS:
-        if peer.name in results and "reason" not in results[peer.name]:
-            results[peer.name]["search_reason"] = peer.search_reason
     return results
 
 
@@ -307,17 +316,30 @@ def rows(results):
         table.append((f"{name}: {label}", f"{value:.1f} {unit}", ratio))
 
     for name in results:
+        if name == "search":
+            continue
         line("process start -> first painted text (screen)", name, "start", "ms", 1e3)
         line("peak RSS, main process", name, "rss", "MiB")
         line("PSS summed over its processes", name, "pss", "MiB")
+    search = results.get("search", {}).get("samples", {})
+    own_search = search.get(OWN_SEARCH)
+    if own_search:
+        table.append((OWN_SEARCH_LABEL, f"{statistics.median(own_search) * 1e3:.1f} ms", ""))
+    for name, label in SEARCH_FIGURES.items():
+        if search.get(name):
+            value = statistics.median(search[name])
+            ratio = f"{value / statistics.median(own_search):.2f}" if own_search else ""
+            table.append((label, f"{value * 1e3:.1f} ms", ratio))
     return table
 
 
 def missing(results):
     out = []
     for name, figures in results.items():
-        if "reason" in figures:
-            out.append((f"{name}: start, memory and search", figures["reason"]))
-        elif "search_reason" in figures:
-            out.append((f"{name}: one search", figures["search_reason"]))
+        if name != "search" and "reason" in figures:
+            out.append((f"{name}: start and memory", figures["reason"]))
+    search = results.get("search", {"samples": {}, "errors": {}})
+    for name, label in [(OWN_SEARCH, OWN_SEARCH_LABEL), *SEARCH_FIGURES.items()]:
+        if not search["samples"].get(name):
+            out.append((label, search["errors"].get(name, f"no figure {name} was reported")))
     return out
