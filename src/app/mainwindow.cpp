@@ -79,19 +79,19 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     _next->setObjectName(QStringLiteral("nextButton"));
     _last = tool_button(QStringLiteral("\u203A|"));
     _last->setObjectName(QStringLiteral("lastButton"));
-    _split_button = tool_button(QStringLiteral("Split"));
+    _split_button = tool_button(tr("Split"));
     _split_button->setObjectName(QStringLiteral("splitButton"));
     _split_button->setCheckable(true);
-    _lock_button = tool_button(QStringLiteral("Lock"));
+    _lock_button = tool_button(tr("Lock"));
     _lock_button->setObjectName(QStringLiteral("lockButton"));
     _lock_button->setCheckable(true);
-    auto* search_button = tool_button(QStringLiteral("Search"));
+    auto* search_button = tool_button(tr("Search"));
     search_button->setObjectName(QStringLiteral("searchButton"));
-    auto* bookmarks_button = tool_button(QStringLiteral("Bookmarks"));
+    auto* bookmarks_button = tool_button(tr("Bookmarks"));
     bookmarks_button->setObjectName(QStringLiteral("bookmarksButton"));
-    auto* random_button = tool_button(QStringLiteral("Random"));
+    auto* random_button = tool_button(tr("Random"));
     random_button->setObjectName(QStringLiteral("randomButton"));
-    auto* settings_button = tool_button(QStringLiteral("Settings"));
+    auto* settings_button = tool_button(tr("Settings"));
     settings_button->setObjectName(QStringLiteral("settingsButton"));
     for (QWidget* widget : std::initializer_list<QWidget*>{
              _first, _previous, _chapter_label, _chapter_slider, _chapter_count_label, _next, _last,
