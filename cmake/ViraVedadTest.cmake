@@ -1,4 +1,5 @@
-# One Qt Test executable per area, registered with CTest and run offscreen.
+# One Qt Test executable per area, registered with CTest and run offscreen, in English
+# whatever the machine's language (the English texts are the ones the tests name).
 function(viravedad_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -8,6 +9,6 @@ function(viravedad_add_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;LANG=C.UTF-8;LC_ALL=C.UTF-8;LANGUAGE="
     TIMEOUT ${ARG_TIMEOUT})
 endfunction()

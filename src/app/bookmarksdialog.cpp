@@ -28,13 +28,13 @@ std::optional<Bookmark> bookmark_of(const QListWidgetItem* item) {
 
 BookmarksDialog::BookmarksDialog(AppState& app_state, QWidget* parent)
     : QDialog(parent), _state(app_state) {
-    setWindowTitle(QStringLiteral("Bookmarks"));
+    setWindowTitle(tr("Bookmarks"));
     resize(720, 520);
 
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel(QStringLiteral("<h2>Bookmarks</h2>")), 1);
-    auto* close = new QPushButton(QStringLiteral("Close"));
+    header->addWidget(new QLabel(tr("<h2>Bookmarks</h2>")), 1);
+    auto* close = new QPushButton(tr("Close"));
     header->addWidget(close);
     layout->addLayout(header);
 
@@ -46,7 +46,7 @@ BookmarksDialog::BookmarksDialog(AppState& app_state, QWidget* parent)
     list->setAccessibleDescription(tr("Nearest first; Enter goes to the verse"));
     layout->addWidget(list, 1);
 
-    auto* remove = new QPushButton(QStringLiteral("Remove Selected Bookmark"));
+    auto* remove = new QPushButton(tr("Remove Selected Bookmark"));
     layout->addWidget(remove);
 
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
@@ -61,7 +61,7 @@ void BookmarksDialog::refresh() {
     ui::guarded(this, [&] {
         const QList<Bookmark> bookmarks = _state.bookmarks_near_active();
         if (bookmarks.isEmpty()) {
-            auto* item = new QListWidgetItem(QStringLiteral("No bookmarks yet."));
+            auto* item = new QListWidgetItem(tr("No bookmarks yet."));
             item->setFlags(Qt::NoItemFlags);
             list->addItem(item);
             return;

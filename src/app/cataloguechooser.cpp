@@ -10,9 +10,9 @@
 
 CatalogueChooser::CatalogueChooser(const QList<CatalogueEntry>& entries, QWidget* parent)
     : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Download .db"));
+    setWindowTitle(tr("Download .db"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Choose an edition to download.")));
+    layout->addWidget(new QLabel(tr("Choose an edition to download.")));
     _list = new QListWidget;
     // Room between the entries, and whole names: long ones wrap instead of being cut.
     _list->setAccessibleName(tr("Editions to download"));
@@ -29,8 +29,8 @@ CatalogueChooser::CatalogueChooser(const QList<CatalogueEntry>& entries, QWidget
     _list->item(0)->setSelected(true);
     layout->addWidget(_list);
     auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    auto* download = new QPushButton(QStringLiteral("Download"));
+    auto* cancel = new QPushButton(tr("Cancel"));
+    auto* download = new QPushButton(tr("Download"));
     buttons->addWidget(cancel);
     buttons->addWidget(download);
     layout->addLayout(buttons);

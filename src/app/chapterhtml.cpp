@@ -1,4 +1,5 @@
 // The chapter document: a style head and one paragraph per verse.
+#include <QCoreApplication>
 #include <QLatin1String>
 #include <algorithm>
 #include <cmath>
@@ -41,7 +42,9 @@ QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
 
     QString body;
     if (verses.isEmpty()) {
-        body = QStringLiteral("<p class='empty'>Not available in this edition</p>");
+        body = QStringLiteral("<p class='empty'>") +
+               QCoreApplication::translate("ReaderPane", "Not available in this edition") +
+               QStringLiteral("</p>");
     } else {
         // One buffer for the whole chapter, written in place: this runs at every chapter step.
         qsizetype length = 0;

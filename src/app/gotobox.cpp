@@ -14,9 +14,9 @@ GotoBox::GotoBox(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(6);
     field = new QLineEdit;
     field->setObjectName(QStringLiteral("gotoField"));
-    field->setPlaceholderText(QStringLiteral("Go to (Ctrl+L)"));
-    field->setToolTip(QStringLiteral("Go to a reference, such as John 3:16 (Ctrl+L)"));
-    field->setAccessibleName(QStringLiteral("Go to a reference"));
+    field->setPlaceholderText(tr("Go to (Ctrl+L)"));
+    field->setToolTip(tr("Go to a reference, such as John 3:16 (Ctrl+L)"));
+    field->setAccessibleName(tr("Go to a reference"));
     field->setClearButtonEnabled(false);
     field->setMaximumWidth(150);
     message = new QLabel;

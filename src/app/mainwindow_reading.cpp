@@ -21,12 +21,12 @@ void MainWindow::_build_reading_tools(QHBoxLayout* bar) {
     tools->setSpacing(4);
     _back_button = tool_button(QStringLiteral("\u2190"));
     _back_button->setObjectName(QStringLiteral("backButton"));
-    _back_button->setToolTip(QStringLiteral("Back (Alt+Left)"));
-    _back_button->setAccessibleName(QStringLiteral("Back"));
+    _back_button->setToolTip(tr("Back (Alt+Left)"));
+    _back_button->setAccessibleName(tr("Back"));
     _forward_button = tool_button(QStringLiteral("\u2192"));
     _forward_button->setObjectName(QStringLiteral("forwardButton"));
-    _forward_button->setToolTip(QStringLiteral("Forward (Alt+Right)"));
-    _forward_button->setAccessibleName(QStringLiteral("Forward"));
+    _forward_button->setToolTip(tr("Forward (Alt+Right)"));
+    _forward_button->setAccessibleName(tr("Forward"));
     _goto = new GotoBox;
     tools->addWidget(_back_button);
     tools->addWidget(_forward_button);
@@ -44,14 +44,15 @@ void MainWindow::_build_reading_tools(QHBoxLayout* bar) {
 
 void MainWindow::_add_reading_shortcuts() {
     // Words for the glyph buttons of the bar, made before this runs.
-    for (auto [button, words] :
-         {std::pair{_first, "Previous book"}, std::pair{_previous, "Previous chapter"},
-          std::pair{_next, "Next chapter"}, std::pair{_last, "Next book"}}) {
-        button->setToolTip(QString::fromLatin1(words));
-        button->setAccessibleName(QString::fromLatin1(words));
+    for (auto [button, words] : {std::pair{_first, QT_TR_NOOP("Previous book")},
+                                 std::pair{_previous, QT_TR_NOOP("Previous chapter")},
+                                 std::pair{_next, QT_TR_NOOP("Next chapter")},
+                                 std::pair{_last, QT_TR_NOOP("Next book")}}) {
+        button->setToolTip(tr(words));
+        button->setAccessibleName(tr(words));
     }
-    _split_button->setToolTip(QStringLiteral("Show two panes side by side"));
-    _lock_button->setToolTip(QStringLiteral("Move both panes together"));
+    _split_button->setToolTip(tr("Show two panes side by side"));
+    _lock_button->setToolTip(tr("Move both panes together"));
     // What a screen reader says of the bar's other parts: the numbers alone tell nothing.
     _chapter_slider->setAccessibleName(tr("Chapter"));
     _chapter_slider->setAccessibleDescription(tr("Moves to another chapter of the book"));

@@ -24,18 +24,18 @@ QString random_verse_html(const RandomVerse& verse, int font_size, bool dark_mod
 
 RandomizerDialog::RandomizerDialog(AppState& app_state, QWidget* parent)
     : QDialog(parent), _state(app_state) {
-    setWindowTitle(QStringLiteral("Random Verse"));
+    setWindowTitle(tr("Random Verse"));
     resize(620, 420);
 
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel(QStringLiteral("<h2>Random Verse</h2>")), 1);
-    auto* close = new QPushButton(QStringLiteral("Close"));
+    header->addWidget(new QLabel(tr("<h2>Random Verse</h2>")), 1);
+    auto* close = new QPushButton(tr("Close"));
     header->addWidget(close);
     layout->addLayout(header);
 
     auto* edition_row = new QHBoxLayout;
-    edition_row->addWidget(new QLabel(QStringLiteral("Edition")));
+    edition_row->addWidget(new QLabel(tr("Edition")));
     edition_combo = new QComboBox;
     edition_combo->setAccessibleName(tr("Edition"));
     edition_combo->setAccessibleDescription(tr("Edition to draw the verse from"));
@@ -49,7 +49,7 @@ RandomizerDialog::RandomizerDialog(AppState& app_state, QWidget* parent)
     }
     edition_combo->setCurrentIndex(std::max(0, edition_combo->findData(active_edition)));
 
-    reference = new QLabel(QStringLiteral("Reference"));
+    reference = new QLabel(tr("Reference"));
     reference->setTextFormat(Qt::PlainText);  // holds names from the edition
     reference->setTextInteractionFlags(Qt::TextSelectableByMouse);
     reference->setStyleSheet(QStringLiteral("font-weight: 700;"));
@@ -63,10 +63,10 @@ RandomizerDialog::RandomizerDialog(AppState& app_state, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* go = new QPushButton(QStringLiteral("Go"));
+    auto* go = new QPushButton(tr("Go"));
     buttons->addWidget(go);
     go->setAccessibleDescription(tr("Show this verse in the reading pane"));
-    new_verse = new QPushButton(QStringLiteral("New Verse"));
+    new_verse = new QPushButton(tr("New Verse"));
     buttons->addWidget(new_verse);
     new_verse->setAccessibleDescription(tr("Draw another verse at random"));
     layout->addLayout(buttons);
@@ -85,15 +85,15 @@ void RandomizerDialog::pick_random_verse() {
     const QString edition_id = edition_combo->currentData().toString();
     if (edition_id.isEmpty()) {
         current_verse.reset();
-        reference->setText(QStringLiteral("No editions installed"));
-        verse->setHtml(QStringLiteral("<p>No verse available.</p>"));
+        reference->setText(tr("No editions installed"));
+        verse->setHtml(tr("<p>No verse available.</p>"));
         return;
     }
     current_verse.reset();
     ui::guarded(this, [&] { current_verse = _state.random_verse(edition_id); });
     if (!current_verse) {
-        reference->setText(QStringLiteral("No verse available"));
-        verse->setHtml(QStringLiteral("<p>No verse available in this edition.</p>"));
+        reference->setText(tr("No verse available"));
+        verse->setHtml(tr("<p>No verse available in this edition.</p>"));
         return;
     }
     reference->setText(QStringLiteral("%1 %2:%3")

@@ -90,15 +90,16 @@ ReaderPane::ReaderPane(int pane_index, AppState& app_state, QWidget* parent)
     next_chapter = tool_button(QStringLiteral("\u203A"));
 
     // The glyphs say little on their own.
-    for (auto [button, words] :
-         {std::pair{prev_book, "Previous book"}, std::pair{next_book, "Next book"},
-          std::pair{prev_chapter, "Previous chapter"}, std::pair{next_chapter, "Next chapter"}}) {
-        button->setToolTip(QString::fromLatin1(words));
-        button->setAccessibleName(QString::fromLatin1(words));
+    for (auto [button, words] : {std::pair{prev_book, QT_TR_NOOP("Previous book")},
+                                 std::pair{next_book, QT_TR_NOOP("Next book")},
+                                 std::pair{prev_chapter, QT_TR_NOOP("Previous chapter")},
+                                 std::pair{next_chapter, QT_TR_NOOP("Next chapter")}}) {
+        button->setToolTip(tr(words));
+        button->setAccessibleName(tr(words));
     }
-    edition_combo->setAccessibleName(QStringLiteral("Edition"));
-    book_combo->setAccessibleName(QStringLiteral("Book"));
-    chapter_combo->setAccessibleName(QStringLiteral("Chapter"));
+    edition_combo->setAccessibleName(tr("Edition"));
+    book_combo->setAccessibleName(tr("Book"));
+    chapter_combo->setAccessibleName(tr("Chapter"));
     // Two panes show the same controls; the description tells a listener which pane.
     const bool left = pane_index == 0;
     edition_combo->setAccessibleDescription(left ? tr("Edition read in the left pane")
@@ -211,7 +212,7 @@ void ReaderPane::refresh() {
     QList<SelectorItem> chapter_items;
     chapter_items.reserve(chapters.size());
     for (const int chapter : chapters) {
-        chapter_items.append({QStringLiteral("Ch %1").arg(chapter), chapter, QString()});
+        chapter_items.append({tr("Ch %1").arg(chapter), chapter, QString()});
     }
     set_items(chapter_combo, chapter_items);
     const int chapter_at = chapter_combo->findData(pane.chapter);
@@ -289,10 +290,10 @@ void ReaderPane::open_verse_action(const QUrl& url) {
     Q_EMIT activation_requested(index);
     ui::guarded(this, [&] {
         const bool marked = _state.is_bookmarked(index, verse);
-        const QString action =
-            marked ? QStringLiteral("Remove bookmark") : QStringLiteral("Add bookmark");
-        const auto answer = ui::question(this, QStringLiteral("Bookmark"),
-                                         QStringLiteral("%1 for verse %2?").arg(action).arg(verse),
+        // Whole sentences, so that each language can word them its own way.
+        const QString text = marked ? tr("Remove bookmark for verse %1?").arg(verse)
+                                    : tr("Add bookmark for verse %1?").arg(verse);
+        const auto answer = ui::question(this, tr("Bookmark"), text,
                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer != QMessageBox::Yes) {
             return;

@@ -27,10 +27,10 @@ QMenu* ReaderPane::make_context_menu(const QPoint& viewport_point) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("textMenu"));
     const int verse = verse_of_block(browser->cursorForPosition(viewport_point).block());
-    QAction* copy_verse_action = menu->addAction(QStringLiteral("Copy verse"));
+    QAction* copy_verse_action = menu->addAction(tr("Copy verse"));
     copy_verse_action->setEnabled(verse != 0);
     connect(copy_verse_action, &QAction::triggered, this, [this, verse] { copy_verse(verse); });
-    QAction* copy_action = menu->addAction(QStringLiteral("Copy"));
+    QAction* copy_action = menu->addAction(tr("Copy"));
     copy_action->setShortcut(QKeySequence::Copy);
     copy_action->setEnabled(browser->textCursor().hasSelection());
     connect(copy_action, &QAction::triggered, this, &ReaderPane::copy_selection);

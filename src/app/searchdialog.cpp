@@ -35,7 +35,7 @@ bool all_off(const SearchOptions& options) {
 SearchDialog::SearchDialog(AppState& app_state, QWidget* parent)
     : QDialog(parent), _state(app_state) {
     setObjectName(QStringLiteral("searchDialog"));
-    setWindowTitle(QStringLiteral("Search"));
+    setWindowTitle(tr("Search"));
     resize(720, 520);
 
     timer = new QTimer(this);
@@ -45,7 +45,7 @@ SearchDialog::SearchDialog(AppState& app_state, QWidget* parent)
     auto* header = new QHBoxLayout;
     title = new QLabel;
     title->setTextFormat(Qt::PlainText);  // holds the edition's name
-    auto* close = new QPushButton(QStringLiteral("Close"));
+    auto* close = new QPushButton(tr("Close"));
     // Enter belongs to the query and the list; no button takes it.
     close->setAutoDefault(false);
     header->addWidget(title, 1);
@@ -53,7 +53,7 @@ SearchDialog::SearchDialog(AppState& app_state, QWidget* parent)
     layout->addLayout(header);
 
     query = new QLineEdit;
-    query->setPlaceholderText(QStringLiteral("Search verses"));
+    query->setPlaceholderText(tr("Search verses"));
     query->installEventFilter(this);
     query->setAccessibleName(tr("Search for"));
     query->setAccessibleDescription(tr("Words to find; the matches are listed while typing"));
@@ -87,7 +87,7 @@ SearchDialog::SearchDialog(AppState& app_state, QWidget* parent)
          QColor(QLatin1String(colours.selection))}));
     layout->addWidget(results, 1);
 
-    more = new QPushButton(QStringLiteral("Show next 100"));
+    more = new QPushButton(tr("Show next 100"));
     more->setAutoDefault(false);
     more->hide();
     layout->addWidget(more, 0, Qt::AlignLeft);
@@ -108,11 +108,11 @@ SearchDialog::SearchDialog(AppState& app_state, QWidget* parent)
 
 void SearchDialog::_build_options() {
     const SearchOptions& kept = _state.search_options;
-    ignore_accents = new QCheckBox(QStringLiteral("Ignore accents and case"));
+    ignore_accents = new QCheckBox(tr("Ignore accents and case"));
     ignore_accents->setChecked(kept.ignore_accents_and_case);
-    whole_words = new QCheckBox(QStringLiteral("Whole words"));
+    whole_words = new QCheckBox(tr("Whole words"));
     whole_words->setChecked(kept.whole_words);
-    all_words = new QCheckBox(QStringLiteral("All words"));
+    all_words = new QCheckBox(tr("All words"));
     all_words->setChecked(kept.all_words);
 
     scope = new QComboBox;
@@ -122,14 +122,14 @@ void SearchDialog::_build_options() {
     const auto add = [this](const QString& text, SearchScope value) {
         scope->addItem(text, static_cast<int>(value));
     };
-    add(QStringLiteral("Whole edition"), SearchScope::Edition);
-    add(QStringLiteral("Old Testament"), SearchScope::OldTestament);
-    add(QStringLiteral("New Testament"), SearchScope::NewTestament);
+    add(tr("Whole edition"), SearchScope::Edition);
+    add(tr("Old Testament"), SearchScope::OldTestament);
+    add(tr("New Testament"), SearchScope::NewTestament);
     const PaneState& pane = _state.panes[_state.active_pane];
     const QList<Book> books = _state.books(pane.edition_id);
     if (std::any_of(books.begin(), books.end(),
                     [](const Book& book) { return book.testament == QLatin1String("DC"); })) {
-        add(QStringLiteral("Deuterocanonical books"), SearchScope::Deuterocanon);
+        add(tr("Deuterocanonical books"), SearchScope::Deuterocanon);
     }
     const auto book = std::find_if(books.begin(), books.end(),
                                    [&pane](const Book& b) { return b.conical == pane.conical; });
@@ -196,7 +196,7 @@ void SearchDialog::refresh_title() {
             break;
         }
     }
-    title->setText(QStringLiteral("Search %1").arg(label));
+    title->setText(tr("Search %1").arg(label));
 }
 
 void SearchDialog::run_search() {
@@ -242,8 +242,7 @@ void SearchDialog::_load(int offset) {
         // A full page may have more behind it.
         const bool cut_off = hits.size() >= PAGE;
         const int listed = results->count();
-        count->setText(cut_off ? QStringLiteral("First %1 matches").arg(listed)
-                               : QStringLiteral("%1 matches").arg(listed));
+        count->setText(cut_off ? tr("First %1 matches").arg(listed) : tr("%1 matches").arg(listed));
         more->setVisible(cut_off);
         if (offset > 0 && offset < listed) {
             results->scrollToItem(results->item(offset), QAbstractItemView::PositionAtTop);

@@ -28,30 +28,30 @@ QString message_of(const std::exception& e) {
 
 SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     : QDialog(parent), _state(app_state) {
-    setWindowTitle(QStringLiteral("Settings"));
+    setWindowTitle(tr("Settings"));
     resize(620, 560);
     const AppState& state = _state;
 
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    header->addWidget(new QLabel(QStringLiteral("<h2>Settings</h2>")), 1);
-    done_button = new QPushButton(QStringLiteral("Done"));
+    header->addWidget(new QLabel(tr("<h2>Settings</h2>")), 1);
+    done_button = new QPushButton(tr("Done"));
     header->addWidget(done_button);
     layout->addLayout(header);
 
     // Every control takes its value from the state before it is connected, so that
     // building the dialog changes nothing and writes nothing.
-    dark = new QCheckBox(QStringLiteral("Dark mode"));
+    dark = new QCheckBox(tr("Dark mode"));
     dark->setChecked(state.dark_mode);
     layout->addWidget(dark);
 
     auto* font_row = new QHBoxLayout;
-    font_row->addWidget(new QLabel(QStringLiteral("Font")));
+    font_row->addWidget(new QLabel(tr("Font")));
     font_choice = new QComboBox;
     font_choice->setAccessibleName(tr("Reading font"));
     font_choice->setAccessibleDescription(tr("Font of the reading text"));
     font_choice->addItem(QStringLiteral("Literata"), QStringLiteral("literata"));
-    font_choice->addItem(QStringLiteral("Serif"), QStringLiteral("serif"));
+    font_choice->addItem(tr("Serif"), QStringLiteral("serif"));
     font_choice->setCurrentIndex(std::max(0, font_choice->findData(state.font_key)));
     font_row->addWidget(font_choice, 1);
     layout->addLayout(font_row);
@@ -66,32 +66,32 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     size_row->addWidget(size_slider, 1);
     layout->addLayout(size_row);
 
-    preview = new QLabel(QStringLiteral("In the beginning God created the heavens and the earth."));
+    preview = new QLabel(tr("In the beginning God created the heavens and the earth."));
     // Long texts wrap rather than widen the dialog.
     preview->setWordWrap(true);
     preview->setAccessibleDescription(tr("Preview of the reading font and size"));
     preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(preview);
 
-    layout->addWidget(new QLabel(QStringLiteral("<h3>Editions</h3>")));
+    layout->addWidget(new QLabel(tr("<h3>Editions</h3>")));
     editions = new QListWidget;
     editions->setAccessibleName(tr("Editions"));
     layout->addWidget(editions, 1);
-    remove_button = new QPushButton(QStringLiteral("Remove Selected Edition"));
+    remove_button = new QPushButton(tr("Remove Selected Edition"));
     layout->addWidget(remove_button);
 
-    layout->addWidget(new QLabel(QStringLiteral("<h3>Add Edition</h3>")));
-    pick_button = new QPushButton(QStringLiteral("Pick .db File"));
+    layout->addWidget(new QLabel(tr("<h3>Add Edition</h3>")));
+    pick_button = new QPushButton(tr("Pick .db File"));
     layout->addWidget(pick_button);
-    catalogue_button = new QPushButton(QStringLiteral("Download .db"));
+    catalogue_button = new QPushButton(tr("Download .db"));
     layout->addWidget(catalogue_button);
     auto* url_row = new QHBoxLayout;
     url = new QLineEdit;
     url->setAccessibleName(tr("Download address"));
     url->setAccessibleDescription(tr("Address of an edition file; Enter downloads it"));
-    url->setPlaceholderText(QStringLiteral("Download URL (.db)"));
+    url->setPlaceholderText(tr("Download URL (.db)"));
     url_row->addWidget(url, 1);
-    get_button = new QPushButton(QStringLiteral("Get"));
+    get_button = new QPushButton(tr("Get"));
     url_row->addWidget(get_button);
     get_button->setAccessibleDescription(tr("Download the edition at the address"));
     layout->addLayout(url_row);
@@ -100,7 +100,7 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     progress = new QProgressBar;
     progress->setAccessibleName(tr("Download progress"));
     progress_row->addWidget(progress, 1);
-    cancel_button = new QPushButton(QStringLiteral("Cancel"));
+    cancel_button = new QPushButton(tr("Cancel"));
     progress_row->addWidget(cancel_button);
     cancel_button->setAccessibleDescription(tr("Stop the download"));
     layout->addLayout(progress_row);
@@ -146,13 +146,12 @@ void SettingsDialog::refresh() {
     const AppState& state = _state;
     editions->clear();
     for (const Edition& edition : state.editions) {
-        auto* item =
-            new QListWidgetItem(QStringLiteral("%1\nLanguage: %2")
-                                    .arg(edition_signature_label(edition), edition.language));
+        auto* item = new QListWidgetItem(
+            tr("%1\nLanguage: %2").arg(edition_signature_label(edition), edition.language));
         item->setData(Qt::UserRole, edition.id);
         editions->addItem(item);
     }
-    size_label->setText(QStringLiteral("Size %1").arg(state.font_size));
+    size_label->setText(tr("Size %1").arg(state.font_size));
     preview->setStyleSheet(QStringLiteral("font-size: %1px;").arg(state.font_size));
 }
 
@@ -187,8 +186,7 @@ void SettingsDialog::remove_selected() {
     }
     AppState& state = _state;
     if (state.editions.size() <= 1) {
-        ui::warning(this, QStringLiteral("Remove Edition"),
-                    QStringLiteral("At least one edition must remain installed."));
+        ui::warning(this, tr("Remove Edition"), tr("At least one edition must remain installed."));
         return;
     }
     const QString edition_id = item->data(Qt::UserRole).toString();
@@ -196,22 +194,21 @@ void SettingsDialog::remove_selected() {
         return;
     }
     ui::guarded(this, [&] { state.refresh_editions(true); });
-    status->setText(QStringLiteral("Edition removed."));
+    status->setText(tr("Edition removed."));
     ui::guarded(this, [&] { Q_EMIT view_changed(); });
     refresh();
 }
 
 void SettingsDialog::pick_file() {
-    const QString path =
-        ui::open_file_name(this, QStringLiteral("Pick edition database"),
-                           QStringLiteral("SQLite databases (*.db);;All files (*)"));
+    const QString path = ui::open_file_name(this, tr("Pick edition database"),
+                                            tr("SQLite databases (*.db);;All files (*)"));
     if (path.isEmpty()) {
         return;
     }
     try {
         _added(_state.add_edition_from_file(path));
     } catch (const std::exception& e) {
-        status->setText(QStringLiteral("Failed: %1").arg(message_of(e)));
+        status->setText(tr("Failed: %1").arg(message_of(e)));
     }
 }
 
@@ -219,7 +216,7 @@ void SettingsDialog::download_from_catalogue() {
     if (busy()) {
         return;
     }
-    status->setText(QStringLiteral("Loading downloads..."));
+    status->setText(tr("Loading downloads..."));
     _start(QUrl(download_manifest_url()), QString(), catalogue_limits(_catalogue_timeout_ms),
            &SettingsDialog::_catalogue_loaded);
 }
@@ -243,11 +240,11 @@ void SettingsDialog::_catalogue_loaded() {
         }
         entries = parse_catalogue(body);
     } catch (const std::exception& e) {
-        status->setText(QStringLiteral("Could not load downloads: %1").arg(message_of(e)));
+        status->setText(tr("Could not load downloads: %1").arg(message_of(e)));
         return;
     }
     if (entries.isEmpty()) {
-        status->setText(QStringLiteral("No downloads found."));
+        status->setText(tr("No downloads found."));
         return;
     }
 
@@ -258,7 +255,7 @@ void SettingsDialog::_catalogue_loaded() {
     }
     const CatalogueEntry entry = chooser.chosen();
     if (entry.file.isEmpty()) {
-        status->setText(QStringLiteral("Download entry has no file."));
+        status->setText(tr("Download entry has no file."));
         return;
     }
     _download_url(download_base_url() + entry.file, entry.label());
@@ -269,15 +266,15 @@ void SettingsDialog::download() {
     if (address.isEmpty() || busy()) {
         return;
     }
-    _download_url(address, QStringLiteral("database"));
+    _download_url(address, tr("database"));
 }
 
 void SettingsDialog::_download_url(const QString& address, const QString& label) {
-    status->setText(QStringLiteral("Downloading %1...").arg(label));
+    status->setText(tr("Downloading %1...").arg(label));
     try {
         _file = std::make_unique<DownloadFile>();
     } catch (const std::exception& e) {
-        status->setText(QStringLiteral("Download failed: %1").arg(message_of(e)));
+        status->setText(tr("Download failed: %1").arg(message_of(e)));
         return;
     }
     _start(QUrl(address), _file->path(), edition_limits(_download_timeout_ms),
@@ -298,13 +295,13 @@ void SettingsDialog::_downloaded() {
         return;
     }
     if (!error.isEmpty()) {
-        status->setText(QStringLiteral("Download failed: %1").arg(error));
+        status->setText(tr("Download failed: %1").arg(error));
         return;
     }
     try {
         _added(_state.add_edition_from_file(file->path()));
     } catch (const std::exception& e) {
-        status->setText(QStringLiteral("Failed: %1").arg(message_of(e)));
+        status->setText(tr("Failed: %1").arg(message_of(e)));
     }
 }
 
@@ -341,8 +338,7 @@ void SettingsDialog::_show_progress(qint64 received, qint64 total) {
     if (total > 0) {
         progress->setRange(0, 1000);
         progress->setValue(static_cast<int>(std::min<qint64>(received, total) * 1000 / total));
-        progress->setFormat(
-            QStringLiteral("%1 of %2 bytes").arg(grouped(received), grouped(total)));
+        progress->setFormat(tr("%1 of %2 bytes").arg(grouped(received), grouped(total)));
     } else {
         progress->setRange(0, 0);  // busy: no length announced
     }
@@ -373,5 +369,5 @@ void SettingsDialog::_set_busy(bool running) {
 void SettingsDialog::_added(const QString& names) {
     Q_EMIT view_changed();
     refresh();
-    status->setText(QStringLiteral("Added: %1").arg(names));
+    status->setText(tr("Added: %1").arg(names));
 }

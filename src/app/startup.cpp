@@ -2,6 +2,7 @@
 #include "startup.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -17,6 +18,7 @@
 
 #include "digestprefetch.h"
 #include "download.h"
+#include "language.h"
 #include "locations.h"
 #include "mainwindow.h"
 #include "repo.h"
@@ -46,15 +48,19 @@ void report_start_failure(const QString& message) {
 std::optional<int> handle_info_options(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::printf(
-                "Usage: %s [Qt options]\n"
-                "Vira Vedad, a scripture reader: editions side by side, bookmarks, search.\n"
-                "\n"
-                "  -h, --help     show this help and exit\n"
-                "  --version      show the version and exit\n"
-                "\n"
-                "Any other option goes to Qt (for example -platform, -style).\n",
-                argc > 0 ? argv[0] : "viravedad");
+            const QString help =
+                InterfaceLanguage()
+                    .translate("Startup",
+                               "Usage: %1 [Qt options]\n"
+                               "Vira Vedad, a scripture reader: editions side by side, bookmarks, "
+                               "search.\n"
+                               "\n"
+                               "  -h, --help     show this help and exit\n"
+                               "  --version      show the version and exit\n"
+                               "\n"
+                               "Any other option goes to Qt (for example -platform, -style).\n")
+                    .arg(QString::fromLocal8Bit(argc > 0 ? argv[0] : "viravedad"));
+            std::fputs(help.toLocal8Bit().constData(), stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -80,6 +86,9 @@ int run(int argc, char** argv) {
     // Qt takes the arguments it knows; the program has none of its own and ignores the rest.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vira Vedad"));
+    // Before anything shows a text; it stays installed until the window has gone.
+    InterfaceLanguage language;
+    language.install();
 
     // Declared before the window, so the window goes first and the state outlives it.
     std::unique_ptr<AppState> state;
@@ -114,7 +123,7 @@ int run(int argc, char** argv) {
         report_start_failure(QString::fromUtf8(e.what()));
         return 1;
     } catch (...) {
-        report_start_failure(QStringLiteral("Unknown error"));
+        report_start_failure(QCoreApplication::translate("Startup", "Unknown error"));
         return 1;
     }
     // A close request handled before the loop runs has already ended the window.

@@ -1,6 +1,7 @@
 #pragma once
 // Small widget helpers: HTML escaping, icons, fonts, tool buttons, and answerable boxes.
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
@@ -65,7 +66,8 @@ bool guarded(QWidget* parent, F&& f) {
     } catch (const std::exception& e) {
         critical(parent, QStringLiteral("Vira Vedad"), QString::fromUtf8(e.what()));
     } catch (...) {
-        critical(parent, QStringLiteral("Vira Vedad"), QStringLiteral("Unknown error"));
+        critical(parent, QStringLiteral("Vira Vedad"),
+                 QCoreApplication::translate("Startup", "Unknown error"));
     }
     return false;
 }

@@ -2,6 +2,7 @@
 #include "bundlesync.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 #include <cstring>
@@ -48,7 +49,7 @@ void merge_bundled_databases(const Locations& locations, const QString& target,
     // file again at every start and bring back the editions the reader removed.
     if (unreadable) {
         throw std::runtime_error(
-            QStringLiteral("Cannot read %1: %2")
+            QCoreApplication::translate("Files", "Cannot read %1: %2")
                 .arg(record_file, QString::fromLocal8Bit(std::strerror(unreadable.value())))
                 .toStdString());
     }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <unistd.h>
+#include <QCoreApplication>
 
 #include <QByteArray>
 #include <QFile>
@@ -111,7 +112,7 @@ FileDigest digest_of_file(const QString& path, std::vector<char>& chunk,
                           const std::atomic<bool>* stop) {
     const auto cannot_read = [&] {
         return FileDigest{std::nullopt,
-                          QStringLiteral("Cannot read %1: %2")
+                          QCoreApplication::translate("Files", "Cannot read %1: %2")
                               .arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
     };
     const struct File {
@@ -129,7 +130,8 @@ FileDigest digest_of_file(const QString& path, std::vector<char>& chunk,
     Sha256 hash;
     for (;;) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
-            return FileDigest{std::nullopt, QStringLiteral("Stopped reading %1").arg(path)};
+            return FileDigest{std::nullopt,
+                              QCoreApplication::translate("Files", "Stopped reading %1").arg(path)};
         }
         const ssize_t count = ::read(file.fd, chunk.data(), CHUNK);
         if (count < 0) {
@@ -149,8 +151,10 @@ FileDigest digest_of_file(const QString& path, std::vector<char>& chunk,
     return FileDigest{
         std::nullopt,
         why.isEmpty()
-            ? QStringLiteral("Cannot compute the SHA-256 digest of %1").arg(path)
-            : QStringLiteral("Cannot compute the SHA-256 digest of %1: %2").arg(path, why)};
+            ? QCoreApplication::translate("Files", "Cannot compute the SHA-256 digest of %1")
+                  .arg(path)
+            : QCoreApplication::translate("Files", "Cannot compute the SHA-256 digest of %1: %2")
+                  .arg(path, why)};
 }
 
 QString file_fingerprint(const QString& path, std::vector<char>& chunk) {

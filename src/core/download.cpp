@@ -64,7 +64,7 @@ QString position_text(const QByteArray& body, std::size_t offset) {
             ++column;
         }
     }
-    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+    return QCoreApplication::translate("Download", "line %1, column %2").arg(line).arg(column);
 }
 
 struct TooDeep {};
@@ -94,7 +94,8 @@ QString CatalogueEntry::title() const {
 }
 
 QString CatalogueEntry::summary() const {
-    return QStringLiteral("%1 - %2 - %3 verses").arg(edition_id, tag, QString::number(verse_count));
+    return QCoreApplication::translate("Download", "%1 - %2 - %3 verses")
+        .arg(edition_id, tag, QString::number(verse_count));
 }
 
 QString CatalogueEntry::label() const {
@@ -104,17 +105,19 @@ QString CatalogueEntry::label() const {
 QList<CatalogueEntry> parse_catalogue(const QByteArray& body) {
     // The JSON reader would skip a byte-order mark; the catalogue must not carry one.
     if (body.startsWith("\xEF\xBB\xBF")) {
-        throw failure(QStringLiteral("The catalogue begins with a byte-order mark."));
+        throw failure(QCoreApplication::translate("Download",
+                                                  "The catalogue begins with a byte-order mark."));
     }
     // The JSON reader takes a NUL byte for the end and would accept what follows it.
     if (const qsizetype nul = body.indexOf('\0'); nul >= 0) {
-        throw failure(QStringLiteral("The catalogue is not valid JSON (a NUL byte at %1).")
+        throw failure(QCoreApplication::translate(
+                          "Download", "The catalogue is not valid JSON (a NUL byte at %1).")
                           .arg(position_text(body, static_cast<std::size_t>(nul))));
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(body);  // decode() is lazy: convert to see errors
     if (decoder.hasError()) {
-        throw failure(QStringLiteral("The catalogue is not valid UTF-8."));
+        throw failure(QCoreApplication::translate("Download", "The catalogue is not valid UTF-8."));
     }
     nlohmann::json document;
     try {
@@ -128,17 +131,20 @@ QList<CatalogueEntry> parse_catalogue(const QByteArray& body) {
                                       return true;
                                   });
     } catch (const TooDeep&) {
-        throw failure(QStringLiteral("The catalogue is nested more than %1 levels deep.")
+        throw failure(QCoreApplication::translate(
+                          "Download", "The catalogue is nested more than %1 levels deep.")
                           .arg(MAX_CATALOGUE_DEPTH));
     } catch (const nlohmann::json::parse_error& e) {
         // e.byte is the 1-based position of the offending byte.
-        throw failure(QStringLiteral("The catalogue is not valid JSON (%1).")
-                          .arg(position_text(body, e.byte > 0 ? e.byte - 1 : 0)));
+        throw failure(
+            QCoreApplication::translate("Download", "The catalogue is not valid JSON (%1).")
+                .arg(position_text(body, e.byte > 0 ? e.byte - 1 : 0)));
     } catch (const nlohmann::json::exception&) {
-        throw failure(QStringLiteral("The catalogue is not valid JSON."));
+        throw failure(QCoreApplication::translate("Download", "The catalogue is not valid JSON."));
     }
     if (!document.is_object()) {
-        throw failure(QStringLiteral("The catalogue's top level is not a JSON object."));
+        throw failure(QCoreApplication::translate(
+            "Download", "The catalogue's top level is not a JSON object."));
     }
     QList<CatalogueEntry> entries;
     const auto editions = document.find("editions");
@@ -154,27 +160,33 @@ QList<CatalogueEntry> parse_catalogue(const QByteArray& body) {
 QUrl checked_download_url(const QString& address) {
     const QUrl url(address);
     if (!url.isValid()) {
-        throw failure(QStringLiteral("Invalid address \"%1\": %2").arg(address, url.errorString()));
+        throw failure(QCoreApplication::translate("Download", "Invalid address \"%1\": %2")
+                          .arg(address, url.errorString()));
     }
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        throw failure(
-            QStringLiteral("Unsupported address \"%1\": only http and https addresses can be "
-                           "downloaded.")
-                .arg(address));
+        throw failure(QCoreApplication::translate(
+                          "Download",
+                          "Unsupported address \"%1\": only http and https addresses can be "
+                          "downloaded.")
+                          .arg(address));
     }
     if (url.host().isEmpty()) {
-        throw failure(QStringLiteral("Invalid address \"%1\": it names no host.").arg(address));
+        throw failure(
+            QCoreApplication::translate("Download", "Invalid address \"%1\": it names no host.")
+                .arg(address));
     }
     return url;
 }
 
 TransferLimits catalogue_limits(int timeout_ms) {
-    return TransferLimits{timeout_ms, CATALOGUE_MAX_BYTES, QStringLiteral("The catalogue")};
+    return TransferLimits{timeout_ms, CATALOGUE_MAX_BYTES,
+                          QCoreApplication::translate("Download", "The catalogue")};
 }
 
 TransferLimits edition_limits(int timeout_ms) {
-    return TransferLimits{timeout_ms, EDITION_MAX_BYTES, QStringLiteral("The download")};
+    return TransferLimits{timeout_ms, EDITION_MAX_BYTES,
+                          QCoreApplication::translate("Download", "The download")};
 }
 
 QByteArray fetch_bytes(const QUrl& url, const TransferLimits& limits) {
@@ -204,9 +216,10 @@ DownloadFile::DownloadFile() {
                              QStringLiteral("-XXXXXX.db"));
     temporary.setAutoRemove(false);
     if (!temporary.open()) {
-        throw DownloadError(QStringLiteral("Cannot create a temporary file in %1: %2")
-                                .arg(QDir::tempPath(), temporary.errorString())
-                                .toStdString());
+        throw DownloadError(
+            QCoreApplication::translate("Download", "Cannot create a temporary file in %1: %2")
+                .arg(QDir::tempPath(), temporary.errorString())
+                .toStdString());
     }
     _path = temporary.fileName();
 }

@@ -3,6 +3,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <stdexcept>
@@ -88,7 +89,10 @@ std::vector<std::string> table_columns(SQLite::Database& db, const std::string& 
 }
 
 std::string wrong_columns_message(const std::string& table) {
-    return "The file's " + table + " table does not have the columns of an edition database.";
+    return QCoreApplication::translate(
+               "Import", "The file's %1 table does not have the columns of an edition database.")
+        .arg(QString::fromStdString(table))
+        .toStdString();
 }
 
 namespace {

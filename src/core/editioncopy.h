@@ -1,6 +1,8 @@
 // Copies an edition from an attached database into the working one, for imports and shipped files.
 #pragma once
 
+#include <QtGlobal>
+
 #include <span>
 #include <string>
 #include <vector>
@@ -11,7 +13,7 @@ class Database;
 
 // Message of the import's presence test.
 inline constexpr const char* NOT_AN_EDITION_DATABASE =
-    "Not an edition database; missing editions or verses table.";
+    QT_TRANSLATE_NOOP("Import", "Not an edition database; missing editions or verses table.");
 
 // Sets trusted_schema off and the defensive flag: the connection may attach files of
 // unknown origin.

@@ -2,6 +2,7 @@
 #include "importcheck.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <QCoreApplication>
 
 #include <stdexcept>
 
@@ -24,6 +25,15 @@ std::string with_thousands(long long number) {
         digits.insert(static_cast<std::size_t>(at), ",");
     }
     return digits;
+}
+
+// A refusal in the reader's language; the argument fills its %1.
+std::string message(const char* text, const std::string& argument = {}) {
+    QString translated = QCoreApplication::translate("Import", text);
+    if (!argument.empty()) {
+        translated = translated.arg(QString::fromStdString(argument));
+    }
+    return translated.toStdString();
 }
 
 }  // namespace
@@ -58,19 +68,22 @@ void check_import_source(SQLite::Database& db, const std::string& alias) {
                                         " ('books', 'editions', 'book_names', 'verses')"
                                         " AND (type <> 'table' OR sql LIKE 'CREATE VIRTUAL%')");
         if (query.executeStep()) {
-            throw std::runtime_error("The file's " + query.getColumn(0).getString() +
-                                     " is not a table.");
+            throw std::runtime_error(
+                message(QT_TRANSLATE_NOOP("Import", "The file's %1 is not a table."),
+                        query.getColumn(0).getString()));
         }
     }
     // Such an edition could never be removed again.
     if (single_number(db, "SELECT COUNT(*) FROM " + alias +
                               ".editions WHERE typeof(edition_id) <> 'text'"
                               " OR edition_id = ''") > 0) {
-        throw std::runtime_error("The file has an edition whose id is not a text.");
+        throw std::runtime_error(message(
+            QT_TRANSLATE_NOOP("Import", "The file has an edition whose id is not a text.")));
     }
 
     const std::string too_long_name =
-        "The file has a name longer than " + std::to_string(MAX_NAME_BYTES / 1024) + " KiB.";
+        message(QT_TRANSLATE_NOOP("Import", "The file has a name longer than %1 KiB."),
+                std::to_string(MAX_NAME_BYTES / 1024));
     const std::string bytes = " > " + std::to_string(MAX_NAME_BYTES);
     if (single_number(db, "SELECT EXISTS (SELECT 1 FROM " + alias +
                               ".editions WHERE length(CAST(edition_id AS BLOB))" + bytes +
@@ -106,15 +119,18 @@ void check_import_source(SQLite::Database& db, const std::string& alias) {
                                 " GROUP BY edition_id, conical)");
     sizes.executeStep();
     if (sizes.getColumn(0).getInt64() > MAX_VERSE_TEXT_BYTES) {
-        throw std::runtime_error("The file has a verse text longer than " +
-                                 std::to_string(MAX_VERSE_TEXT_BYTES / 1024) + " KiB.");
+        throw std::runtime_error(
+            message(QT_TRANSLATE_NOOP("Import", "The file has a verse text longer than %1 KiB."),
+                    std::to_string(MAX_VERSE_TEXT_BYTES / 1024)));
     }
     if (sizes.getColumn(2).getInt64() > MAX_CHAPTERS_PER_BOOK) {
-        throw std::runtime_error("The file has a book with more than " +
-                                 with_thousands(MAX_CHAPTERS_PER_BOOK) + " chapters.");
+        throw std::runtime_error(
+            message(QT_TRANSLATE_NOOP("Import", "The file has a book with more than %1 chapters."),
+                    with_thousands(MAX_CHAPTERS_PER_BOOK)));
     }
     if (sizes.getColumn(1).getInt64() > MAX_VERSES_PER_CHAPTER) {
-        throw std::runtime_error("The file has a chapter with more than " +
-                                 with_thousands(MAX_VERSES_PER_CHAPTER) + " verses.");
+        throw std::runtime_error(
+            message(QT_TRANSLATE_NOOP("Import", "The file has a chapter with more than %1 verses."),
+                    with_thousands(MAX_VERSES_PER_CHAPTER)));
     }
 }

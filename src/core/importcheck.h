@@ -1,6 +1,7 @@
 // The checks an edition file from outside passes before the import copies anything from it.
 #pragma once
 
+#include <QtGlobal>
 #include <string>
 
 namespace SQLite {
@@ -13,7 +14,8 @@ inline constexpr long long MAX_CHAPTERS_PER_BOOK = 200;
 inline constexpr long long MAX_VERSES_PER_CHAPTER = 2000;
 inline constexpr long long MAX_NAME_BYTES = 1024;
 
-inline constexpr const char* OWN_DATABASE_MESSAGE = "This is the reader's own database.";
+inline constexpr const char* OWN_DATABASE_MESSAGE =
+    QT_TRANSLATE_NOOP("Import", "This is the reader's own database.");
 
 // The URI that attaches path read-only and immutable: SQLite then neither locks the file nor
 // replays or removes a journal or write-ahead log beside it, so the file stays as it was.

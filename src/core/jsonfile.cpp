@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QCoreApplication>
 
 #include <QFile>
 #include <QStringDecoder>
@@ -186,7 +187,7 @@ void write_json_file(const QString& path, const json& value) {
 void write_json_text(const QString& path, const std::string& text) {
     const auto fail = [&path](const std::error_code& error) {
         throw std::runtime_error(
-            QStringLiteral("Cannot write %1: %2")
+            QCoreApplication::translate("Files", "Cannot write %1: %2")
                 .arg(path, QString::fromLocal8Bit(std::strerror(error.value())))
                 .toStdString());
     };

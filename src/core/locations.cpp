@@ -32,8 +32,10 @@ void check_working_db(const QString& path) {
     constexpr qsizetype MAX_PATH_BYTES = 512;
     if (QFile::encodeName(path).size() > MAX_PATH_BYTES) {
         throw std::runtime_error(
-            QStringLiteral("The path of the working database %1 is longer than the %2 bytes "
-                           "SQLite accepts. Move the program to a folder with a shorter path.")
+            QCoreApplication::translate(
+                "Files",
+                "The path of the working database %1 is longer than the %2 bytes "
+                "SQLite accepts. Move the program to a folder with a shorter path.")
                 .arg(path)
                 .arg(MAX_PATH_BYTES)
                 .toStdString());
@@ -47,16 +49,18 @@ void check_working_db(const QString& path) {
                                 " AND name IN ('books', 'editions', 'verses')");
         query.executeStep();
         if (query.getColumn(0).getInt() != 3) {
-            problem = QStringLiteral("it has no edition tables");
+            problem = QCoreApplication::translate("Files", "it has no edition tables");
         }
     } catch (const std::exception& e) {
         problem = QString::fromUtf8(e.what());
     }
     if (!problem.isEmpty()) {
         throw std::runtime_error(
-            QStringLiteral("The working database %1 is damaged (%2). Move it aside, for "
-                           "example rename it to bible.db.old, and start again: the next start "
-                           "makes a new one from the shipped editions.")
+            QCoreApplication::translate(
+                "Files",
+                "The working database %1 is damaged (%2). Move it aside, for "
+                "example rename it to bible.db.old, and start again: the next start "
+                "makes a new one from the shipped editions.")
                 .arg(path, problem)
                 .toStdString());
     }
@@ -90,8 +94,10 @@ Locations Locations::from_executable() {
         app_root = QFile::decodeName(bytes);
         if (QFile::encodeName(app_root) != bytes) {
             throw std::runtime_error(
-                QStringLiteral("Cannot run from the folder %1: its name is not valid UTF-8. "
-                               "Move the program to a folder with a plain name.")
+                QCoreApplication::translate(
+                    "Files",
+                    "Cannot run from the folder %1: its name is not valid UTF-8. "
+                    "Move the program to a folder with a plain name.")
                     .arg(app_root)
                     .toStdString());
         }
@@ -108,7 +114,9 @@ Locations Locations::from_executable() {
     // Named here rather than by AppDataLocation, which follows the application's name.
     const QString user_data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (user_data.isEmpty()) {
-        throw std::runtime_error("Cannot find the user's data folder");
+        throw std::runtime_error(
+            QCoreApplication::translate("Files", "Cannot find the user's data folder")
+                .toStdString());
     }
     return Locations(app_root, installed_resources,
                      QDir(user_data).filePath(QStringLiteral("viravedad")));
@@ -135,9 +143,10 @@ QString Locations::data_root() const {
         ec = std::make_error_code(std::errc::not_a_directory);
     }
     if (ec) {
-        throw std::runtime_error(QStringLiteral("Cannot create the data directory %1: %2")
-                                     .arg(path, QString::fromStdString(ec.message()))
-                                     .toStdString());
+        throw std::runtime_error(
+            QCoreApplication::translate("Files", "Cannot create the data directory %1: %2")
+                .arg(path, QString::fromStdString(ec.message()))
+                .toStdString());
     }
     return path;
 }

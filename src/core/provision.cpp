@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <QCoreApplication>
 
 #include <QFile>
 #include <cerrno>
@@ -31,7 +32,8 @@ QString system_message(const std::error_code& ec) {
 void copy_default_edition(const QString& source, const QString& target) {
     const auto fail = [&](const QString& reason) {
         throw std::runtime_error(
-            QStringLiteral("Cannot copy the default edition database %1 to %2: %3")
+            QCoreApplication::translate("Files",
+                                        "Cannot copy the default edition database %1 to %2: %3")
                 .arg(source, target, reason)
                 .toStdString());
     };
@@ -48,9 +50,10 @@ void copy_default_edition(const QString& source, const QString& target) {
         std::error_code ignored;
         const fs::space_info room = fs::space(part.path().parent_path(), ignored);
         if (!ignored && room.available < static_cast<std::uintmax_t>(source_stat.st_size)) {
-            throw std::runtime_error(QStringLiteral("Not enough disk space to copy %1 to %2.")
-                                         .arg(source, target)
-                                         .toStdString());
+            throw std::runtime_error(
+                QCoreApplication::translate("Files", "Not enough disk space to copy %1 to %2.")
+                    .arg(source, target)
+                    .toStdString());
         }
         fail(system_message(ec));
     }

@@ -1,6 +1,7 @@
 // The edition store's writes from outside: importing an edition file, removing an edition.
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sys/stat.h>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -37,13 +38,15 @@ QString BibleRepo::merge_from(const QString& source) {
     // reader's back; a missing source is a failure of its own.
     const QFileInfo info(source);
     if (!info.exists()) {
-        throw std::runtime_error(
-            QStringLiteral("File not found: %1").arg(info.absoluteFilePath()).toStdString());
+        throw std::runtime_error(QCoreApplication::translate("Import", "File not found: %1")
+                                     .arg(info.absoluteFilePath())
+                                     .toStdString());
     }
     const std::string path = utf8(info.canonicalFilePath());
     // Attaching the working database to itself would wait on its own lock.
     if (same_file(source, db_path)) {
-        throw std::runtime_error(OWN_DATABASE_MESSAGE);
+        throw std::runtime_error(
+            QCoreApplication::translate("Import", OWN_DATABASE_MESSAGE).toStdString());
     }
 
     const auto detach = [&conn] {
@@ -63,7 +66,8 @@ QString BibleRepo::merge_from(const QString& source) {
             attach.exec();
         }
         if (!source_has_tables(conn, "src", edition_layout::IMPORT_TABLES)) {
-            throw std::runtime_error(NOT_AN_EDITION_DATABASE);
+            throw std::runtime_error(
+                QCoreApplication::translate("Import", NOT_AN_EDITION_DATABASE).toStdString());
         }
         check_import_source(conn, "src");
         {
@@ -103,8 +107,9 @@ void BibleRepo::remove_edition(const QString& edition_id) {
     }
     // Reporting success for nothing removed would tell the reader a wrong story.
     if (editions_removed == 0) {
-        throw std::runtime_error(
-            QStringLiteral("No edition %1 to remove.").arg(edition_id).toStdString());
+        throw std::runtime_error(QCoreApplication::translate("Import", "No edition %1 to remove.")
+                                     .arg(edition_id)
+                                     .toStdString());
     }
     tx.commit();
 }

@@ -1,6 +1,7 @@
 // Reading and writing the settings file, and the navigation rules on the panes.
 #include "state.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -100,7 +101,8 @@ AppState::AppState(std::unique_ptr<BibleRepo> opened, QString path)
     : settings_path(std::move(path)), repo(std::move(opened)) {
     editions = repo->editions();
     if (editions.isEmpty()) {
-        throw std::runtime_error(NO_EDITIONS_MESSAGE);
+        throw std::runtime_error(
+            QCoreApplication::translate("State", NO_EDITIONS_MESSAGE).toStdString());
     }
     const json data = _load(settings_path);
 
@@ -176,7 +178,8 @@ void AppState::refresh_editions(bool write) {
     QList<Edition> installed = repo->editions();
     // There is no edition to fall back on; keep the panes rather than invent one.
     if (installed.isEmpty()) {
-        throw std::runtime_error(NO_EDITIONS_MESSAGE);
+        throw std::runtime_error(
+            QCoreApplication::translate("State", NO_EDITIONS_MESSAGE).toStdString());
     }
     editions = std::move(installed);
     _named_books.reset();

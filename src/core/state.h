@@ -23,7 +23,8 @@ struct PaneState {
     std::optional<int> pending_verse;
 };
 
-inline constexpr const char* NO_EDITIONS_MESSAGE = "The Bible database has no editions.";
+inline constexpr const char* NO_EDITIONS_MESSAGE =
+    QT_TRANSLATE_NOOP("State", "The Bible database has no editions.");
 
 class AppState;
 // A change the widgets ask of the state; the window runs it and then shows the result.

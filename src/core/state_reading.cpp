@@ -1,5 +1,6 @@
 // Reading aids on AppState: the reading size, typed references and moves to a given place.
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "state.h"
@@ -31,9 +32,11 @@ std::optional<Reference> AppState::resolve_reference(const QString& text, QStrin
     switch (result.fault) {
         case ReferenceResult::Fault::Empty:
         case ReferenceResult::Fault::Unreadable:
-            return fail(QStringLiteral("Type a book and a chapter, such as John 3:16."));
+            return fail(QCoreApplication::translate(
+                "Reading", "Type a book and a chapter, such as John 3:16."));
         case ReferenceResult::Fault::NoBook:
-            return fail(QStringLiteral("No book named \u201C%1\u201D.").arg(result.book_text));
+            return fail(QCoreApplication::translate("Reading", "No book named \u201C%1\u201D.")
+                            .arg(result.book_text));
         case ReferenceResult::Fault::None:
             break;
     }
@@ -53,11 +56,14 @@ std::optional<Reference> AppState::resolve_reference(const QString& text, QStrin
                 english = book.names.value(0);
             }
         }
-        return fail(QStringLiteral("%1 has no %2.").arg(pane.edition_id, english));
+        return fail(
+            QCoreApplication::translate("Reading", "%1 has no %2.").arg(pane.edition_id, english));
     }
     const int chapters = repo->chapter_count(pane.edition_id, reference.conical);
     if (reference.chapter < 1 || reference.chapter > chapters) {
-        return fail(QStringLiteral("%1 has no chapter %2.").arg(book_name).arg(reference.chapter));
+        return fail(QCoreApplication::translate("Reading", "%1 has no chapter %2.")
+                        .arg(book_name)
+                        .arg(reference.chapter));
     }
     if (reference.verse) {
         const QList<Verse> verses =
@@ -65,7 +71,7 @@ std::optional<Reference> AppState::resolve_reference(const QString& text, QStrin
         const bool present = std::any_of(verses.cbegin(), verses.cend(),
                                          [&](const Verse& v) { return v.num == *reference.verse; });
         if (!present) {
-            return fail(QStringLiteral("%1 %2 has no verse %3.")
+            return fail(QCoreApplication::translate("Reading", "%1 %2 has no verse %3.")
                             .arg(book_name)
                             .arg(reference.chapter)
                             .arg(*reference.verse));

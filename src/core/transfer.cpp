@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <QCoreApplication>
 
 #include <QFile>
 #include <QLocale>
@@ -17,9 +18,9 @@
 
 QString seconds_text(int ms) {
     if (ms == 1000) {
-        return QStringLiteral("1 second");
+        return QCoreApplication::translate("Download", "1 second");
     }
-    return QStringLiteral("%1 seconds").arg(QString::number(ms / 1000.0));
+    return QCoreApplication::translate("Download", "%1 seconds").arg(QString::number(ms / 1000.0));
 }
 
 QString grouped(qint64 value) {
@@ -29,9 +30,9 @@ QString grouped(qint64 value) {
 QString size_text(qint64 bytes) {
     constexpr qint64 mib = 1024 * 1024;
     if (bytes >= mib && bytes % mib == 0) {
-        return QStringLiteral("%1 MiB").arg(grouped(bytes / mib));
+        return QCoreApplication::translate("Download", "%1 MiB").arg(grouped(bytes / mib));
     }
-    return QStringLiteral("%1 bytes").arg(grouped(bytes));
+    return QCoreApplication::translate("Download", "%1 bytes").arg(grouped(bytes));
 }
 
 Transfer::Transfer(QObject* parent) : QObject(parent) {
@@ -63,7 +64,7 @@ void Transfer::start(const QUrl& url, const QString& path, const TransferLimits&
         _fd = ::open(QFile::encodeName(_path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                      0600);
         if (_fd < 0) {
-            _fail(QStringLiteral("Cannot write %1: %2.")
+            _fail(QCoreApplication::translate("Download", "Cannot write %1: %2.")
                       .arg(_path, QString::fromLocal8Bit(std::strerror(errno))));
             return;
         }
@@ -86,7 +87,7 @@ void Transfer::cancel() {
         return;
     }
     _cancelled = true;
-    _fail(QStringLiteral("Cancelled."));
+    _fail(QCoreApplication::translate("Download", "Cancelled."));
 }
 
 bool Transfer::_write(const QByteArray& chunk) {
@@ -101,7 +102,7 @@ bool Transfer::_write(const QByteArray& chunk) {
             continue;
         }
         if (count < 0) {
-            _fail(QStringLiteral("Cannot write %1: %2.")
+            _fail(QCoreApplication::translate("Download", "Cannot write %1: %2.")
                       .arg(_path, QString::fromLocal8Bit(std::strerror(errno))));
             return false;
         }
@@ -119,7 +120,8 @@ void Transfer::_on_ready_read() {
         return;
     }
     if (_limits.max_bytes > 0 && _received + chunk.size() > _limits.max_bytes) {
-        _fail(QStringLiteral("%1 is larger than %2, the most the program takes.")
+        _fail(QCoreApplication::translate("Download",
+                                          "%1 is larger than %2, the most the program takes.")
                   .arg(_limits.what, size_text(_limits.max_bytes)));
         return;
     }
@@ -138,8 +140,10 @@ void Transfer::_on_meta_data() {
     const int status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool success = status >= 200 && status <= 299;
     if (success && _limits.max_bytes > 0 && _announced > _limits.max_bytes) {
-        _fail(QStringLiteral("%1 is larger than %2, the most the program takes (the server "
-                             "announced %3 bytes).")
+        _fail(QCoreApplication::translate(
+                  "Download",
+                  "%1 is larger than %2, the most the program takes (the server "
+                  "announced %3 bytes).")
                   .arg(_limits.what, size_text(_limits.max_bytes), grouped(_announced)));
         return;
     }
@@ -157,13 +161,16 @@ void Transfer::_on_tick() {
     }
     const QString span = seconds_text(_limits.stall_ms);
     if (_received == 0) {
-        _fail(QStringLiteral("No answer from the server for %1.").arg(span));
+        _fail(
+            QCoreApplication::translate("Download", "No answer from the server for %1.").arg(span));
     } else if (moved == 0) {
-        _fail(QStringLiteral("The server stopped sending for %1 after %2 bytes.")
+        _fail(QCoreApplication::translate("Download",
+                                          "The server stopped sending for %1 after %2 bytes.")
                   .arg(span, grouped(_received)));
     } else {
-        _fail(QStringLiteral("The transfer almost stopped: %1 bytes in %2.")
-                  .arg(grouped(moved), span));
+        _fail(
+            QCoreApplication::translate("Download", "The transfer almost stopped: %1 bytes in %2.")
+                .arg(grouped(moved), span));
     }
 }
 
@@ -183,7 +190,7 @@ void Transfer::_on_finished() {
         const int fd = _fd;
         _fd = -1;
         if (::close(fd) != 0) {
-            _fail(QStringLiteral("Cannot write %1: %2.")
+            _fail(QCoreApplication::translate("Download", "Cannot write %1: %2.")
                       .arg(_path, QString::fromLocal8Bit(std::strerror(errno))));
             return;
         }
@@ -200,7 +207,8 @@ QString Transfer::_reply_failure() const {
     const QNetworkReply::NetworkError error = _reply->error();
     if (plain && _announced >= 0 && _received < _announced &&
         (error == QNetworkReply::NoError || error == QNetworkReply::RemoteHostClosedError)) {
-        return QStringLiteral("The connection was closed after %1 of %2 bytes.")
+        return QCoreApplication::translate("Download",
+                                           "The connection was closed after %1 of %2 bytes.")
             .arg(grouped(_received), grouped(_announced));
     }
     const QVariant status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -210,38 +218,46 @@ QString Transfer::_reply_failure() const {
             _reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().left(100);
         const QString answer = QStringLiteral("%1 %2").arg(status.toInt()).arg(reason).trimmed();
         if (status.toInt() >= 300 && status.toInt() <= 399) {
-            return QStringLiteral("The server answered %1 but named no address to go to.")
+            return QCoreApplication::translate(
+                       "Download", "The server answered %1 but named no address to go to.")
                 .arg(answer);
         }
-        return QStringLiteral("The server answered %1.").arg(answer);
+        return QCoreApplication::translate("Download", "The server answered %1.").arg(answer);
     }
     switch (error) {
         case QNetworkReply::NoError:
             return {};
         case QNetworkReply::ConnectionRefusedError:
-            return QStringLiteral("The server %1 refused the connection.").arg(host);
+            return QCoreApplication::translate("Download", "The server %1 refused the connection.")
+                .arg(host);
         case QNetworkReply::RemoteHostClosedError:
-            return QStringLiteral("The server %1 closed the connection without an answer.")
+            return QCoreApplication::translate(
+                       "Download", "The server %1 closed the connection without an answer.")
                 .arg(host);
         case QNetworkReply::HostNotFoundError:
-            return QStringLiteral("The server %1 was not found.").arg(host);
+            return QCoreApplication::translate("Download", "The server %1 was not found.")
+                .arg(host);
         case QNetworkReply::TooManyRedirectsError:
-            return QStringLiteral("The server sent the request on too many times.");
+            return QCoreApplication::translate("Download",
+                                               "The server sent the request on too many times.");
         case QNetworkReply::InsecureRedirectError:
-            return QStringLiteral(
+            return QCoreApplication::translate(
+                "Download",
                 "The server sent the request on from https to http, which is "
                 "refused.");
         case QNetworkReply::SslHandshakeFailedError:
-            return QStringLiteral("The secure connection to %1 failed: %2")
+            return QCoreApplication::translate("Download", "The secure connection to %1 failed: %2")
                 .arg(host, _reply->errorString());
         default:
             break;
     }
     const QString text = _reply->errorString();
     if (text.startsWith(QLatin1String("Decompression failed"))) {
-        return QStringLiteral("The server's compressed data could not be unpacked.");
+        return QCoreApplication::translate("Download",
+                                           "The server's compressed data could not be unpacked.");
     }
-    return QStringLiteral("The transfer from %1 failed: %2").arg(host, text);
+    return QCoreApplication::translate("Download", "The transfer from %1 failed: %2")
+        .arg(host, text);
 }
 
 void Transfer::_fail(const QString& message) {

@@ -1,0 +1,734 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es">
+<context>
+    <name>BookmarksDialog</name>
+    <message>
+        <source>Bookmarks</source>
+        <translation>Marcadores</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;Bookmarks&lt;/h2&gt;</source>
+        <translation>&lt;h2&gt;Marcadores&lt;/h2&gt;</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Remove Selected Bookmark</source>
+        <translation>Quitar el marcador elegido</translation>
+    </message>
+    <message>
+        <source>No bookmarks yet.</source>
+        <translation>Todavía no hay marcadores.</translation>
+    </message>
+</context>
+<context>
+    <name>CatalogueChooser</name>
+    <message>
+        <source>Download .db</source>
+        <translation>Descargar .db</translation>
+    </message>
+    <message>
+        <source>Choose an edition to download.</source>
+        <translation>Elija una edición para descargar.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Descargar</translation>
+    </message>
+</context>
+<context>
+    <name>Download</name>
+    <message>
+        <source>line %1, column %2</source>
+        <translation>línea %1, columna %2</translation>
+    </message>
+    <message>
+        <source>%1 - %2 - %3 verses</source>
+        <translation>%1 - %2 - %3 versículos</translation>
+    </message>
+    <message>
+        <source>The catalogue begins with a byte-order mark.</source>
+        <translation>El catálogo empieza con una marca de orden de bytes.</translation>
+    </message>
+    <message>
+        <source>The catalogue is not valid JSON (a NUL byte at %1).</source>
+        <translation>El catálogo no es JSON válido (un byte NUL en %1).</translation>
+    </message>
+    <message>
+        <source>The catalogue is not valid UTF-8.</source>
+        <translation>El catálogo no es UTF-8 válido.</translation>
+    </message>
+    <message>
+        <source>The catalogue is nested more than %1 levels deep.</source>
+        <translation>El catálogo anida más de %1 niveles.</translation>
+    </message>
+    <message>
+        <source>The catalogue is not valid JSON (%1).</source>
+        <translation>El catálogo no es JSON válido (%1).</translation>
+    </message>
+    <message>
+        <source>The catalogue is not valid JSON.</source>
+        <translation>El catálogo no es JSON válido.</translation>
+    </message>
+    <message>
+        <source>The catalogue&apos;s top level is not a JSON object.</source>
+        <translation>El nivel superior del catálogo no es un objeto JSON.</translation>
+    </message>
+    <message>
+        <source>Invalid address &quot;%1&quot;: %2</source>
+        <translation>Dirección no válida «%1»: %2</translation>
+    </message>
+    <message>
+        <source>Unsupported address &quot;%1&quot;: only http and https addresses can be downloaded.</source>
+        <translation>Dirección no admitida «%1»: solo se pueden descargar direcciones http y https.</translation>
+    </message>
+    <message>
+        <source>Invalid address &quot;%1&quot;: it names no host.</source>
+        <translation>Dirección no válida «%1»: no indica ningún servidor.</translation>
+    </message>
+    <message>
+        <source>The catalogue</source>
+        <translation>El catálogo</translation>
+    </message>
+    <message>
+        <source>The download</source>
+        <translation>La descarga</translation>
+    </message>
+    <message>
+        <source>Cannot create a temporary file in %1: %2</source>
+        <translation>No se puede crear un archivo temporal en %1: %2</translation>
+    </message>
+    <message>
+        <source>1 second</source>
+        <translation>1 segundo</translation>
+    </message>
+    <message>
+        <source>%1 seconds</source>
+        <translation>%1 segundos</translation>
+    </message>
+    <message>
+        <source>%1 MiB</source>
+        <translation>%1 MiB</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 bytes</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2.</source>
+        <translation>No se puede escribir %1: %2.</translation>
+    </message>
+    <message>
+        <source>Cancelled.</source>
+        <translation>Cancelado.</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2, the most the program takes.</source>
+        <translation>%1 ocupa más de %2, lo máximo que admite el programa.</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2, the most the program takes (the server announced %3 bytes).</source>
+        <translation>%1 ocupa más de %2, lo máximo que admite el programa (el servidor anunció %3 bytes).</translation>
+    </message>
+    <message>
+        <source>No answer from the server for %1.</source>
+        <translation>El servidor no respondió durante %1.</translation>
+    </message>
+    <message>
+        <source>The server stopped sending for %1 after %2 bytes.</source>
+        <translation>El servidor dejó de enviar durante %1 después de %2 bytes.</translation>
+    </message>
+    <message>
+        <source>The transfer almost stopped: %1 bytes in %2.</source>
+        <translation>La transferencia casi se detuvo: %1 bytes en %2.</translation>
+    </message>
+    <message>
+        <source>The connection was closed after %1 of %2 bytes.</source>
+        <translation>La conexión se cerró después de %1 de %2 bytes.</translation>
+    </message>
+    <message>
+        <source>The server answered %1 but named no address to go to.</source>
+        <translation>El servidor respondió %1 pero no indicó a qué dirección ir.</translation>
+    </message>
+    <message>
+        <source>The server answered %1.</source>
+        <translation>El servidor respondió %1.</translation>
+    </message>
+    <message>
+        <source>The server %1 refused the connection.</source>
+        <translation>El servidor %1 rechazó la conexión.</translation>
+    </message>
+    <message>
+        <source>The server %1 closed the connection without an answer.</source>
+        <translation>El servidor %1 cerró la conexión sin responder.</translation>
+    </message>
+    <message>
+        <source>The server %1 was not found.</source>
+        <translation>No se encontró el servidor %1.</translation>
+    </message>
+    <message>
+        <source>The server sent the request on too many times.</source>
+        <translation>El servidor redirigió la petición demasiadas veces.</translation>
+    </message>
+    <message>
+        <source>The server sent the request on from https to http, which is refused.</source>
+        <translation>El servidor redirigió la petición de https a http, y eso no se acepta.</translation>
+    </message>
+    <message>
+        <source>The secure connection to %1 failed: %2</source>
+        <translation>Falló la conexión segura con %1: %2</translation>
+    </message>
+    <message>
+        <source>The server&apos;s compressed data could not be unpacked.</source>
+        <translation>No se pudieron descomprimir los datos del servidor.</translation>
+    </message>
+    <message>
+        <source>The transfer from %1 failed: %2</source>
+        <translation>Falló la transferencia desde %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>Files</name>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>No se puede leer %1: %2</translation>
+    </message>
+    <message>
+        <source>Stopped reading %1</source>
+        <translation>Se dejó de leer %1</translation>
+    </message>
+    <message>
+        <source>Cannot compute the SHA-256 digest of %1</source>
+        <translation>No se puede calcular el resumen SHA-256 de %1</translation>
+    </message>
+    <message>
+        <source>Cannot compute the SHA-256 digest of %1: %2</source>
+        <translation>No se puede calcular el resumen SHA-256 de %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>No se puede escribir %1: %2</translation>
+    </message>
+    <message>
+        <source>The path of the working database %1 is longer than the %2 bytes SQLite accepts. Move the program to a folder with a shorter path.</source>
+        <translation>La ruta de la base de datos de trabajo %1 supera los %2 bytes que admite SQLite. Mueva el programa a una carpeta con una ruta más corta.</translation>
+    </message>
+    <message>
+        <source>it has no edition tables</source>
+        <translation>no tiene tablas de ediciones</translation>
+    </message>
+    <message>
+        <source>The working database %1 is damaged (%2). Move it aside, for example rename it to bible.db.old, and start again: the next start makes a new one from the shipped editions.</source>
+        <translation>La base de datos de trabajo %1 está dañada (%2). Apártela, por ejemplo renombrándola a bible.db.old, y vuelva a iniciar: el próximo inicio creará una nueva a partir de las ediciones incluidas.</translation>
+    </message>
+    <message>
+        <source>Cannot run from the folder %1: its name is not valid UTF-8. Move the program to a folder with a plain name.</source>
+        <translation>No se puede ejecutar desde la carpeta %1: su nombre no es UTF-8 válido. Mueva el programa a una carpeta con un nombre sencillo.</translation>
+    </message>
+    <message>
+        <source>Cannot find the user&apos;s data folder</source>
+        <translation>No se encuentra la carpeta de datos del usuario</translation>
+    </message>
+    <message>
+        <source>Cannot create the data directory %1: %2</source>
+        <translation>No se puede crear la carpeta de datos %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot copy the default edition database %1 to %2: %3</source>
+        <translation>No se puede copiar la base de datos de la edición predeterminada %1 a %2: %3</translation>
+    </message>
+    <message>
+        <source>Not enough disk space to copy %1 to %2.</source>
+        <translation>No hay espacio suficiente en el disco para copiar %1 a %2.</translation>
+    </message>
+</context>
+<context>
+    <name>GotoBox</name>
+    <message>
+        <source>Go to (Ctrl+L)</source>
+        <translation>Ir a (Ctrl+L)</translation>
+    </message>
+    <message>
+        <source>Go to a reference, such as John 3:16 (Ctrl+L)</source>
+        <translation>Ir a una cita, como Juan 3:16 (Ctrl+L)</translation>
+    </message>
+    <message>
+        <source>Go to a reference</source>
+        <translation>Ir a una cita</translation>
+    </message>
+</context>
+<context>
+    <name>Import</name>
+    <message>
+        <source>The file&apos;s %1 table does not have the columns of an edition database.</source>
+        <translation>La tabla %1 del archivo no tiene las columnas de una base de datos de edición.</translation>
+    </message>
+    <message>
+        <source>Not an edition database; missing editions or verses table.</source>
+        <translation>No es una base de datos de edición; falta la tabla editions o verses.</translation>
+    </message>
+    <message>
+        <source>This is the reader&apos;s own database.</source>
+        <translation>Esta es la base de datos propia del lector.</translation>
+    </message>
+    <message>
+        <source>File not found: %1</source>
+        <translation>No se encontró el archivo: %1</translation>
+    </message>
+    <message>
+        <source>No edition %1 to remove.</source>
+        <translation>No hay ninguna edición %1 que quitar.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s %1 is not a table.</source>
+        <translation>%1 no es una tabla en el archivo.</translation>
+    </message>
+    <message>
+        <source>The file has an edition whose id is not a text.</source>
+        <translation>El archivo tiene una edición cuyo identificador no es un texto.</translation>
+    </message>
+    <message>
+        <source>The file has a name longer than %1 KiB.</source>
+        <translation>El archivo tiene un nombre de más de %1 KiB.</translation>
+    </message>
+    <message>
+        <source>The file has a verse text longer than %1 KiB.</source>
+        <translation>El archivo tiene un texto de versículo de más de %1 KiB.</translation>
+    </message>
+    <message>
+        <source>The file has a book with more than %1 chapters.</source>
+        <translation>El archivo tiene un libro con más de %1 capítulos.</translation>
+    </message>
+    <message>
+        <source>The file has a chapter with more than %1 verses.</source>
+        <translation>El archivo tiene un capítulo con más de %1 versículos.</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Split</source>
+        <translation>Dividir</translation>
+    </message>
+    <message>
+        <source>Lock</source>
+        <translation>Enlazar</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Bookmarks</source>
+        <translation>Marcadores</translation>
+    </message>
+    <message>
+        <source>Random</source>
+        <translation>Al azar</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>Back (Alt+Left)</source>
+        <translation>Atrás (Alt+Izquierda)</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Atrás</translation>
+    </message>
+    <message>
+        <source>Forward (Alt+Right)</source>
+        <translation>Adelante (Alt+Derecha)</translation>
+    </message>
+    <message>
+        <source>Forward</source>
+        <translation>Adelante</translation>
+    </message>
+    <message>
+        <source>Previous book</source>
+        <translation>Libro anterior</translation>
+    </message>
+    <message>
+        <source>Previous chapter</source>
+        <translation>Capítulo anterior</translation>
+    </message>
+    <message>
+        <source>Next chapter</source>
+        <translation>Capítulo siguiente</translation>
+    </message>
+    <message>
+        <source>Next book</source>
+        <translation>Libro siguiente</translation>
+    </message>
+    <message>
+        <source>Show two panes side by side</source>
+        <translation>Mostrar dos paneles uno al lado del otro</translation>
+    </message>
+    <message>
+        <source>Move both panes together</source>
+        <translation>Mover los dos paneles a la vez</translation>
+    </message>
+</context>
+<context>
+    <name>RandomizerDialog</name>
+    <message>
+        <source>Random Verse</source>
+        <translation>Versículo al azar</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;Random Verse&lt;/h2&gt;</source>
+        <translation>&lt;h2&gt;Versículo al azar&lt;/h2&gt;</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Edition</source>
+        <translation>Edición</translation>
+    </message>
+    <message>
+        <source>Reference</source>
+        <translation>Cita</translation>
+    </message>
+    <message>
+        <source>Go</source>
+        <translation>Ir</translation>
+    </message>
+    <message>
+        <source>New Verse</source>
+        <translation>Otro versículo</translation>
+    </message>
+    <message>
+        <source>No editions installed</source>
+        <translation>No hay ediciones instaladas</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;No verse available.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;No hay ningún versículo disponible.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>No verse available</source>
+        <translation>Ningún versículo disponible</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;No verse available in this edition.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;No hay ningún versículo disponible en esta edición.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>ReaderPane</name>
+    <message>
+        <source>Not available in this edition</source>
+        <translation>No disponible en esta edición</translation>
+    </message>
+    <message>
+        <source>Previous book</source>
+        <translation>Libro anterior</translation>
+    </message>
+    <message>
+        <source>Next book</source>
+        <translation>Libro siguiente</translation>
+    </message>
+    <message>
+        <source>Previous chapter</source>
+        <translation>Capítulo anterior</translation>
+    </message>
+    <message>
+        <source>Next chapter</source>
+        <translation>Capítulo siguiente</translation>
+    </message>
+    <message>
+        <source>Edition</source>
+        <translation>Edición</translation>
+    </message>
+    <message>
+        <source>Book</source>
+        <translation>Libro</translation>
+    </message>
+    <message>
+        <source>Chapter</source>
+        <translation>Capítulo</translation>
+    </message>
+    <message>
+        <source>Ch %1</source>
+        <translation>Cap. %1</translation>
+    </message>
+    <message>
+        <source>Remove bookmark for verse %1?</source>
+        <translation>¿Quitar el marcador del versículo %1?</translation>
+    </message>
+    <message>
+        <source>Add bookmark for verse %1?</source>
+        <translation>¿Añadir un marcador al versículo %1?</translation>
+    </message>
+    <message>
+        <source>Bookmark</source>
+        <translation>Marcador</translation>
+    </message>
+    <message>
+        <source>Copy verse</source>
+        <translation>Copiar versículo</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Copiar</translation>
+    </message>
+</context>
+<context>
+    <name>Reading</name>
+    <message>
+        <source>Type a book and a chapter, such as John 3:16.</source>
+        <translation>Escriba un libro y un capítulo, como Juan 3:16.</translation>
+    </message>
+    <message>
+        <source>No book named “%1”.</source>
+        <translation>Ningún libro se llama «%1».</translation>
+    </message>
+    <message>
+        <source>%1 has no %2.</source>
+        <translation>%1 no tiene %2.</translation>
+    </message>
+    <message>
+        <source>%1 has no chapter %2.</source>
+        <translation>%1 no tiene capítulo %2.</translation>
+    </message>
+    <message>
+        <source>%1 %2 has no verse %3.</source>
+        <translation>%1 %2 no tiene versículo %3.</translation>
+    </message>
+</context>
+<context>
+    <name>SearchDialog</name>
+    <message>
+        <source>Search</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Search verses</source>
+        <translation>Buscar versículos</translation>
+    </message>
+    <message>
+        <source>Show next 100</source>
+        <translation>Mostrar 100 más</translation>
+    </message>
+    <message>
+        <source>Ignore accents and case</source>
+        <translation>Ignorar acentos y mayúsculas</translation>
+    </message>
+    <message>
+        <source>Whole words</source>
+        <translation>Palabras completas</translation>
+    </message>
+    <message>
+        <source>All words</source>
+        <translation>Todas las palabras</translation>
+    </message>
+    <message>
+        <source>Whole edition</source>
+        <translation>Toda la edición</translation>
+    </message>
+    <message>
+        <source>Old Testament</source>
+        <translation>Antiguo Testamento</translation>
+    </message>
+    <message>
+        <source>New Testament</source>
+        <translation>Nuevo Testamento</translation>
+    </message>
+    <message>
+        <source>Deuterocanonical books</source>
+        <translation>Libros deuterocanónicos</translation>
+    </message>
+    <message>
+        <source>Search %1</source>
+        <translation>Buscar en %1</translation>
+    </message>
+    <message>
+        <source>First %1 matches</source>
+        <translation>Primeros %1 resultados</translation>
+    </message>
+    <message>
+        <source>%1 matches</source>
+        <translation>%1 resultados</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsDialog</name>
+    <message>
+        <source>Settings</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;Settings&lt;/h2&gt;</source>
+        <translation>&lt;h2&gt;Ajustes&lt;/h2&gt;</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Listo</translation>
+    </message>
+    <message>
+        <source>Dark mode</source>
+        <translation>Modo oscuro</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>Fuente</translation>
+    </message>
+    <message>
+        <source>Serif</source>
+        <translation>Con serifa</translation>
+    </message>
+    <message>
+        <source>In the beginning God created the heavens and the earth.</source>
+        <translation>En el principio creó Dios los cielos y la tierra.</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Editions&lt;/h3&gt;</source>
+        <translation>&lt;h3&gt;Ediciones&lt;/h3&gt;</translation>
+    </message>
+    <message>
+        <source>Remove Selected Edition</source>
+        <translation>Quitar la edición elegida</translation>
+    </message>
+    <message>
+        <source>&lt;h3&gt;Add Edition&lt;/h3&gt;</source>
+        <translation>&lt;h3&gt;Añadir edición&lt;/h3&gt;</translation>
+    </message>
+    <message>
+        <source>Pick .db File</source>
+        <translation>Elegir archivo .db</translation>
+    </message>
+    <message>
+        <source>Download .db</source>
+        <translation>Descargar .db</translation>
+    </message>
+    <message>
+        <source>Download URL (.db)</source>
+        <translation>Dirección de descarga (.db)</translation>
+    </message>
+    <message>
+        <source>Get</source>
+        <translation>Obtener</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>%1
+Language: %2</source>
+        <translation>%1
+Idioma: %2</translation>
+    </message>
+    <message>
+        <source>Size %1</source>
+        <translation>Tamaño %1</translation>
+    </message>
+    <message>
+        <source>Remove Edition</source>
+        <translation>Quitar edición</translation>
+    </message>
+    <message>
+        <source>At least one edition must remain installed.</source>
+        <translation>Debe quedar instalada al menos una edición.</translation>
+    </message>
+    <message>
+        <source>Edition removed.</source>
+        <translation>Edición quitada.</translation>
+    </message>
+    <message>
+        <source>Pick edition database</source>
+        <translation>Elegir base de datos de edición</translation>
+    </message>
+    <message>
+        <source>SQLite databases (*.db);;All files (*)</source>
+        <translation>Bases de datos SQLite (*.db);;Todos los archivos (*)</translation>
+    </message>
+    <message>
+        <source>Failed: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>Loading downloads...</source>
+        <translation>Cargando descargas...</translation>
+    </message>
+    <message>
+        <source>Could not load downloads: %1</source>
+        <translation>No se pudieron cargar las descargas: %1</translation>
+    </message>
+    <message>
+        <source>No downloads found.</source>
+        <translation>No se encontraron descargas.</translation>
+    </message>
+    <message>
+        <source>Download entry has no file.</source>
+        <translation>La entrada de descarga no tiene archivo.</translation>
+    </message>
+    <message>
+        <source>database</source>
+        <translation>base de datos</translation>
+    </message>
+    <message>
+        <source>Downloading %1...</source>
+        <translation>Descargando %1...</translation>
+    </message>
+    <message>
+        <source>Download failed: %1</source>
+        <translation>Falló la descarga: %1</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes</source>
+        <translation>%1 de %2 bytes</translation>
+    </message>
+    <message>
+        <source>Added: %1</source>
+        <translation>Añadida: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>Usage: %1 [Qt options]
+Vira Vedad, a scripture reader: editions side by side, bookmarks, search.
+
+  -h, --help     show this help and exit
+  --version      show the version and exit
+
+Any other option goes to Qt (for example -platform, -style).
+</source>
+        <translation>Uso: %1 [opciones de Qt]
+Vira Vedad, un lector de las Escrituras: ediciones lado a lado, marcadores, búsqueda.
+
+  -h, --help     muestra esta ayuda y termina
+  --version      muestra la versión y termina
+
+Cualquier otra opción pasa a Qt (por ejemplo -platform, -style).
+</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Error desconocido</translation>
+    </message>
+</context>
+<context>
+    <name>State</name>
+    <message>
+        <source>The Bible database has no editions.</source>
+        <translation>La base de datos de la Biblia no tiene ediciones.</translation>
+    </message>
+</context>
+</TS>
