@@ -23,6 +23,10 @@
         <source>No bookmarks yet.</source>
         <translation>Todavía no hay marcadores.</translation>
     </message>
+    <message>
+        <source>Nearest first; Enter goes to the verse</source>
+        <translation>Los más cercanos primero; Intro lleva al versículo</translation>
+    </message>
 </context>
 <context>
     <name>CatalogueChooser</name>
@@ -41,6 +45,10 @@
     <message>
         <source>Download</source>
         <translation>Descargar</translation>
+    </message>
+    <message>
+        <source>Editions to download</source>
+        <translation>Ediciones para descargar</translation>
     </message>
 </context>
 <context>
@@ -377,6 +385,42 @@
         <source>Move both panes together</source>
         <translation>Mover los dos paneles a la vez</translation>
     </message>
+    <message>
+        <source>Search the text of the edition (Ctrl+F)</source>
+        <translation>Buscar en el texto de la edición (Ctrl+F)</translation>
+    </message>
+    <message>
+        <source>List the bookmarked verses</source>
+        <translation>Mostrar los versículos marcados</translation>
+    </message>
+    <message>
+        <source>Show a verse drawn at random</source>
+        <translation>Mostrar un versículo elegido al azar</translation>
+    </message>
+    <message>
+        <source>Look, reading font and size, and editions</source>
+        <translation>Aspecto, letra y tamaño de lectura, y ediciones</translation>
+    </message>
+    <message>
+        <source>Chapter</source>
+        <translation>Capítulo</translation>
+    </message>
+    <message>
+        <source>Moves to another chapter of the book</source>
+        <translation>Lleva a otro capítulo del libro</translation>
+    </message>
+    <message>
+        <source>Current chapter</source>
+        <translation>Capítulo actual</translation>
+    </message>
+    <message>
+        <source>Chapters in the book</source>
+        <translation>Capítulos del libro</translation>
+    </message>
+    <message>
+        <source>Type a reference, such as John 3:16, and press Enter to go there</source>
+        <translation>Escriba una referencia, como Juan 3:16, y pulse Intro para ir allí</translation>
+    </message>
 </context>
 <context>
     <name>RandomizerDialog</name>
@@ -423,6 +467,22 @@
     <message>
         <source>&lt;p&gt;No verse available in this edition.&lt;/p&gt;</source>
         <translation>&lt;p&gt;No hay ningún versículo disponible en esta edición.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Edition to draw the verse from</source>
+        <translation>Edición de la que se elige el versículo</translation>
+    </message>
+    <message>
+        <source>Verse text</source>
+        <translation>Texto del versículo</translation>
+    </message>
+    <message>
+        <source>Show this verse in the reading pane</source>
+        <translation>Mostrar este versículo en el panel de lectura</translation>
+    </message>
+    <message>
+        <source>Draw another verse at random</source>
+        <translation>Elegir otro versículo al azar</translation>
     </message>
 </context>
 <context>
@@ -482,6 +542,42 @@
     <message>
         <source>Copy</source>
         <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Edition read in the left pane</source>
+        <translation>Edición leída en el panel izquierdo</translation>
+    </message>
+    <message>
+        <source>Edition read in the right pane</source>
+        <translation>Edición leída en el panel derecho</translation>
+    </message>
+    <message>
+        <source>Book read in the left pane</source>
+        <translation>Libro leído en el panel izquierdo</translation>
+    </message>
+    <message>
+        <source>Book read in the right pane</source>
+        <translation>Libro leído en el panel derecho</translation>
+    </message>
+    <message>
+        <source>Chapter read in the left pane</source>
+        <translation>Capítulo leído en el panel izquierdo</translation>
+    </message>
+    <message>
+        <source>Chapter read in the right pane</source>
+        <translation>Capítulo leído en el panel derecho</translation>
+    </message>
+    <message>
+        <source>Chapter text, left pane</source>
+        <translation>Texto del capítulo, panel izquierdo</translation>
+    </message>
+    <message>
+        <source>Chapter text, right pane</source>
+        <translation>Texto del capítulo, panel derecho</translation>
+    </message>
+    <message>
+        <source>Text of the chapter; a verse number is a link that adds or removes its bookmark</source>
+        <translation>Texto del capítulo; el número de un versículo es un enlace que añade o quita su marcador</translation>
     </message>
 </context>
 <context>
@@ -564,6 +660,30 @@
     <message>
         <source>%1 matches</source>
         <translation>%1 resultados</translation>
+    </message>
+    <message>
+        <source>Search for</source>
+        <translation>Buscar</translation>
+    </message>
+    <message>
+        <source>Words to find; the matches are listed while typing</source>
+        <translation>Palabras que buscar; las coincidencias se muestran mientras escribe</translation>
+    </message>
+    <message>
+        <source>Matches</source>
+        <translation>Coincidencias</translation>
+    </message>
+    <message>
+        <source>Enter goes to the verse</source>
+        <translation>Intro lleva al versículo</translation>
+    </message>
+    <message>
+        <source>Search in</source>
+        <translation>Buscar en</translation>
+    </message>
+    <message>
+        <source>Part of the edition to search</source>
+        <translation>Parte de la edición en la que buscar</translation>
     </message>
 </context>
 <context>
@@ -697,6 +817,46 @@ Idioma: %2</translation>
     <message>
         <source>Added: %1</source>
         <translation>Añadida: %1</translation>
+    </message>
+    <message>
+        <source>Reading font</source>
+        <translation>Letra de lectura</translation>
+    </message>
+    <message>
+        <source>Font of the reading text</source>
+        <translation>Tipo de letra del texto de lectura</translation>
+    </message>
+    <message>
+        <source>Reading size</source>
+        <translation>Tamaño de lectura</translation>
+    </message>
+    <message>
+        <source>Preview of the reading font and size</source>
+        <translation>Vista previa de la letra y el tamaño de lectura</translation>
+    </message>
+    <message>
+        <source>Editions</source>
+        <translation>Ediciones</translation>
+    </message>
+    <message>
+        <source>Download address</source>
+        <translation>Dirección de descarga</translation>
+    </message>
+    <message>
+        <source>Address of an edition file; Enter downloads it</source>
+        <translation>Dirección de un archivo de edición; Intro lo descarga</translation>
+    </message>
+    <message>
+        <source>Download the edition at the address</source>
+        <translation>Descargar la edición de esa dirección</translation>
+    </message>
+    <message>
+        <source>Download progress</source>
+        <translation>Progreso de la descarga</translation>
+    </message>
+    <message>
+        <source>Stop the download</source>
+        <translation>Detener la descarga</translation>
     </message>
 </context>
 <context>
