@@ -169,12 +169,17 @@ VerseSearch::Corpus VerseSearch::build(SQLite::Database& db, const QString& edit
             corpus.books.push_back(BookRows{conical, books[next_book].testament, row, row});
         }
         corpus.starts.push_back(static_cast<std::uint32_t>(corpus.folded.size));
-        corpus.chapters.push_back(static_cast<std::uint32_t>(rows.getColumn(1).getInt()));
-        corpus.verses.push_back(static_cast<std::uint32_t>(rows.getColumn(2).getInt()));
-        const SQLite::Column column = rows.getColumn(3);
-        append_folded(corpus.folded, column.getText(), static_cast<std::size_t>(column.getBytes()),
-                      fallback);
+        corpus.chapters.push_back(static_cast<std::uint32_t>(sqlite3_column_int(raw, 1)));
+        corpus.verses.push_back(static_cast<std::uint32_t>(sqlite3_column_int(raw, 2)));
+        // Text first, then its length, as the engine asks; a null text reads as empty.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 3));
+        const int bytes = sqlite3_column_bytes(raw, 3);
+        append_folded(corpus.folded, text != nullptr ? text : "",
+                      text != nullptr ? static_cast<std::size_t>(bytes) : 0, fallback);
         ++corpus.books.back().end;
+    }
+    if (status != SQLITE_DONE) {
+        throw SQLite::Exception(handle, status);
     }
     corpus.starts.push_back(static_cast<std::uint32_t>(corpus.folded.size));
     corpus.folded.shrink();
