@@ -3,6 +3,8 @@
 
 #include <QChar>
 
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace textfold {
@@ -191,6 +193,30 @@ const std::string* folded_sequence(const char* p, const char* end, std::size_t& 
     }
     length = extra + 1;
     return &folded_code_point(cp);
+}
+
+std::size_t fold_ascii_run(const char* in, std::size_t size, char* out) {
+    constexpr std::uint64_t high = 0x8080808080808080ULL;
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        if ((word & high) != 0) {
+            break;
+        }
+        // Every byte is below 0x80, so no sum carries into the next byte: the high bit of
+        // each byte says whether it is at least 'A', and whether it is beyond 'Z'.
+        const std::uint64_t from_a = word + ones * (0x80 - 'A');
+        const std::uint64_t past_z = word + ones * (0x7F - 'Z');
+        const std::uint64_t upper = from_a & ~past_z & high;
+        word |= upper >> 2;  // 0x80 >> 2 is the case bit, 0x20
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < size && static_cast<unsigned char>(in[i]) < 0x80; ++i) {
+        out[i] = fold_ascii(in[i]);
+    }
+    return i;
 }
 
 bool is_word_char(char32_t code_point) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ const std::string* folded_sequence(const char* p, const char* end, std::size_t& 
 inline char fold_ascii(char byte) {
     return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
 }
+
+// Folds the ASCII bytes at the start of [in, in + size) into out, eight at a time where it
+// can, up to the first byte outside ASCII; the count of bytes folded.
+std::size_t fold_ascii_run(const char* in, std::size_t size, char* out);
 
 // Letters, digits and marks make up words; anything else separates them.
 bool is_word_char(char32_t code_point);

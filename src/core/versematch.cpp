@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 
 #include "textfold.h"
 
@@ -56,6 +57,15 @@ const char* Needle::find(const char* p, const char* end) const {
     const std::size_t n = bytes.size();
     if (n == 0) {
         return p;
+    }
+    if (map == &same_bytes()) {
+        // Bytes compared as they are: the C library's search is several times faster than
+        // the table-driven loop below, and the folded copy is always searched this way.
+        if (p >= end) {
+            return end;
+        }
+        const void* at = ::memmem(p, static_cast<std::size_t>(end - p), bytes.data(), n);
+        return at != nullptr ? static_cast<const char*>(at) : end;
     }
     const ByteMap& m = *map;
     const auto byte = [&m](const char* at) { return m[static_cast<unsigned char>(*at)]; };

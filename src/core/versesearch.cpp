@@ -93,9 +93,11 @@ void VerseSearch::append_folded(Bytes& out, const char* utf8, std::size_t size,
     const char* p = utf8;
     const char* end = utf8 + size;
     while (p < end) {
-        if (static_cast<unsigned char>(*p) < 0x80) {
-            *o++ = textfold::fold_ascii(*p++);
-            continue;
+        const std::size_t ascii = textfold::fold_ascii_run(p, static_cast<std::size_t>(end - p), o);
+        p += ascii;
+        o += ascii;
+        if (p == end) {
+            break;
         }
         std::size_t length = 0;
         const std::string* folded = textfold::folded_sequence(p, end, length);
@@ -124,12 +126,6 @@ void VerseSearch::append_folded(Bytes& out, const char* utf8, std::size_t size,
 VerseSearch::Corpus VerseSearch::build(SQLite::Database& db, const QString& edition_id,
                                        const QList<BookInfo>& books) {
     Corpus corpus;
-    // One range scan of the edition's rows in key order; verses of a book without a row
-    // in books are left out, as the plain search's join leaves them.
-    SQLite::Statement rows(db,
-                           "SELECT conical, chapter, verse, verse_text FROM verses"
-                           " WHERE edition_id = ? ORDER BY conical, chapter, verse");
-    rows.bind(1, edition_id.toStdString());
     // Room for the whole copy from the start, as address space alone: the file's size
     // bounds the edition's text, pages never written are never touched, and the block
     // shrinks to its use at the end. Growing it step by step copied it and touched every
@@ -141,27 +137,47 @@ VerseSearch::Corpus VerseSearch::build(SQLite::Database& db, const QString& edit
         size.executeStep();
         corpus.folded.reserve(static_cast<std::size_t>(size.getColumn(0).getInt64()));
     }
-    qsizetype next_book = 0;
+    // One range scan of each listed book's rows in key order, the books in conical order;
+    // verses of a book without a row in books are left out, as the plain search's join
+    // leaves them. The rows are read through the engine's own interface, and the book is
+    // bound rather than read: a wrapper object, or one more column, for every row cost as
+    // much as the folding.
+    sqlite3* handle = db.getHandle();
+    sqlite3_stmt* raw = nullptr;
+    const int prepared =
+        sqlite3_prepare_v2(handle,
+                           "SELECT chapter, verse, verse_text FROM verses"
+                           " WHERE edition_id = ? AND conical = ? ORDER BY chapter, verse",
+                           -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> rows(raw, sqlite3_finalize);
+    if (prepared != SQLITE_OK) {
+        throw SQLite::Exception(handle, prepared);
+    }
+    const QByteArray id = edition_id.toUtf8();
+    sqlite3_bind_text(raw, 1, id.constData(), static_cast<int>(id.size()), SQLITE_STATIC);
     std::string fallback;
-    while (rows.executeStep()) {
-        const int conical = rows.getColumn(0).getInt();
-        if (corpus.books.empty() || corpus.books.back().conical != conical) {
-            while (next_book < books.size() && books[next_book].conical < conical) {
-                ++next_book;
-            }
-            if (next_book == books.size() || books[next_book].conical != conical) {
-                continue;
-            }
-            const auto row = static_cast<std::uint32_t>(corpus.chapters.size());
-            corpus.books.push_back(BookRows{conical, books[next_book].testament, row, row});
+    for (const BookInfo& book : books) {
+        sqlite3_reset(raw);
+        sqlite3_bind_int(raw, 2, book.conical);
+        const auto first = static_cast<std::uint32_t>(corpus.chapters.size());
+        int status = SQLITE_ROW;
+        while ((status = sqlite3_step(raw)) == SQLITE_ROW) {
+            corpus.starts.push_back(static_cast<std::uint32_t>(corpus.folded.size));
+            corpus.chapters.push_back(static_cast<std::uint32_t>(sqlite3_column_int(raw, 0)));
+            corpus.verses.push_back(static_cast<std::uint32_t>(sqlite3_column_int(raw, 1)));
+            // Text first, then its length, as the engine asks; a null text reads as empty.
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 2));
+            const int bytes = sqlite3_column_bytes(raw, 2);
+            append_folded(corpus.folded, text != nullptr ? text : "",
+                          text != nullptr ? static_cast<std::size_t>(bytes) : 0, fallback);
         }
-        corpus.starts.push_back(static_cast<std::uint32_t>(corpus.folded.size));
-        corpus.chapters.push_back(static_cast<std::uint32_t>(rows.getColumn(1).getInt()));
-        corpus.verses.push_back(static_cast<std::uint32_t>(rows.getColumn(2).getInt()));
-        const SQLite::Column column = rows.getColumn(3);
-        append_folded(corpus.folded, column.getText(), static_cast<std::size_t>(column.getBytes()),
-                      fallback);
-        ++corpus.books.back().end;
+        if (status != SQLITE_DONE) {
+            throw SQLite::Exception(handle, status);
+        }
+        const auto end = static_cast<std::uint32_t>(corpus.chapters.size());
+        if (end > first) {
+            corpus.books.push_back(BookRows{book.conical, book.testament, first, end});
+        }
     }
     corpus.starts.push_back(static_cast<std::uint32_t>(corpus.folded.size));
     corpus.folded.shrink();
