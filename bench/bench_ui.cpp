@@ -81,6 +81,8 @@ struct Reader {
         const Locations locations(app);
         auto repo = std::make_unique<BibleRepo>(locations.working_db());
         state = std::make_unique<AppState>(std::move(repo), locations.settings_file());
+        // As start-up does: every move writes the settings file, flushed beside the window.
+        state->write_in_background();
         for (const Edition& edition : state->editions) {
             if (edition.id != DEFAULT_EDITION) {
                 second_edition = edition.id;

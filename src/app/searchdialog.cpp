@@ -235,7 +235,7 @@ void SearchDialog::_load(int offset) {
             auto* item = new QListWidgetItem(QStringLiteral("%1 %2:%3\n%4")
                                                  .arg(hit.book_name, QString::number(hit.chapter),
                                                       QString::number(hit.verse), hit.text));
-            item->setData(Qt::UserRole, QVariant::fromValue(hit));
+            item->setData(HitDelegate::HIT_ROLE, QVariant::fromValue(hit));
             item->setData(MARKED_ROLE, marked_html(hit));
             results->addItem(item);
         }
