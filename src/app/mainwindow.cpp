@@ -64,9 +64,9 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
 
     auto* bar = new QHBoxLayout;
     _build_reading_tools(bar);
-    _first = tool_button(QStringLiteral("|\u2039"));
+    _first = glyph_button(QStringLiteral("|\u2039"), tr("Previous book"));
     _first->setObjectName(QStringLiteral("firstButton"));
-    _previous = tool_button(QStringLiteral("\u2039\u2039"));
+    _previous = glyph_button(QStringLiteral("\u2039\u2039"), tr("Previous chapter"));
     _previous->setObjectName(QStringLiteral("previousButton"));
     _chapter_label = new QLabel;
     _chapter_label->setObjectName(QStringLiteral("chapterLabel"));
@@ -75,9 +75,9 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     _chapter_slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _chapter_count_label = new QLabel;
     _chapter_count_label->setObjectName(QStringLiteral("chapterCountLabel"));
-    _next = tool_button(QStringLiteral("\u203A\u203A"));
+    _next = glyph_button(QStringLiteral("\u203A\u203A"), tr("Next chapter"));
     _next->setObjectName(QStringLiteral("nextButton"));
-    _last = tool_button(QStringLiteral("\u203A|"));
+    _last = glyph_button(QStringLiteral("\u203A|"), tr("Next book"));
     _last->setObjectName(QStringLiteral("lastButton"));
     _split_button = tool_button(tr("Split"));
     _split_button->setObjectName(QStringLiteral("splitButton"));

@@ -19,14 +19,11 @@ void MainWindow::_build_reading_tools(QHBoxLayout* bar) {
     // One nested row, so that the bar's own widgets keep their order.
     auto* tools = new QHBoxLayout;
     tools->setSpacing(4);
-    _back_button = tool_button(QStringLiteral("\u2190"));
+    _back_button = glyph_button(QStringLiteral("\u2190"), tr("Back"), tr("Back (Alt+Left)"));
     _back_button->setObjectName(QStringLiteral("backButton"));
-    _back_button->setToolTip(tr("Back (Alt+Left)"));
-    _back_button->setAccessibleName(tr("Back"));
-    _forward_button = tool_button(QStringLiteral("\u2192"));
+    _forward_button =
+        glyph_button(QStringLiteral("\u2192"), tr("Forward"), tr("Forward (Alt+Right)"));
     _forward_button->setObjectName(QStringLiteral("forwardButton"));
-    _forward_button->setToolTip(tr("Forward (Alt+Right)"));
-    _forward_button->setAccessibleName(tr("Forward"));
     _goto = new GotoBox;
     tools->addWidget(_back_button);
     tools->addWidget(_forward_button);
@@ -43,14 +40,6 @@ void MainWindow::_build_reading_tools(QHBoxLayout* bar) {
 }
 
 void MainWindow::_add_reading_shortcuts() {
-    // Words for the glyph buttons of the bar, made before this runs.
-    for (auto [button, words] : {std::pair{_first, QT_TR_NOOP("Previous book")},
-                                 std::pair{_previous, QT_TR_NOOP("Previous chapter")},
-                                 std::pair{_next, QT_TR_NOOP("Next chapter")},
-                                 std::pair{_last, QT_TR_NOOP("Next book")}}) {
-        button->setToolTip(tr(words));
-        button->setAccessibleName(tr(words));
-    }
     _split_button->setToolTip(tr("Show two panes side by side"));
     _lock_button->setToolTip(tr("Move both panes together"));
     // What a screen reader says of the bar's other parts: the numbers alone tell nothing.

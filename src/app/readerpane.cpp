@@ -77,26 +77,18 @@ ReaderPane::ReaderPane(int pane_index, AppState& app_state, QWidget* parent)
     edition_combo = new QComboBox;
     edition_combo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     edition_combo->setMinimumWidth(128);
-    prev_book = tool_button(QStringLiteral("\u2039"));
+    prev_book = glyph_button(QStringLiteral("\u2039"), tr("Previous book"));
     book_combo = new QComboBox;
     book_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Long book names ("Additions to Esther") must not widen two split panes past the window.
     book_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     book_combo->setMinimumContentsLength(4);
-    next_book = tool_button(QStringLiteral("\u203A"));
-    prev_chapter = tool_button(QStringLiteral("\u2039"));
+    next_book = glyph_button(QStringLiteral("\u203A"), tr("Next book"));
+    prev_chapter = glyph_button(QStringLiteral("\u2039"), tr("Previous chapter"));
     chapter_combo = new QComboBox;
     chapter_combo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    next_chapter = tool_button(QStringLiteral("\u203A"));
+    next_chapter = glyph_button(QStringLiteral("\u203A"), tr("Next chapter"));
 
-    // The glyphs say little on their own.
-    for (auto [button, words] : {std::pair{prev_book, QT_TR_NOOP("Previous book")},
-                                 std::pair{next_book, QT_TR_NOOP("Next book")},
-                                 std::pair{prev_chapter, QT_TR_NOOP("Previous chapter")},
-                                 std::pair{next_chapter, QT_TR_NOOP("Next chapter")}}) {
-        button->setToolTip(tr(words));
-        button->setAccessibleName(tr(words));
-    }
     edition_combo->setAccessibleName(tr("Edition"));
     book_combo->setAccessibleName(tr("Book"));
     chapter_combo->setAccessibleName(tr("Chapter"));

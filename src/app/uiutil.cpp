@@ -100,6 +100,13 @@ QToolButton* tool_button(const QString& text) {
     return button;
 }
 
+QToolButton* glyph_button(const QString& glyph, const QString& words, const QString& tip) {
+    auto* button = tool_button(glyph);
+    button->setAccessibleName(words);
+    button->setToolTip(tip.isEmpty() ? words : tip);
+    return button;
+}
+
 namespace ui {
 
 namespace {

@@ -33,6 +33,11 @@ void register_font(const QString& path);
 // A new tool button showing text, with no other setting.
 QToolButton* tool_button(const QString& text);
 
+// A tool button showing a glyph, which says little on its own: words for screen readers,
+// and a tooltip (the words unless another tip is given).
+QToolButton* glyph_button(const QString& glyph, const QString& words,
+                          const QString& tip = QString());
+
 // Modal questions and file dialogs go through here so that tests can answer them
 // without a nested event loop (set an answer, then act).
 namespace ui {

@@ -120,11 +120,13 @@ inline std::vector<VerseRow> chapter_block(const std::string& edition_id, int co
     return rows;
 }
 
-// Every row of the five working tables as sorted text lines, to compare a database before
-// and after an operation.
-inline QStringList snapshot(SQLite::Database& db) {
+// Every row of the given tables (by default the five working tables) as sorted text lines,
+// to compare a database before and after an operation.
+inline QStringList snapshot(SQLite::Database& db,
+                            std::initializer_list<const char*> tables = {
+                                "books", "editions", "verses", "book_names", "bookmarks"}) {
     QStringList lines;
-    for (const char* table : {"books", "editions", "verses", "book_names", "bookmarks"}) {
+    for (const char* table : tables) {
         SQLite::Statement q(db, std::string("SELECT * FROM main.") + table);
         while (q.executeStep()) {
             QStringList cells{QString::fromLatin1(table)};

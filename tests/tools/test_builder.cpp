@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "booktable.h"
+#include "fixturedb.h"
 #include "osistext.h"
 
 namespace {
@@ -122,24 +123,10 @@ qint64 count(SQLite::Database& db, const std::string& sql) {
     return q.getColumn(0).getInt64();
 }
 
-// Every row of the four tables, as sorted text lines.
+// Every row of an edition database's four tables, as sorted text lines.
 QStringList all_rows(const QString& path) {
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-    QStringList lines;
-    for (const char* table : {"books", "editions", "book_names", "verses"}) {
-        SQLite::Statement q(db, std::string("SELECT * FROM ") + table);
-        while (q.executeStep()) {
-            QStringList cells{QString::fromLatin1(table)};
-            for (int i = 0; i < q.getColumnCount(); ++i) {
-                const auto col = q.getColumn(i);
-                cells << (col.isNull() ? QStringLiteral("<null>")
-                                       : QString::fromStdString(col.getString()));
-            }
-            lines << cells.join(QLatin1Char('|'));
-        }
-    }
-    lines.sort();
-    return lines;
+    return fixture::snapshot(db, {"books", "editions", "book_names", "verses"});
 }
 
 QString stored_text(const QString& path, int conical, int chapter, int verse) {
