@@ -18,6 +18,7 @@
 
 #include "digestprefetch.h"
 #include "download.h"
+#include "jsonwriter.h"
 #include "language.h"
 #include "locations.h"
 #include "mainwindow.h"
@@ -106,11 +107,13 @@ int run(int argc, char** argv) {
         } catch (const std::system_error&) {
             // No thread to spare: png_icon reads the file and the window adds the font itself.
         }
-        const QString working_db = locations.working_db(&digests_ahead);
+        // The applied-bundles record, written at every start, and every move's settings file
+        // are flushed to disk beside the window.
+        auto writer = std::make_unique<JsonFileWriter>();
+        const QString working_db = locations.working_db(&digests_ahead, writer.get());
         auto repo = std::make_unique<BibleRepo>(working_db);
         state = std::make_unique<AppState>(std::move(repo), locations.settings_file());
-        // Every move writes the settings file; the flush to disk runs beside the window.
-        state->write_in_background();
+        state->write_in_background(std::move(writer));
         // Downloads of earlier runs that were killed before they could remove their file.
         remove_stale_downloads();
         const QImage decoded = icon_image.valid() ? icon_image.get() : QImage();

@@ -17,6 +17,7 @@
 #include "editioncopy.h"
 #include "editionlayout.h"
 #include "jsonfile.h"
+#include "jsonwriter.h"
 #include "locations.h"
 
 namespace {
@@ -28,7 +29,7 @@ std::string bundle_fingerprint(const QString& digest) {
 }  // namespace
 
 void merge_bundled_databases(const Locations& locations, const QString& target,
-                             DigestPrefetch* ahead) {
+                             DigestPrefetch* ahead, JsonFileWriter* writer) {
     const QString target_resolved = QFileInfo(target).canonicalFilePath();
     QStringList candidates;
     for (const QString& path : locations.bundled_databases()) {
@@ -100,5 +101,9 @@ void merge_bundled_databases(const Locations& locations, const QString& target,
             db.exec("DETACH DATABASE " + alias);
         }
     }
-    write_json_file(record_file, nlohmann::ordered_json(record));
+    if (writer != nullptr) {
+        writer->submit(record_file, json_written_form(nlohmann::ordered_json(record)));
+    } else {
+        write_json_file(record_file, nlohmann::ordered_json(record));
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 #include <QCoreApplication>
@@ -45,6 +46,13 @@ const std::variant<Sha256Functions, QString>& sha256_functions() {
         void* library = ::dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr) {
             return QString::fromLocal8Bit(::dlerror());
+        }
+        // The system's OpenSSL configuration chooses providers and algorithms for secure
+        // channels; a file's SHA-256 needs none of it, and reading it cost half a MiB of
+        // every start's memory.
+        decltype(&::OPENSSL_init_crypto) init_crypto = nullptr;
+        if (resolve(library, "OPENSSL_init_crypto", init_crypto)) {
+            init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
         }
         Sha256Functions f;
         if (!resolve(library, "EVP_MD_CTX_new", f.ctx_new) ||

@@ -167,13 +167,13 @@ QStringList Locations::bundled_databases() const {
     return paths;
 }
 
-QString Locations::working_db(DigestPrefetch* ahead) const {
+QString Locations::working_db(DigestPrefetch* ahead, JsonFileWriter* writer) const {
     const QString target = QDir(data_root()).filePath(QStringLiteral("bible.db"));
     if (!QFileInfo::exists(target)) {
         copy_default_edition(bundled_db(), target);
     }
     check_working_db(target);
-    merge_bundled_databases(*this, target, ahead);
+    merge_bundled_databases(*this, target, ahead, writer);
     return target;
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class DigestPrefetch;
+class JsonFileWriter;
 
 // Everything is derived from the application directory, so tests build a Locations over a
 // directory of their own.
@@ -28,9 +29,9 @@ public:
     QString bundled_db() const;
     QStringList bundled_databases() const;
     // Provisions the working database: copies the default edition when missing,
-    // then synchronises the shipped editions, with the digests ahead hashed when given.
-    // Throws on failure.
-    QString working_db(DigestPrefetch* ahead = nullptr) const;
+    // then synchronises the shipped editions, with the digests ahead hashed when given and
+    // the record handed to writer when given (merge_bundled_databases). Throws on failure.
+    QString working_db(DigestPrefetch* ahead = nullptr, JsonFileWriter* writer = nullptr) const;
     QString applied_bundles_file() const;
     QString settings_file() const;
     QString font_file() const;

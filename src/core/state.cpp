@@ -168,6 +168,12 @@ void AppState::write_in_background() {
     }
 }
 
+void AppState::write_in_background(std::unique_ptr<JsonFileWriter> given) {
+    if (!writer) {
+        writer = std::move(given);
+    }
+}
+
 void AppState::finish_writes() {
     if (writer) {
         writer->flush();

@@ -62,6 +62,9 @@ public:
     // Hands the settings writes to a thread of their own (jsonwriter.h), so that the flush
     // to disk of each write never holds up the window.
     void write_in_background();
+    // The same with a writer made before the state, which may hold writes of its own still
+    // waiting (the applied-bundles record).
+    void write_in_background(std::unique_ptr<JsonFileWriter> given);
     // Waits for the writes handed to that thread; throws a failure not yet reported.
     void finish_writes();
     void refresh_editions(bool save = true);

@@ -23,6 +23,7 @@
 #include "digest.h"
 #include "digestprefetch.h"
 #include "fixturedb.h"
+#include "jsonwriter.h"
 #include "locations.h"
 
 namespace {
@@ -660,6 +661,51 @@ private Q_SLOTS:
         SQLite::Database other(target().toStdString(), SQLite::OPEN_READWRITE);
         other.exec("INSERT INTO editions VALUES ('LATER', NULL, 'en', NULL, NULL)");
         QCOMPARE(edition_ids(target()), QStringList({"ALPHA", "LATER"}));
+    }
+
+    // Start-up hands the record to the settings writer, so that its flush to disk runs
+    // beside the window: the same bytes reach the file, a failure comes from the writer,
+    // and a failed synchronisation hands it nothing.
+    void record_handed_to_a_writer() {
+        prepare_target();
+        make_edition(res("a.db"), "ALPHA");
+        {
+            JsonFileWriter writer;
+            merge_bundled_databases(locations(), target(), nullptr, &writer);
+            writer.flush();
+        }
+        QCOMPARE(read_bytes(dat("bundled_editions.json")),
+                 record_text({{"a.db", bundle_print(res("a.db"))}}));
+        QCOMPARE(edition_ids(target()), QStringList({"ALPHA"}));
+
+        // A folder in the record's place: the merge itself succeeds, the writer reports.
+        QVERIFY(QFile::remove(dat("bundled_editions.json")));
+        QVERIFY(QDir().mkpath(dat("bundled_editions.json")));
+        make_edition(res("b.db"), "BETA");
+        {
+            JsonFileWriter writer;
+            merge_bundled_databases(locations(), target(), nullptr, &writer);
+            try {
+                writer.flush();
+                QFAIL("no failure reported");
+            } catch (const std::runtime_error& e) {
+                QVERIFY2(QString::fromUtf8(e.what()).contains(dat("bundled_editions.json")),
+                         e.what());
+            }
+        }
+        QCOMPARE(edition_ids(target()), QStringList({"ALPHA", "BETA"}));
+
+        QVERIFY(QDir(dat("bundled_editions.json")).removeRecursively());
+        write_bytes(dat("bundled_editions.json"), "{}");
+        write_bytes(res("c.db"), QByteArray("This is no SQLite database. ").repeated(200));
+        {
+            JsonFileWriter writer;
+            QVERIFY_THROWS_EXCEPTION(
+                std::runtime_error,
+                merge_bundled_databases(locations(), target(), nullptr, &writer));
+            writer.flush();
+        }
+        QCOMPARE(read_bytes(dat("bundled_editions.json")), QByteArray("{}"));
     }
 
     void connection_is_closed_after_success() {
