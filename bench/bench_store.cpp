@@ -23,6 +23,7 @@
 
 #include "benchfiles.h"
 #include "bundlesync.h"
+#include "jsonwriter.h"
 #include "locations.h"
 #include "repo.h"
 
@@ -181,8 +182,14 @@ BENCHMARK(BM_merge_replacing)
 void BM_merge_bundled_unchanged(benchmark::State& state) {
     const Locations locations(at(work_dir(), "app"));
     const QString target = QDir(locations.data_root()).filePath(QStringLiteral("bible.db"));
+    // As at start-up, the record goes to the writer thread, whose flush to disk runs beside
+    // the window and is not part of the start-up's own time.
+    JsonFileWriter writer;
     for (auto _ : state) {
-        merge_bundled_databases(locations, target);
+        merge_bundled_databases(locations, target, nullptr, &writer);
+        state.PauseTiming();
+        writer.flush();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_merge_bundled_unchanged)
