@@ -271,8 +271,11 @@ def start_xvfb():
         if os.path.exists(f"/tmp/.X{number}-lock") or \
                 os.path.exists(f"/tmp/.X11-unix/X{number}"):
             continue
+        # -noreset: a server resets when its last client leaves, and refuses connections
+        # while it does; the probe below is such a client, and the program came in during
+        # the reset on a loaded machine.
         server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24",
-                                   "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
+                                   "-nolisten", "tcp", "-noreset"], stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 20
         while server.poll() is None and time.monotonic() < deadline:
