@@ -11,14 +11,10 @@
 
 #include "searchdialog.h"
 
-namespace {
-
-QString reference_of(const SearchHit& hit) {
+QString hit_reference(const SearchHit& hit) {
     return QStringLiteral("%1 %2:%3")
         .arg(hit.book_name, QString::number(hit.chapter), QString::number(hit.verse));
 }
-
-}  // namespace
 
 QList<std::pair<qsizetype, qsizetype>> marked_spans(const SearchHit& hit) {
     QList<std::pair<qsizetype, qsizetype>> spans;
@@ -39,7 +35,7 @@ QList<std::pair<qsizetype, qsizetype>> marked_spans(const SearchHit& hit) {
 QString marked_html(const SearchHit& hit) {
     // pre-wrap: rich text would otherwise fold runs of blanks that the reader searched for.
     QString html = QStringLiteral("<div style=\"white-space: pre-wrap\">") +
-                   reference_of(hit).toHtmlEscaped() + QStringLiteral("<br>");
+                   hit_reference(hit).toHtmlEscaped() + QStringLiteral("<br>");
     const QString& text = hit.text;
     qsizetype at = 0;
     for (const auto& [start, end] : marked_spans(hit)) {
@@ -65,7 +61,7 @@ QRect HitDelegate::text_rect(QStyleOptionViewItem& option, const QModelIndex& in
 
 qreal HitDelegate::lay_out(QTextLayout& layout, const SearchHit& hit, const QFont& font,
                            int width) const {
-    const QString reference = reference_of(hit);
+    const QString reference = hit_reference(hit);
     const qsizetype offset = reference.size() + 1;
     // The reference on a line of its own; a line break in the verse stays one, as pre-wrap
     // keeps it, and blanks are kept as they are.

@@ -13,6 +13,9 @@
 class QListView;
 class QTextLayout;
 
+// "Book chapter:verse", the first line of a hit.
+QString hit_reference(const SearchHit& hit);
+
 // The stretches of the hit's text to mark, as (start, end) pairs: in order, inside the text,
 // never overlapping, never empty.
 QList<std::pair<qsizetype, qsizetype>> marked_spans(const SearchHit& hit);
@@ -28,7 +31,6 @@ class HitDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int HIT_ROLE = Qt::UserRole;
-    static constexpr int MARKED_ROLE = Qt::UserRole + 1;
 
     struct Colours {
         QColor text, selected_text, mark;

@@ -20,9 +20,24 @@
 #include "themes.h"
 #include "uiutil.h"
 
-static_assert(SearchDialog::MARKED_ROLE == HitDelegate::MARKED_ROLE);
-
 namespace {
+
+// A hit in the list: its reference and text as the item's text, the hit itself for the
+// delegate, which draws the marks from it. The marked HTML is made only when asked for.
+class HitItem : public QListWidgetItem {
+public:
+    explicit HitItem(const SearchHit& hit)
+        : QListWidgetItem(hit_reference(hit) + QLatin1Char('\n') + hit.text) {
+        setData(HitDelegate::HIT_ROLE, QVariant::fromValue(hit));
+    }
+
+    QVariant data(int role) const override {
+        if (role == SearchDialog::MARKED_ROLE) {
+            return marked_html(QListWidgetItem::data(HitDelegate::HIT_ROLE).value<SearchHit>());
+        }
+        return QListWidgetItem::data(role);
+    }
+};
 
 // Whether no option changes what the plain search finds.
 bool all_off(const SearchOptions& options) {
@@ -232,12 +247,7 @@ void SearchDialog::_load(int offset) {
             hits = _state.search_active(_searched, _searched_options, offset, PAGE);
         }
         for (const SearchHit& hit : hits) {
-            auto* item = new QListWidgetItem(QStringLiteral("%1 %2:%3\n%4")
-                                                 .arg(hit.book_name, QString::number(hit.chapter),
-                                                      QString::number(hit.verse), hit.text));
-            item->setData(HitDelegate::HIT_ROLE, QVariant::fromValue(hit));
-            item->setData(MARKED_ROLE, marked_html(hit));
-            results->addItem(item);
+            results->addItem(new HitItem(hit));
         }
         // A full page may have more behind it.
         const bool cut_off = hits.size() >= PAGE;
@@ -259,7 +269,7 @@ void SearchDialog::open_hit(QListWidgetItem* item) {
     if (item == nullptr) {
         return;
     }
-    const QVariant value = item->data(Qt::UserRole);
+    const QVariant value = item->data(HitDelegate::HIT_ROLE);
     if (value.metaType() != QMetaType::fromType<SearchHit>()) {
         return;
     }

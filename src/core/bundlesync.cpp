@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "digest.h"
@@ -101,9 +102,10 @@ void merge_bundled_databases(const Locations& locations, const QString& target,
             db.exec("DETACH DATABASE " + alias);
         }
     }
+    std::string text = json_written_form(nlohmann::ordered_json(record));
     if (writer != nullptr) {
-        writer->submit(record_file, json_written_form(nlohmann::ordered_json(record)));
+        writer->submit(record_file, std::move(text));
     } else {
-        write_json_file(record_file, nlohmann::ordered_json(record));
+        write_json_text(record_file, text);
     }
 }
