@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "benchfiles.h"
-#include "bundlesync.h"
-#include "jsonwriter.h"
-#include "locations.h"
-#include "repo.h"
+#include "files/bundlesync.h"
+#include "files/jsonwriter.h"
+#include "files/locations.h"
+#include "store/repo.h"
 
 namespace {
 

@@ -42,12 +42,12 @@
 #include <vector>
 
 #include "benchfiles.h"
-#include "locations.h"
-#include "mainwindow.h"
+#include "dialogs/searchdialog.h"
+#include "files/locations.h"
 #include "paintwait.h"
-#include "readerpane.h"
-#include "searchdialog.h"
-#include "state.h"
+#include "reading/state.h"
+#include "window/mainwindow.h"
+#include "window/readerpane.h"
 
 namespace {
 

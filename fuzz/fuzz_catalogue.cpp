@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <stdexcept>
 
-#include "download.h"
+#include "net/download.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray body =

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzzsupport.h"
-#include "repo.h"
+#include "store/repo.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <QString>
 #include <stdexcept>
 
-#include "bundlesync.h"
+#include "files/bundlesync.h"
+#include "files/jsonfile.h"
+#include "files/locations.h"
 #include "fuzzsupport.h"
-#include "jsonfile.h"
-#include "locations.h"
 
 namespace {
 

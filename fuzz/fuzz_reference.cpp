@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdlib>
 
-#include "reference.h"
+#include "reading/reference.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <tuple>
 
 #include "fuzzsupport.h"
-#include "repo.h"
-#include "state.h"
+#include "reading/state.h"
+#include "store/repo.h"
 
 namespace {
 

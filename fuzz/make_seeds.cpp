@@ -12,11 +12,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "bundlesync.h"
+#include "files/bundlesync.h"
+#include "files/locations.h"
 #include "fuzzsupport.h"
-#include "locations.h"
-#include "repo.h"
-#include "state.h"
+#include "reading/state.h"
+#include "store/repo.h"
 
 namespace {
 

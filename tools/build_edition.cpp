@@ -24,10 +24,10 @@
 #include <system_error>
 #include <vector>
 
-#include "atomicfile.h"
 #include "booktable.h"
-#include "editionlayout.h"
+#include "files/atomicfile.h"
 #include "osistext.h"
+#include "store/editionlayout.h"
 
 namespace fs = std::filesystem;
 

@@ -22,8 +22,8 @@
 #include <system_error>
 #include <vector>
 
-#include "atomicfile.h"
-#include "editionlayout.h"
+#include "files/atomicfile.h"
+#include "store/editionlayout.h"
 
 namespace fs = std::filesystem;
 

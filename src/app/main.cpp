@@ -1,5 +1,5 @@
 // The program: everything happens in run().
-#include "startup.h"
+#include "window/startup.h"
 
 int main(int argc, char** argv) {
     return run(argc, argv);

@@ -16,15 +16,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "bookmarksdialog.h"
+#include "dialogs/bookmarksdialog.h"
+#include "dialogs/randomizerdialog.h"
+#include "dialogs/searchdialog.h"
+#include "dialogs/settingsdialog.h"
 #include "fixturedb.h"
-#include "mainwindow.h"
-#include "randomizerdialog.h"
-#include "repo.h"
-#include "searchdialog.h"
-#include "settingsdialog.h"
-#include "state.h"
-#include "uiutil.h"
+#include "look/uiutil.h"
+#include "reading/state.h"
+#include "store/repo.h"
+#include "window/mainwindow.h"
 
 namespace dlgfix {
 

@@ -10,10 +10,10 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "bookmarksdialog.h"
 #include "dialogfixture.h"
-#include "randomizerdialog.h"
-#include "searchdialog.h"
+#include "dialogs/bookmarksdialog.h"
+#include "dialogs/randomizerdialog.h"
+#include "dialogs/searchdialog.h"
 
 using dlgfix::button;
 using dlgfix::StatementCounter;

@@ -19,9 +19,9 @@
 #include <QtTest>
 #include <future>
 
-#include "searchdialog.h"
-#include "themes.h"
-#include "uiutil.h"
+#include "dialogs/searchdialog.h"
+#include "look/themes.h"
+#include "look/uiutil.h"
 #include "windowfixture.h"
 
 using winfix::Fixture;

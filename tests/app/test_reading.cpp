@@ -15,12 +15,12 @@
 #include <QWheelEvent>
 #include <QtTest>
 
-#include "bookmarksdialog.h"
-#include "chaptertext.h"
-#include "gotobox.h"
-#include "searchdialog.h"
-#include "settingsdialog.h"
-#include "themes.h"
+#include "dialogs/bookmarksdialog.h"
+#include "dialogs/searchdialog.h"
+#include "dialogs/settingsdialog.h"
+#include "look/themes.h"
+#include "window/chaptertext.h"
+#include "window/gotobox.h"
 #include "windowfixture.h"
 
 using winfix::Fixture;

@@ -12,8 +12,8 @@
 #include <QtTest>
 
 #include "dialogfixture.h"
-#include "hitdelegate.h"
-#include "searchdialog.h"
+#include "dialogs/hitdelegate.h"
+#include "dialogs/searchdialog.h"
 
 using dlgfix::StatementCounter;
 

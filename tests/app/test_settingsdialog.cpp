@@ -16,12 +16,12 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "cataloguechooser.h"
 #include "dialogfixture.h"
-#include "download.h"
+#include "dialogs/cataloguechooser.h"
+#include "dialogs/settingsdialog.h"
+#include "files/jsonfile.h"
 #include "httpfixture.h"
-#include "jsonfile.h"
-#include "settingsdialog.h"
+#include "net/download.h"
 #include "testutil.h"
 
 using dlgfix::button;

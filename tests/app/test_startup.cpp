@@ -10,8 +10,8 @@
 
 #include <unistd.h>
 
+#include "files/jsonfile.h"
 #include "fixturedb.h"
-#include "jsonfile.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTest>
 
-#include "readerpane.h"
-#include "themes.h"
+#include "look/themes.h"
+#include "window/readerpane.h"
 
 namespace {
 

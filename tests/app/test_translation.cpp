@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "dialogfixture.h"
-#include "language.h"
+#include "look/language.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include <memory>
 #include <string>
 
+#include "files/jsonfile.h"
 #include "fixturedb.h"
-#include "jsonfile.h"
-#include "mainwindow.h"
-#include "readerpane.h"
-#include "repo.h"
-#include "state.h"
-#include "uiutil.h"
+#include "look/uiutil.h"
+#include "reading/state.h"
+#include "store/repo.h"
+#include "window/mainwindow.h"
+#include "window/readerpane.h"
 
 namespace winfix {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "editionlayout.h"
+#include "store/editionlayout.h"
 
 namespace fixture {
 

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "state.h"
+#include "reading/state.h"
 
 namespace testutil {
 

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "download.h"
 #include "httpfixture.h"
+#include "net/download.h"
 #include "testutil.h"
 
 namespace {

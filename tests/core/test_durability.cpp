@@ -10,10 +10,10 @@
 #include <QtTest>
 #include <cstdio>
 
+#include "files/jsonfile.h"
+#include "files/jsonwriter.h"
 #include "fixturedb.h"
-#include "jsonfile.h"
-#include "jsonwriter.h"
-#include "state.h"
+#include "reading/state.h"
 #include "testutil.h"
 
 namespace {

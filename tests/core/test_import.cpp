@@ -10,9 +10,9 @@
 
 #include <memory>
 
-#include "editioncopy.h"
 #include "fixturedb.h"
-#include "repo.h"
+#include "store/editioncopy.h"
+#include "store/repo.h"
 
 using fixture::BookRow;
 using fixture::EditionRow;

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "editioncopy.h"
 #include "fixturedb.h"
-#include "importcheck.h"
-#include "repo.h"
+#include "store/editioncopy.h"
+#include "store/importcheck.h"
+#include "store/repo.h"
 #include "testutil.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "jsonfile.h"
+#include "files/jsonfile.h"
 #include "settings_writes.h"
 
 using json = nlohmann::ordered_json;

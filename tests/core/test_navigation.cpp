@@ -4,10 +4,10 @@
 #include <climits>
 #include <functional>
 
+#include "files/jsonfile.h"
 #include "fixturedb.h"
-#include "jsonfile.h"
+#include "reading/state.h"
 #include "settings_writes.h"
-#include "state.h"
 #include "testutil.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "history.h"
-#include "reference.h"
-#include "repo.h"
+#include "reading/history.h"
+#include "reading/reference.h"
+#include "store/repo.h"
 
 namespace {
 

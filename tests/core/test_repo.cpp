@@ -14,7 +14,7 @@
 #include <random>
 
 #include "fixturedb.h"
-#include "repo.h"
+#include "store/repo.h"
 
 using fixture::BookRow;
 using fixture::EditionRow;

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "fixturedb.h"
-#include "repo.h"
-#include "versesearch.h"
+#include "search/versesearch.h"
+#include "store/repo.h"
 
 using fixture::BookRow;
 using fixture::EditionRow;

@@ -5,10 +5,10 @@
 #include <QtTest>
 #include <climits>
 
+#include "files/jsonfile.h"
 #include "fixturedb.h"
-#include "jsonfile.h"
+#include "reading/state.h"
 #include "settings_writes.h"
-#include "state.h"
 #include "testutil.h"
 
 namespace {

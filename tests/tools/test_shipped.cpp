@@ -13,9 +13,9 @@
 #include <QTest>
 
 #include "booktable.h"
-#include "editionlayout.h"
 #include "fixturedb.h"
-#include "repo.h"
+#include "store/editionlayout.h"
+#include "store/repo.h"
 
 using fixture::BookRow;
 using fixture::EditionRow;

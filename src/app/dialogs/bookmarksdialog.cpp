@@ -1,0 +1,101 @@
+// The bookmarks dialog: the list nearest the active pane first, opening and removing.
+#include "dialogs/bookmarksdialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <optional>
+
+#include "look/uiutil.h"
+#include "reading/state.h"
+
+namespace {
+
+std::optional<Bookmark> bookmark_of(const QListWidgetItem* item) {
+    if (item == nullptr) {
+        return std::nullopt;
+    }
+    const QVariant data = item->data(Qt::UserRole);
+    if (data.metaType() != QMetaType::fromType<Bookmark>()) {
+        return std::nullopt;  // the "No bookmarks yet." placeholder carries nothing
+    }
+    return data.value<Bookmark>();
+}
+
+}  // namespace
+
+BookmarksDialog::BookmarksDialog(AppState& app_state, QWidget* parent)
+    : QDialog(parent), _state(app_state) {
+    setWindowTitle(tr("Bookmarks"));
+    resize(720, 520);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(tr("<h2>Bookmarks</h2>")), 1);
+    auto* close = new QPushButton(tr("Close"));
+    header->addWidget(close);
+    layout->addLayout(header);
+
+    list = new QListWidget;
+    // Long verses wrap rather than scroll sideways.
+    list->setWordWrap(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setAccessibleName(tr("Bookmarks"));
+    list->setAccessibleDescription(tr("Nearest first; Enter goes to the verse"));
+    layout->addWidget(list, 1);
+
+    auto* remove = new QPushButton(tr("Remove Selected Bookmark"));
+    layout->addWidget(remove);
+
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(list, &QListWidget::itemActivated, this, &BookmarksDialog::open_bookmark);
+    connect(remove, &QPushButton::clicked, this, &BookmarksDialog::remove_selected);
+
+    refresh();
+}
+
+void BookmarksDialog::refresh() {
+    list->clear();
+    ui::guarded(this, [&] {
+        const QList<Bookmark> bookmarks = _state.bookmarks_near_active();
+        if (bookmarks.isEmpty()) {
+            auto* item = new QListWidgetItem(tr("No bookmarks yet."));
+            item->setFlags(Qt::NoItemFlags);
+            list->addItem(item);
+            return;
+        }
+        for (const Bookmark& bookmark : bookmarks) {
+            auto* item = new QListWidgetItem(
+                QStringLiteral("%1 %2:%3\n%4\n%5")
+                    .arg(bookmark.book_name, QString::number(bookmark.chapter),
+                         QString::number(bookmark.verse), bookmark.edition_name, bookmark.text));
+            item->setData(Qt::UserRole, QVariant::fromValue(bookmark));
+            list->addItem(item);
+        }
+    });
+}
+
+void BookmarksDialog::open_bookmark(QListWidgetItem* item) {
+    const std::optional<Bookmark> bookmark = bookmark_of(item);
+    if (!bookmark) {
+        return;
+    }
+    Q_EMIT navigation_requested([b = *bookmark](AppState& state) {
+        state.go_to_bookmark(b.edition_id, b.conical, b.chapter, b.verse);
+    });
+    accept();
+}
+
+void BookmarksDialog::remove_selected() {
+    const std::optional<Bookmark> bookmark = bookmark_of(list->currentItem());
+    if (!bookmark) {
+        return;
+    }
+    ui::guarded(this, [&] {
+        _state.remove_bookmark(bookmark->id);
+        Q_EMIT store_changed();
+    });
+    refresh();
+}

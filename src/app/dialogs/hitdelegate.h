@@ -1,0 +1,53 @@
+#pragma once
+
+// Search hits drawn as rich text: the reference, then the verse with its matches marked,
+// wrapped to the width of the list.
+
+#include <QColor>
+#include <QList>
+#include <QStyledItemDelegate>
+#include <utility>
+
+#include "store/repo.h"
+
+class QListView;
+class QTextLayout;
+
+// "Book chapter:verse", the first line of a hit.
+QString hit_reference(const SearchHit& hit);
+
+// The stretches of the hit's text to mark, as (start, end) pairs: in order, inside the text,
+// never overlapping, never empty.
+QList<std::pair<qsizetype, qsizetype>> marked_spans(const SearchHit& hit);
+
+// The hit as HTML: the escaped reference, a line break and the escaped verse text, each
+// matched range inside <b>; blanks are kept as typed.
+QString marked_html(const SearchHit& hit);
+
+// Paints the hit an item holds under HIT_ROLE as marked_html shows it, laid out as plain
+// text with formats rather than parsed as HTML: a list of a hundred hits is sized in one
+// go; other items as the style does.
+class HitDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int HIT_ROLE = Qt::UserRole;
+
+    struct Colours {
+        QColor text, selected_text, mark;
+    };
+
+    HitDelegate(QListView* list, Colours colours);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // Where the text goes in an item of the list's full width.
+    QRect text_rect(QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The hit laid out in the layout at this width; its height.
+    qreal lay_out(QTextLayout& layout, const SearchHit& hit, const QFont& font, int width) const;
+
+    QListView* _list;
+    Colours _colours;
+};

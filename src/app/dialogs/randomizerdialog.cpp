@@ -1,0 +1,113 @@
+// The random verse dialog: an edition selector, the drawn verse, and a way to open it.
+#include "dialogs/randomizerdialog.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include "look/themes.h"
+#include "look/uiutil.h"
+#include "reading/state.h"
+
+QString random_verse_html(const RandomVerse& verse, int font_size, bool dark_mode) {
+    return QStringLiteral(
+               "<html><body>"
+               "<p style=\"font-size: %1px; line-height: 1.55;\">%2</p>"
+               "<p style=\"color: %3;\">%4</p>"
+               "</body></html>")
+        .arg(QString::number(font_size), html_escape(verse.text),
+             QLatin1String(palette(dark_mode).edition_note), html_escape(verse.edition_name));
+}
+
+RandomizerDialog::RandomizerDialog(AppState& app_state, QWidget* parent)
+    : QDialog(parent), _state(app_state) {
+    setWindowTitle(tr("Random Verse"));
+    resize(620, 420);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(tr("<h2>Random Verse</h2>")), 1);
+    auto* close = new QPushButton(tr("Close"));
+    header->addWidget(close);
+    layout->addLayout(header);
+
+    auto* edition_row = new QHBoxLayout;
+    edition_row->addWidget(new QLabel(tr("Edition")));
+    edition_combo = new QComboBox;
+    edition_combo->setAccessibleName(tr("Edition"));
+    edition_combo->setAccessibleDescription(tr("Edition to draw the verse from"));
+    edition_row->addWidget(edition_combo, 1);
+    layout->addLayout(edition_row);
+
+    const AppState& state = _state;
+    const QString& active_edition = state.panes[state.active_pane].edition_id;
+    for (const Edition& edition : state.editions) {
+        edition_combo->addItem(edition_signature_label(edition), edition.id);
+    }
+    edition_combo->setCurrentIndex(std::max(0, edition_combo->findData(active_edition)));
+
+    reference = new QLabel(tr("Reference"));
+    reference->setTextFormat(Qt::PlainText);  // holds names from the edition
+    reference->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    reference->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    layout->addWidget(reference);
+
+    verse = new QTextBrowser;
+    verse->setOpenExternalLinks(false);
+    verse->setMinimumHeight(180);
+    verse->setAccessibleName(tr("Verse text"));
+    layout->addWidget(verse, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* go = new QPushButton(tr("Go"));
+    buttons->addWidget(go);
+    go->setAccessibleDescription(tr("Show this verse in the reading pane"));
+    new_verse = new QPushButton(tr("New Verse"));
+    buttons->addWidget(new_verse);
+    new_verse->setAccessibleDescription(tr("Draw another verse at random"));
+    layout->addLayout(buttons);
+
+    // The combo is filled and set above, so connecting only now draws nothing yet.
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(edition_combo, &QComboBox::currentIndexChanged, this,
+            &RandomizerDialog::pick_random_verse);
+    connect(go, &QPushButton::clicked, this, &RandomizerDialog::go_to_current);
+    connect(new_verse, &QPushButton::clicked, this, &RandomizerDialog::pick_random_verse);
+
+    pick_random_verse();
+}
+
+void RandomizerDialog::pick_random_verse() {
+    const QString edition_id = edition_combo->currentData().toString();
+    if (edition_id.isEmpty()) {
+        current_verse.reset();
+        reference->setText(tr("No editions installed"));
+        verse->setHtml(tr("<p>No verse available.</p>"));
+        return;
+    }
+    current_verse.reset();
+    ui::guarded(this, [&] { current_verse = _state.random_verse(edition_id); });
+    if (!current_verse) {
+        reference->setText(tr("No verse available"));
+        verse->setHtml(tr("<p>No verse available in this edition.</p>"));
+        return;
+    }
+    reference->setText(QStringLiteral("%1 %2:%3")
+                           .arg(current_verse->book_name, QString::number(current_verse->chapter),
+                                QString::number(current_verse->verse)));
+    verse->setHtml(random_verse_html(*current_verse, _state.font_size, _state.dark_mode));
+}
+
+void RandomizerDialog::go_to_current() {
+    if (!current_verse) {
+        return;
+    }
+    Q_EMIT navigation_requested([v = *current_verse](AppState& state) {
+        state.go_to_random_verse(v.edition_id, v.conical, v.chapter, v.verse);
+    });
+    accept();
+}

@@ -1,0 +1,206 @@
+// Small widget helpers: HTML escaping, icons and fonts, tool buttons, and test-answerable boxes.
+#include "look/uiutil.h"
+
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QImageReader>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QSet>
+#include <QTextDocument>
+#include <QToolButton>
+#include <mutex>
+
+void register_font(const QString& path) {
+    static std::mutex mutex;
+    static QSet<QString> registered;
+    const std::lock_guard lock(mutex);
+    if (registered.contains(path)) {
+        return;
+    }
+    QFontDatabase::addApplicationFont(path);
+    registered.insert(path);
+}
+
+QImage read_png_image(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        return QImage();
+    }
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    // The pixmap's own format, so that making the pixmap is no conversion.
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QIcon png_icon(const QString& path, const QImage& decoded) {
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        return QIcon();
+    }
+    // Keyed like QPixmap's own file cache: a file changed since is read again.
+    const QString key = QStringLiteral("viravedad-png:%1:%2:%3")
+                            .arg(file.absoluteFilePath())
+                            .arg(file.lastModified().toMSecsSinceEpoch())
+                            .arg(file.size());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        const QImage image = decoded.isNull() ? read_png_image(path) : decoded;
+        if (image.isNull()) {
+            return QIcon();
+        }
+        pixmap = QPixmap::fromImage(image);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return QIcon(pixmap);
+}
+
+QString html_escape(const QString& text) {
+    const auto special = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == '&' || u == '<' || u == '>' || u == '"' || u == '\'';
+    };
+    // Most verse texts hold none of the five: they are handed back without a copy.
+    const auto first = std::find_if(text.cbegin(), text.cend(), special);
+    if (first == text.cend()) {
+        return text;
+    }
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    out.append(text.constData(), first - text.cbegin());
+    for (auto it = first; it != text.cend(); ++it) {
+        switch (it->unicode()) {
+            case '&':
+                out += QLatin1String("&amp;");
+                break;
+            case '<':
+                out += QLatin1String("&lt;");
+                break;
+            case '>':
+                out += QLatin1String("&gt;");
+                break;
+            case '"':
+                out += QLatin1String("&quot;");
+                break;
+            case '\'':
+                out += QLatin1String("&#x27;");
+                break;
+            default:
+                out += *it;
+        }
+    }
+    return out;
+}
+
+QToolButton* tool_button(const QString& text) {
+    auto* button = new QToolButton;
+    button->setText(text);
+    return button;
+}
+
+QToolButton* glyph_button(const QString& glyph, const QString& words, const QString& tip) {
+    auto* button = tool_button(glyph);
+    button->setAccessibleName(words);
+    button->setToolTip(tip.isEmpty() ? words : tip);
+    return button;
+}
+
+namespace ui {
+
+namespace {
+
+// One test seam for the whole program: the UI runs on one thread.
+struct Seams {
+    std::optional<QMessageBox::StandardButton> next_answer;
+    std::optional<QString> next_file_name;
+    bool recording = false;
+    QStringList messages;
+    QStringList questions;
+};
+
+Seams& seams() {
+    static Seams instance;
+    return instance;
+}
+
+}  // namespace
+
+QMessageBox::StandardButton question(QWidget* parent, const QString& title, const QString& text,
+                                     QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton default_button) {
+    auto& s = seams();
+    if (s.recording) {
+        s.questions.append(title + QStringLiteral(": ") + text);
+    }
+    if (s.next_answer) {
+        const auto answer = *s.next_answer;
+        s.next_answer.reset();
+        return answer;
+    }
+    // A test that forgot to answer must not hang on a box nobody can see: the question
+    // counts as closed without an answer.
+    if (s.recording) {
+        return QMessageBox::NoButton;
+    }
+    return QMessageBox::question(parent, title, text, buttons, default_button);
+}
+
+void warning(QWidget* parent, const QString& title, const QString& text) {
+    auto& s = seams();
+    if (s.recording) {
+        s.messages.append(title + QStringLiteral(": ") + text);
+        return;
+    }
+    QMessageBox::warning(parent, title, Qt::convertFromPlainText(text));  // never markup
+}
+
+void critical(QWidget* parent, const QString& title, const QString& text) {
+    auto& s = seams();
+    if (s.recording) {
+        s.messages.append(title + QStringLiteral(": ") + text);
+        return;
+    }
+    QMessageBox::critical(parent, title, Qt::convertFromPlainText(text));  // never markup
+}
+
+QString open_file_name(QWidget* parent, const QString& caption, const QString& filter) {
+    auto& s = seams();
+    if (s.next_file_name) {
+        const QString path = *s.next_file_name;
+        s.next_file_name.reset();
+        return path;
+    }
+    if (s.recording) {
+        return QString();
+    }
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+void set_next_answer(QMessageBox::StandardButton answer) {
+    seams().next_answer = answer;
+}
+
+void set_next_file_name(const QString& path) {
+    seams().next_file_name = path;
+}
+
+void set_recording(bool on) {
+    seams().recording = on;
+}
+
+QStringList recorded_messages() {
+    return seams().messages;
+}
+
+void clear_recorded_messages() {
+    seams().messages.clear();
+    seams().questions.clear();
+}
+
+QStringList recorded_questions() {
+    return seams().questions;
+}
+
+}  // namespace ui

@@ -1,0 +1,80 @@
+// The chapter document: a style head and one paragraph per verse.
+#include <QCoreApplication>
+#include <QLatin1String>
+#include <algorithm>
+#include <cmath>
+
+#include "look/themes.h"
+#include "look/uiutil.h"
+#include "window/readerpane.h"
+
+QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
+                     const QString& font_key, int font_size, bool dark_mode,
+                     std::optional<int> marked) {
+    const Palette& colours = palette(dark_mode);
+    const QLatin1String text_color(colours.chapter_text);
+    const QLatin1String num_color(colours.verse_number);
+    const QLatin1String bookmarked_color(colours.bookmarked_number);
+    const QLatin1String empty_color(colours.empty_note);
+    const QString family = font_key == QLatin1String("literata") ? QStringLiteral("Literata")
+                                                                 : QStringLiteral("Georgia");
+    // The whole part of size * 0.75, never below 10; in double, since a hand-edited size may
+    // be any int.
+    const int num_size = std::max(10, static_cast<int>(std::floor(font_size * 0.75)));
+
+    QString style;
+    style += QStringLiteral(
+                 "body { color: %1; font-family: '%2', Georgia, serif; font-size: %3px; "
+                 "line-height: 1.6; }\n")
+                 .arg(text_color, family, QString::number(font_size));
+    style += QStringLiteral("p { margin: 0 0 12px 0; }\n");
+    style += QStringLiteral(
+                 "a.num { color: %1; font-weight: 700; font-size: %2px; text-decoration: none; "
+                 "}\n")
+                 .arg(num_color, QString::number(num_size));
+    style += QStringLiteral("a.bookmarked { color: %1; }\n").arg(bookmarked_color);
+    style += QStringLiteral(".empty { color: %1; text-align: center; margin-top: 40px; }\n")
+                 .arg(empty_color);
+    if (marked) {
+        style += QStringLiteral("p.target { background-color: %1; }\n")
+                     .arg(QLatin1String(colours.target_verse));
+    }
+
+    QString body;
+    if (verses.isEmpty()) {
+        body = QStringLiteral("<p class='empty'>") +
+               QCoreApplication::translate("ReaderPane", "Not available in this edition") +
+               QStringLiteral("</p>");
+    } else {
+        // One buffer for the whole chapter, written in place: this runs at every chapter step.
+        qsizetype length = 0;
+        for (const Verse& verse : verses) {
+            length += verse.text.size() + 112;
+        }
+        body.reserve(length);
+        for (const Verse& verse : verses) {
+            const QString num = QString::number(verse.num);
+            if (!body.isEmpty()) {
+                body += QLatin1Char('\n');
+            }
+            body += QLatin1String("<p id='v");
+            body += num;
+            if (marked == verse.num) {
+                body += QLatin1String("' class='target");
+            }
+            body += QLatin1String("'><a name='v");
+            body += num;
+            body += bookmarked.contains(verse.num) ? QLatin1String("'></a><a class='num bookmarked")
+                                                   : QLatin1String("'></a><a class='num");
+            body += QLatin1String("' href='bookmark:");
+            body += num;
+            body += QLatin1String("'>");
+            body += num;
+            body += QLatin1String("</a> ");
+            body += html_escape(verse.text);
+            body += QLatin1String("</p>");
+        }
+    }
+    return QStringLiteral("<html><head><style>\n") + style +
+           QStringLiteral("</style></head><body>\n") + body + QStringLiteral("\n</body></html>");
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The reader's main window: the panes side by side over the chapter bar, and the dialogs.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+
+#include "reading/state.h"
+
+class BookmarksDialog;
+class GotoBox;
+class QHBoxLayout;
+class RandomizerDialog;
+class ReaderPane;
+class SearchDialog;
+class SettingsDialog;
+class QSplitter;
+class QToolButton;
+class QLabel;
+class QSlider;
+
+// Runs what the panes and dialogs ask for on the state and shows the outcome. Its parts
+// carry object names for the style sheet and for tests: "readerSplitter", "readerPane0/1",
+// "firstButton", "previousButton", "nextButton", "lastButton", "chapterLabel",
+// "chapterSlider", "chapterCountLabel", "splitButton", "lockButton", "searchButton",
+// "bookmarksButton", "randomButton", "settingsButton", "backButton", "forwardButton",
+// "gotoBox"; the open search dialog is "searchDialog".
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(AppState& app_state, QWidget* parent = nullptr);
+
+    void set_active_pane(int index);
+    // Runs action on the state, then refresh_all. A failure shows a critical message box.
+    void navigate(const StateAction& action);
+    void sync_scroll(int source_index, int value);
+    void refresh_all();
+    void apply_style();
+
+    // The dialogs, each built with the window as parent and what it asks for connected to
+    // the window; the caller owns it. The open_* members build one and run it.
+    SearchDialog* make_search_dialog();
+    BookmarksDialog* make_bookmarks_dialog();
+    RandomizerDialog* make_randomizer_dialog();
+    SettingsDialog* make_settings_dialog();
+
+    void open_search();
+    void open_bookmarks();
+    void open_randomizer();
+    void open_settings();
+
+    // Reading aids (mainwindow_reading.cpp).
+    // Moves to a typed reference, or shows beside the go-to field why it cannot.
+    void go_to_reference(const QString& text);
+    // One place back (-1) or forward (1) in the active pane's history.
+    void step_history(int step);
+    // The reading size one step larger (1) or smaller (-1), or back to the default (0).
+    void zoom(int step);
+    const PlaceHistory& history(int pane_index) const { return _history[pane_index < 1 ? 0 : 1]; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // The mouse's back and forward buttons outside the text.
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void _build_reading_tools(QHBoxLayout* bar);
+    void _add_reading_shortcuts();
+    // After a move: the panes that left their chapter remember where they were, and the
+    // verse a jump led to is marked until the next move.
+    void _after_move(const std::array<Place, 2>& before);
+    void _update_history_buttons();
+
+    AppState& _state;
+    std::array<PlaceHistory, 2> _history;
+    GotoBox* _goto = nullptr;
+    QToolButton* _back_button = nullptr;
+    QToolButton* _forward_button = nullptr;
+    // Set while stepping through the history, which keeps its own lists.
+    bool _replaying = false;
+    QPointer<SearchDialog> _search_dialog;
+    std::array<ReaderPane*, 2> _panes{};
+    QSplitter* _splitter = nullptr;
+    QToolButton* _first = nullptr;
+    QToolButton* _previous = nullptr;
+    QToolButton* _next = nullptr;
+    QToolButton* _last = nullptr;
+    QLabel* _chapter_label = nullptr;
+    QSlider* _chapter_slider = nullptr;
+    QLabel* _chapter_count_label = nullptr;
+    QToolButton* _split_button = nullptr;
+    QToolButton* _lock_button = nullptr;
+    bool _syncing_scroll = false;
+};

@@ -1,0 +1,358 @@
+// The reading pane: its selectors, the chapter document, and the commands it asks for.
+#include "window/readerpane.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStringList>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "look/themes.h"
+#include "look/uiutil.h"
+#include "reading/state.h"
+#include "window/chaptertext.h"
+
+namespace {
+
+// One selector item: its text, its data and, for editions, its tooltip.
+struct SelectorItem {
+    QString text;
+    QVariant data;
+    QString tooltip;
+};
+
+// Gives the selector these items. A selector that holds exactly these already is left as
+// it is: rebuilding it on every chapter step cost a model reset and a repaint for nothing.
+// A tooltip shows what looks like markup as markup; names from an edition are shown as
+// they are written.
+QString plain_tooltip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
+
+void set_items(QComboBox* combo, const QList<SelectorItem>& items) {
+    bool same = combo->count() == items.size();
+    for (qsizetype i = 0; same && i < items.size(); ++i) {
+        const int row = static_cast<int>(i);
+        same = combo->itemText(row) == items[i].text && combo->itemData(row) == items[i].data &&
+               combo->itemData(row, Qt::ToolTipRole).toString() == items[i].tooltip;
+    }
+    if (same) {
+        return;
+    }
+    combo->clear();
+    for (const SelectorItem& item : items) {
+        combo->addItem(item.text, item.data);
+        if (!item.tooltip.isEmpty()) {
+            combo->setItemData(combo->count() - 1, item.tooltip, Qt::ToolTipRole);
+        }
+    }
+}
+
+}  // namespace
+
+ReaderPane::ReaderPane(int pane_index, AppState& app_state, QWidget* parent)
+    : QWidget(parent), index(pane_index), _state(app_state) {
+    setObjectName(QStringLiteral("readerPane%1").arg(pane_index));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 4, 10, 4);
+    layout->setSpacing(6);
+
+    header = new QFrame;
+    header->setObjectName(QStringLiteral("paneHeader"));
+    auto* header_layout = new QHBoxLayout(header);
+    header_layout->setContentsMargins(6, 4, 6, 4);
+    header_layout->setSpacing(6);
+
+    edition_combo = new QComboBox;
+    edition_combo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    edition_combo->setMinimumWidth(128);
+    prev_book = glyph_button(QStringLiteral("\u2039"), tr("Previous book"));
+    book_combo = new QComboBox;
+    book_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Long book names ("Additions to Esther") must not widen two split panes past the window.
+    book_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    book_combo->setMinimumContentsLength(4);
+    next_book = glyph_button(QStringLiteral("\u203A"), tr("Next book"));
+    prev_chapter = glyph_button(QStringLiteral("\u2039"), tr("Previous chapter"));
+    chapter_combo = new QComboBox;
+    chapter_combo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    next_chapter = glyph_button(QStringLiteral("\u203A"), tr("Next chapter"));
+
+    edition_combo->setAccessibleName(tr("Edition"));
+    book_combo->setAccessibleName(tr("Book"));
+    chapter_combo->setAccessibleName(tr("Chapter"));
+    // Two panes show the same controls; the description tells a listener which pane.
+    const bool left = pane_index == 0;
+    edition_combo->setAccessibleDescription(left ? tr("Edition read in the left pane")
+                                                 : tr("Edition read in the right pane"));
+    book_combo->setAccessibleDescription(left ? tr("Book read in the left pane")
+                                              : tr("Book read in the right pane"));
+    chapter_combo->setAccessibleDescription(left ? tr("Chapter read in the left pane")
+                                                 : tr("Chapter read in the right pane"));
+
+    header_layout->addWidget(edition_combo);
+    header_layout->addWidget(prev_book);
+    header_layout->addWidget(book_combo, 1);
+    header_layout->addWidget(next_book);
+    header_layout->addWidget(prev_chapter);
+    header_layout->addWidget(chapter_combo);
+    header_layout->addWidget(next_chapter);
+    layout->addWidget(header);
+
+    connect(prev_book, &QToolButton::clicked, this,
+            [this] { Q_EMIT navigation_requested([](AppState& s) { s.step_book(-1); }); });
+    connect(next_book, &QToolButton::clicked, this,
+            [this] { Q_EMIT navigation_requested([](AppState& s) { s.step_book(1); }); });
+    connect(prev_chapter, &QToolButton::clicked, this,
+            [this] { Q_EMIT navigation_requested([](AppState& s) { s.previous_chapter(); }); });
+    connect(next_chapter, &QToolButton::clicked, this,
+            [this] { Q_EMIT navigation_requested([](AppState& s) { s.next_chapter(); }); });
+
+    card = new QFrame;
+    card->setObjectName(QStringLiteral("readerCard"));
+    auto* card_layout = new QVBoxLayout(card);
+    card_layout->setContentsMargins(0, 0, 0, 0);
+    browser = new QTextBrowser;
+    // A verse link must reach open_verse_action and nothing else.
+    browser->setOpenExternalLinks(false);
+    browser->setOpenLinks(false);
+    browser->setLineWrapMode(QTextEdit::WidgetWidth);
+    browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A press on a scroll bar that takes no focus hands the focus to the browser, which
+    // would make the pane active; dragging an inactive pane's scroll bar must not.
+    browser->verticalScrollBar()->setFocusPolicy(Qt::ClickFocus);
+    browser->setAccessibleName(left ? tr("Chapter text, left pane")
+                                    : tr("Chapter text, right pane"));
+    browser->setAccessibleDescription(
+        tr("Text of the chapter; a verse number is a link that adds or removes its bookmark"));
+    card_layout->addWidget(browser);
+    layout->addWidget(card, 1);
+    connect(browser, &QTextBrowser::anchorClicked, this, &ReaderPane::open_verse_action);
+
+    // The header frame and the scroll bars stay unwatched: dragging a scroll bar must not
+    // make the pane active.
+    for (QObject* watched : std::initializer_list<QObject*>{
+             this, card, browser, browser->viewport(), edition_combo, book_combo, chapter_combo,
+             prev_book, next_book, prev_chapter, next_chapter}) {
+        watched->installEventFilter(this);
+    }
+
+    connect(edition_combo, &QComboBox::currentIndexChanged, this, &ReaderPane::_edition_changed);
+    connect(book_combo, &QComboBox::currentIndexChanged, this, &ReaderPane::_book_changed);
+    connect(chapter_combo, &QComboBox::currentIndexChanged, this, &ReaderPane::_chapter_changed);
+}
+
+void ReaderPane::refresh() {
+    _loading = true;
+    // Cleared on every way out, so a failed refresh does not leave the selectors dead.
+    struct LoadingReset {
+        bool& flag;
+        ~LoadingReset() { flag = false; }
+    } loading_reset{_loading};
+
+    const AppState& state = _state;
+    const PaneState& pane = state.panes[index];
+
+    const bool active = state.split && state.active_pane == index;
+    // Restyling repolishes and repaints both frames; only a change of the property needs it.
+    if (card->property("active") != QVariant(active) ||
+        header->property("active") != QVariant(active)) {
+        card->setProperty("active", active);
+        header->setProperty("active", active);
+        card->style()->unpolish(card);
+        card->style()->polish(card);
+        header->style()->unpolish(header);
+        header->style()->polish(header);
+    }
+
+    QList<SelectorItem> edition_items;
+    for (const Edition& edition : state.editions) {
+        edition_items.append(
+            {edition_label(edition), edition.id, plain_tooltip(edition_signature_label(edition))});
+    }
+    set_items(edition_combo, edition_items);
+    const int edition_at = edition_combo->findData(pane.edition_id);
+    edition_combo->setCurrentIndex(edition_at >= 0 ? edition_at : 0);
+
+    QList<SelectorItem> book_items;
+    for (const Book& book : state.books(pane.edition_id)) {
+        book_items.append({elided_name(book.long_name), book.conical, QString()});
+    }
+    set_items(book_combo, book_items);
+    const int book_at = book_combo->findData(pane.conical);
+    book_combo->setCurrentIndex(book_at >= 0 ? book_at : 0);
+    // A narrow pane cuts long names short; the tooltip shows the whole name.
+    book_combo->setToolTip(book_combo->currentText());
+
+    // One item per chapter the book has, never one per number up to the highest: a stored
+    // number is no measure of how many there are.
+    QList<int> chapters = state.chapters(pane.edition_id, pane.conical);
+    if (chapters.isEmpty()) {
+        chapters.append(1);
+    }
+    QList<SelectorItem> chapter_items;
+    chapter_items.reserve(chapters.size());
+    for (const int chapter : chapters) {
+        chapter_items.append({tr("Ch %1").arg(chapter), chapter, QString()});
+    }
+    set_items(chapter_combo, chapter_items);
+    const int chapter_at = chapter_combo->findData(pane.chapter);
+    chapter_combo->setCurrentIndex(chapter_at >= 0 ? chapter_at : 0);
+
+    _loading = false;
+    _render_verses();
+}
+
+void ReaderPane::_render_verses() {
+    AppState& state = _state;
+    PaneState& pane = state.panes[index];
+    const QList<Verse> verses = state.verses(index);
+    const QSet<int> bookmarked = state.bookmarked_verses(index);
+    QString html = chapter_html(verses, bookmarked, state.font_key, state.font_size,
+                                state.dark_mode, state.marked_verses[index]);
+    const Place here = state.place(index);
+    // The same chapter drawn again (the pane made active, a bookmark, the look or the size
+    // changed) keeps the reader's place; only a new chapter starts at the top.
+    const bool same_chapter = _shown && _shown->same_chapter(here);
+    _shown = here;
+    if (pane.pending_verse) {
+        const int verse = *pane.pending_verse;
+        pane.pending_verse.reset();
+        if (html != _html) {
+            _html = std::move(html);
+            browser->setHtml(_html);
+        }
+        // A little above the verse, so that it stands near the top with a line of air.
+        const int air = -state.font_size / 2;
+        scroll_to_verse(browser, verse, air);
+        // The view may not have its final size yet when the window is being built.
+        QTimer::singleShot(0, browser,
+                           [target = browser, verse, air] { scroll_to_verse(target, verse, air); });
+        return;
+    }
+    if (same_chapter) {
+        if (html == _html) {
+            return;
+        }
+        const ViewPlace place = view_place(browser);
+        _html = std::move(html);
+        browser->setHtml(_html);
+        if (place.verse != 0) {
+            scroll_to_verse(browser, place.verse, place.offset);
+        } else {
+            browser->verticalScrollBar()->setValue(0);
+        }
+        return;
+    }
+    _html = std::move(html);
+    browser->setHtml(_html);
+    browser->verticalScrollBar()->setValue(0);
+}
+
+void ReaderPane::open_verse_action(const QUrl& url) {
+    if (url.scheme() != QLatin1String("bookmark")) {
+        return;
+    }
+    QString number = url.path();
+    if (number.isEmpty()) {
+        const QString whole = url.toString();
+        const qsizetype colon = whole.indexOf(QLatin1Char(':'));
+        if (colon < 0) {
+            return;
+        }
+        number = whole.mid(colon + 1);
+    }
+    bool ok = false;
+    const int verse = number.toInt(&ok);
+    if (!ok) {
+        return;
+    }
+
+    Q_EMIT activation_requested(index);
+    ui::guarded(this, [&] {
+        const bool marked = _state.is_bookmarked(index, verse);
+        // Whole sentences, so that each language can word them its own way.
+        const QString text = marked ? tr("Remove bookmark for verse %1?").arg(verse)
+                                    : tr("Add bookmark for verse %1?").arg(verse);
+        const auto answer = ui::question(this, tr("Bookmark"), text,
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) {
+            return;
+        }
+        _state.set_bookmarked(index, verse, !marked);
+        Q_EMIT bookmarks_changed();
+    });
+}
+
+void ReaderPane::_edition_changed() {
+    if (_loading) {
+        return;
+    }
+    Q_EMIT activation_requested(index);
+    const QString edition_id = edition_combo->currentData().toString();
+    if (!edition_id.isEmpty()) {
+        Q_EMIT navigation_requested([edition_id](AppState& s) { s.set_edition(edition_id); });
+    }
+}
+
+void ReaderPane::_book_changed() {
+    if (_loading) {
+        return;
+    }
+    Q_EMIT activation_requested(index);
+    const int conical = book_combo->currentData().toInt();
+    if (conical != 0) {
+        Q_EMIT navigation_requested([conical](AppState& s) { s.set_book(conical); });
+    }
+}
+
+void ReaderPane::_chapter_changed() {
+    if (_loading) {
+        return;
+    }
+    Q_EMIT activation_requested(index);
+    const int chapter = chapter_combo->currentData().toInt();
+    if (chapter != 0) {
+        Q_EMIT navigation_requested([chapter](AppState& s) { s.set_chapter(chapter); });
+    }
+}
+
+void ReaderPane::mousePressEvent(QMouseEvent* event) {
+    Q_EMIT activation_requested(index);
+    QWidget::mousePressEvent(event);
+}
+
+bool ReaderPane::eventFilter(QObject* watched, QEvent* event) {
+    if (_reading_event(watched, event)) {
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        Q_EMIT activation_requested(index);
+    } else if (event->type() == QEvent::FocusIn) {
+        // Only the reader's own focus change: the window coming back to the front, or a
+        // popup or dialog closing, hands the focus back to where it was and changes nothing.
+        switch (static_cast<QFocusEvent*>(event)->reason()) {
+            case Qt::MouseFocusReason:
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::ShortcutFocusReason:
+                Q_EMIT activation_requested(index);
+                break;
+            default:
+                break;
+        }
+    }
+    // Never consumed: the press or focus goes on to its receiver.
+    return QWidget::eventFilter(watched, event);
+}

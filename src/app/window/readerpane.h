@@ -1,0 +1,95 @@
+#pragma once
+// One reading pane: edition, book and chapter selectors over the chapter's text.
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+#include "reading/state.h"
+#include "store/repo.h"
+
+class QComboBox;
+class QMenu;
+class QFrame;
+class QTextBrowser;
+class QToolButton;
+class QUrl;
+
+// The whole document of one chapter: a style head and one paragraph per verse.
+// A marked verse, the target of the last jump, gets a soft background; without one the
+// document has no rule for it.
+QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
+                     const QString& font_key, int font_size, bool dark_mode,
+                     std::optional<int> marked = std::nullopt);
+
+// One reading position: a header with edition, book and chapter selectors and step buttons
+// above a card with the chapter. It reads the state and asks for every change by a signal;
+// the window acts on them. Its object name is "readerPane" followed by its index.
+class ReaderPane : public QWidget {
+    Q_OBJECT
+public:
+    ReaderPane(int pane_index, AppState& app_state, QWidget* parent = nullptr);
+
+    const int index;
+
+    QFrame* header = nullptr;
+    QComboBox* edition_combo = nullptr;
+    QToolButton* prev_book = nullptr;
+    QComboBox* book_combo = nullptr;
+    QToolButton* next_book = nullptr;
+    QToolButton* prev_chapter = nullptr;
+    QComboBox* chapter_combo = nullptr;
+    QToolButton* next_chapter = nullptr;
+    QFrame* card = nullptr;
+    QTextBrowser* browser = nullptr;
+
+    // Rebuilds the selectors from the state and re-renders the chapter.
+    void refresh();
+    // The bookmark toggle behind a verse number link.
+    void open_verse_action(const QUrl& url);
+
+    // The document last given to the browser (the browser rewrites what it shows).
+    QString html() const { return _html; }
+
+    // The text menu for a point of the viewport: "Copy verse" (the verse under the point)
+    // and "Copy" (the selection); the caller owns it.
+    QMenu* make_context_menu(const QPoint& viewport_point);
+    // Puts the verse, or the selection, on the clipboard with its reference.
+    void copy_verse(int verse);
+    void copy_selection();
+
+Q_SIGNALS:
+    // The pane asks to become the active one; sent before the command that follows it.
+    void activation_requested(int index);
+    // A change of the state, to be run and then shown.
+    void navigation_requested(const StateAction& action);
+    // A bookmark was added or removed: the panes must be shown again.
+    void bookmarks_changed();
+    // Ctrl+wheel over the text: one size step larger (1) or smaller (-1).
+    void zoom_requested(int step);
+    // The mouse's back (-1) or forward (1) button.
+    void history_requested(int step);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _render_verses();
+    void _edition_changed();
+    void _book_changed();
+    void _chapter_changed();
+
+    // The pane's events beyond activation: wheel and keys on the selectors, the text's
+    // menu, copying, zoom and the mouse's back and forward buttons. True when consumed.
+    bool _reading_event(QObject* watched, QEvent* event);
+    QString _book_name() const;
+
+    AppState& _state;
+    bool _loading = false;
+    QString _html;
+    // The chapter the browser shows, to tell a new chapter from the same one drawn again.
+    std::optional<Place> _shown;
+};

@@ -1,0 +1,194 @@
+// Where the program's files live, all derived from the application directory.
+#include "files/locations.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "files/bundlesync.h"
+#include "files/provision.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Byte order of UTF-8 is code point order.
+bool path_less(const QString& a, const QString& b) {
+    return a.toUtf8() < b.toUtf8();
+}
+
+// A working database that lost its tables (emptied, overwritten, not a database at all)
+// would otherwise fail later with the engine's bare "no such table".
+void check_working_db(const QString& path) {
+    // SQLite's default limit on a file name; beyond it the engine only says "unable to open".
+    constexpr qsizetype MAX_PATH_BYTES = 512;
+    if (QFile::encodeName(path).size() > MAX_PATH_BYTES) {
+        throw std::runtime_error(
+            QCoreApplication::translate(
+                "Files",
+                "The path of the working database %1 is longer than the %2 bytes "
+                "SQLite accepts. Move the program to a folder with a shorter path.")
+                .arg(path)
+                .arg(MAX_PATH_BYTES)
+                .toStdString());
+    }
+    QString problem;
+    try {
+        // Read-write, so that a hot journal left by a crash is rolled back as usual.
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Statement query(db,
+                                "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
+                                " AND name IN ('books', 'editions', 'verses')");
+        query.executeStep();
+        if (query.getColumn(0).getInt() != 3) {
+            problem = QCoreApplication::translate("Files", "it has no edition tables");
+        }
+    } catch (const std::exception& e) {
+        problem = QString::fromUtf8(e.what());
+    }
+    if (!problem.isEmpty()) {
+        throw std::runtime_error(
+            QCoreApplication::translate(
+                "Files",
+                "The working database %1 is damaged (%2). Move it aside, for "
+                "example rename it to bible.db.old, and start again: the next start "
+                "makes a new one from the shipped editions.")
+                .arg(path, problem)
+                .toStdString());
+    }
+}
+
+}  // namespace
+
+QString system_resource_root() {
+#ifdef VIRAVEDAD_SYSTEM_RESOURCE_DIR
+    return QStringLiteral(VIRAVEDAD_SYSTEM_RESOURCE_DIR);
+#else
+    return {};
+#endif
+}
+
+Locations::Locations(QString app_root) : root_(std::move(app_root)) {}
+
+Locations::Locations(QString app_root, QString resource_root, QString data_root)
+    : root_(std::move(app_root)),
+      resource_root_(std::move(resource_root)),
+      data_root_(std::move(data_root)) {}
+
+Locations Locations::from_executable() {
+    QString app_root;
+    // The folder as the system names it, byte for byte: a name that is not valid UTF-8 has
+    // no QString that names it back, and guessing would put the data somewhere else.
+    std::error_code ec;
+    const fs::path executable = fs::canonical("/proc/self/exe", ec);
+    if (!ec) {
+        const QByteArray bytes = QByteArray::fromStdString(executable.parent_path().string());
+        app_root = QFile::decodeName(bytes);
+        if (QFile::encodeName(app_root) != bytes) {
+            throw std::runtime_error(
+                QCoreApplication::translate(
+                    "Files",
+                    "Cannot run from the folder %1: its name is not valid UTF-8. "
+                    "Move the program to a folder with a plain name.")
+                    .arg(app_root)
+                    .toStdString());
+        }
+    } else {
+        const QString resolved =
+            QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+        app_root = resolved.isEmpty() ? QCoreApplication::applicationDirPath()
+                                      : QFileInfo(resolved).absolutePath();
+    }
+    const QString installed_resources = system_resource_root();
+    if (installed_resources.isEmpty()) {
+        return Locations(app_root);
+    }
+    // Named here rather than by AppDataLocation, which follows the application's name.
+    const QString user_data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (user_data.isEmpty()) {
+        throw std::runtime_error(
+            QCoreApplication::translate("Files", "Cannot find the user's data folder")
+                .toStdString());
+    }
+    return Locations(app_root, installed_resources,
+                     QDir(user_data).filePath(QStringLiteral("viravedad")));
+}
+
+QString Locations::app_root() const {
+    return root_;
+}
+
+QString Locations::resource_root() const {
+    if (!resource_root_.isEmpty()) {
+        return resource_root_;
+    }
+    return QDir(root_).filePath(QStringLiteral("resources"));
+}
+
+QString Locations::data_root() const {
+    const QString path =
+        data_root_.isEmpty() ? QDir(root_).filePath(QStringLiteral("data")) : data_root_;
+    std::error_code ec;
+    const fs::path native = QFile::encodeName(path).toStdString();
+    fs::create_directories(native, ec);
+    if (!ec && !fs::is_directory(native, ec) && !ec) {
+        ec = std::make_error_code(std::errc::not_a_directory);
+    }
+    if (ec) {
+        throw std::runtime_error(
+            QCoreApplication::translate("Files", "Cannot create the data directory %1: %2")
+                .arg(path, QString::fromStdString(ec.message()))
+                .toStdString());
+    }
+    return path;
+}
+
+QString Locations::bundled_db() const {
+    return QDir(resource_root()).filePath(QStringLiteral("DOVI_Re.db"));
+}
+
+QStringList Locations::bundled_databases() const {
+    const QDir dir(resource_root());
+    QStringList paths;
+    const QStringList names =
+        dir.entryList({QStringLiteral("*.db")}, QDir::Files | QDir::CaseSensitive, QDir::NoSort);
+    for (const QString& name : names) {
+        paths << dir.filePath(name);
+    }
+    std::sort(paths.begin(), paths.end(), path_less);
+    return paths;
+}
+
+QString Locations::working_db(DigestPrefetch* ahead, JsonFileWriter* writer) const {
+    const QString target = QDir(data_root()).filePath(QStringLiteral("bible.db"));
+    if (!QFileInfo::exists(target)) {
+        copy_default_edition(bundled_db(), target);
+    }
+    check_working_db(target);
+    merge_bundled_databases(*this, target, ahead, writer);
+    return target;
+}
+
+QString Locations::applied_bundles_file() const {
+    return QDir(data_root()).filePath(QStringLiteral("bundled_editions.json"));
+}
+
+QString Locations::settings_file() const {
+    return QDir(data_root()).filePath(QStringLiteral("settings.json"));
+}
+
+QString Locations::font_file() const {
+    return QDir(resource_root()).filePath(QStringLiteral("literata.ttf"));
+}
+
+QString Locations::icon_file() const {
+    return QDir(resource_root()).filePath(QStringLiteral("viravedad-icon.png"));
+}

@@ -1,0 +1,179 @@
+// Reading typed references: folding names, the abbreviations table and the store's names.
+#include "reading/reference.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <QHash>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "store/repo.h"
+
+namespace {
+
+// Short forms in use with the shipped English and Spanish editions that no full name
+// begins with; names that are prefixes of a full name need no entry.
+const QHash<QString, QStringList>& abbreviations() {
+    static const QHash<QString, QStringList> table = {
+        {QStringLiteral("Gen"), {QStringLiteral("gn")}},
+        {QStringLiteral("Exod"), {QStringLiteral("exo")}},
+        {QStringLiteral("Lev"), {QStringLiteral("lv")}},
+        {QStringLiteral("Num"), {QStringLiteral("nm"), QStringLiteral("nb")}},
+        {QStringLiteral("Deut"), {QStringLiteral("dt")}},
+        {QStringLiteral("Josh"), {QStringLiteral("jos")}},
+        {QStringLiteral("Judg"),
+         {QStringLiteral("jdg"), QStringLiteral("jg"), QStringLiteral("jue")}},
+        {QStringLiteral("Ruth"), {QStringLiteral("rt")}},
+        {QStringLiteral("1Sam"), {QStringLiteral("1sm")}},
+        {QStringLiteral("2Sam"), {QStringLiteral("2sm")}},
+        {QStringLiteral("1Kgs"),
+         {QStringLiteral("1kg"), QStringLiteral("1ki"), QStringLiteral("1r")}},
+        {QStringLiteral("2Kgs"),
+         {QStringLiteral("2kg"), QStringLiteral("2ki"), QStringLiteral("2r")}},
+        {QStringLiteral("1Chr"), {QStringLiteral("1ch"), QStringLiteral("1cr")}},
+        {QStringLiteral("2Chr"), {QStringLiteral("2ch"), QStringLiteral("2cr")}},
+        {QStringLiteral("Esth"), {QStringLiteral("est")}},
+        {QStringLiteral("Ps"),
+         {QStringLiteral("psa"), QStringLiteral("sal"), QStringLiteral("sl")}},
+        {QStringLiteral("Prov"), {QStringLiteral("pr"), QStringLiteral("prv")}},
+        {QStringLiteral("Eccl"), {QStringLiteral("ecc"), QStringLiteral("qoh")}},
+        {QStringLiteral("Song"),
+         {QStringLiteral("sos"), QStringLiteral("cnt"), QStringLiteral("cant")}},
+        {QStringLiteral("Ezek"), {QStringLiteral("ezk")}},
+        {QStringLiteral("Matt"), {QStringLiteral("mt"), QStringLiteral("mat")}},
+        {QStringLiteral("Mark"),
+         {QStringLiteral("mk"), QStringLiteral("mr"), QStringLiteral("mc")}},
+        {QStringLiteral("Luke"),
+         {QStringLiteral("lk"), QStringLiteral("lc"), QStringLiteral("luc")}},
+        {QStringLiteral("John"), {QStringLiteral("jn"), QStringLiteral("jhn")}},
+        {QStringLiteral("Rom"), {QStringLiteral("rm")}},
+        {QStringLiteral("Phil"), {QStringLiteral("php"), QStringLiteral("flp")}},
+        {QStringLiteral("Phlm"), {QStringLiteral("phm"), QStringLiteral("flm")}},
+        {QStringLiteral("Jas"), {QStringLiteral("jm"), QStringLiteral("stg")}},
+        {QStringLiteral("1John"), {QStringLiteral("1jn"), QStringLiteral("1jhn")}},
+        {QStringLiteral("2John"), {QStringLiteral("2jn"), QStringLiteral("2jhn")}},
+        {QStringLiteral("3John"), {QStringLiteral("3jn"), QStringLiteral("3jhn")}},
+        {QStringLiteral("Rev"),
+         {QStringLiteral("rv"), QStringLiteral("ap"), QStringLiteral("apoc")}},
+    };
+    return table;
+}
+
+bool names_match(const NamedBook& book, const QString& typed) {
+    for (const QString& name : book.names) {
+        if (fold_name(name).startsWith(typed)) {
+            return true;
+        }
+    }
+    if (fold_name(book.osis).startsWith(typed)) {
+        return true;
+    }
+    // Abbreviations are whole words: "j" must not pick John over Joshua.
+    return abbreviations().value(book.osis).contains(typed);
+}
+
+}  // namespace
+
+QString fold_name(const QString& text) {
+    // Names already folded (the state keeps them so) come back as they are, cheaply: each
+    // reference is matched against every name of every book.
+    const bool folded_already = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+               (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    });
+    if (folded_already) {
+        return text;
+    }
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.isMark() || c.isSpace() || c == QLatin1Char('.')) {
+            continue;
+        }
+        folded += c;
+    }
+    return folded.toCaseFolded();
+}
+
+ReferenceResult parse_reference(const QString& text, const QList<NamedBook>& books) {
+    ReferenceResult result;
+    const QString trimmed = text.simplified();
+    if (trimmed.isEmpty()) {
+        result.fault = ReferenceResult::Fault::Empty;
+        return result;
+    }
+    // A book (an optional leading number, then letters), a chapter, then an optional verse
+    // with an optional range after it.
+    static const QRegularExpression pattern(QStringLiteral(
+        "^((?:[1-4]\\s*)?[^\\d\\s:,.][^\\d:,]*?)\\s*"
+        "(?:(\\d{1,4})(?:\\s*[:.,]\\s*(\\d{1,4})(?:\\s*[-\u2013]\\s*\\d{1,4})?)?)?$"));
+    const QRegularExpressionMatch match = pattern.match(trimmed);
+    if (!match.hasMatch()) {
+        result.fault = ReferenceResult::Fault::Unreadable;
+        return result;
+    }
+    result.book_text = match.captured(1).trimmed();
+    const QString typed = fold_name(result.book_text);
+    if (typed.isEmpty()) {
+        result.fault = ReferenceResult::Fault::Unreadable;
+        return result;
+    }
+    const NamedBook* found = nullptr;
+    for (const NamedBook& book : books) {
+        if (names_match(book, typed)) {
+            found = &book;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        result.fault = ReferenceResult::Fault::NoBook;
+        return result;
+    }
+    result.reference.conical = found->conical;
+    // Numbers count from 1; a zero or one too large for an int names nothing.
+    const auto number = [](const QString& digits) {
+        bool ok = false;
+        const int value = digits.toInt(&ok);
+        return ok && value >= 1 ? std::optional<int>(value) : std::nullopt;
+    };
+    if (!match.captured(2).isEmpty()) {
+        const std::optional<int> chapter = number(match.captured(2));
+        if (!chapter) {
+            result.fault = ReferenceResult::Fault::Unreadable;
+            return result;
+        }
+        result.reference.chapter = *chapter;
+    }
+    if (!match.captured(3).isEmpty()) {
+        result.reference.verse = number(match.captured(3));
+        if (!result.reference.verse) {
+            result.fault = ReferenceResult::Fault::Unreadable;
+            return result;
+        }
+    }
+    return result;
+}
+
+QList<NamedBook> named_books(BibleRepo& repo) {
+    QList<NamedBook> books;
+    QHash<int, qsizetype> position;
+    SQLite::Statement query(repo.connection(),
+                            "SELECT conical, osis, long_name FROM books ORDER BY conical");
+    while (query.executeStep()) {
+        NamedBook book;
+        book.conical = query.getColumn(0).getInt();
+        book.osis = QString::fromStdString(query.getColumn(1).getString());
+        book.names.append(QString::fromStdString(query.getColumn(2).getString()));
+        position.insert(book.conical, books.size());
+        books.append(std::move(book));
+    }
+    for (const Edition& edition : repo.editions()) {
+        for (const Book& book : repo.books(edition.id)) {
+            const auto at = position.constFind(book.conical);
+            if (at != position.cend() && !books[*at].names.contains(book.long_name)) {
+                books[*at].names.append(book.long_name);
+            }
+        }
+    }
+    return books;
+}

@@ -1,0 +1,161 @@
+#pragma once
+// The reader's state (panes, layout, appearance) kept in the settings file, and the one way
+// the widgets reach the store behind it.
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "reading/history.h"
+#include "reading/reference.h"
+#include "store/repo.h"
+
+class JsonFileWriter;
+
+struct PaneState {
+    QString edition_id;
+    int conical = 1;
+    int chapter = 1;
+    std::optional<int> pending_verse;
+};
+
+inline constexpr const char* NO_EDITIONS_MESSAGE =
+    QT_TRANSLATE_NOOP("State", "The Bible database has no editions.");
+
+class AppState;
+// A change the widgets ask of the state; the window runs it and then shows the result.
+using StateAction = std::function<void(AppState&)>;
+
+// The one model of what the reader sees; every change rewrites the settings file.
+class AppState {
+public:
+    // Throws std::runtime_error(NO_EDITIONS_MESSAGE) when the store has no edition.
+    // Reads the settings file; never writes it.
+    AppState(std::unique_ptr<BibleRepo> opened, QString path);
+    ~AppState();
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    QString settings_path;
+    QList<Edition> editions;
+    bool split = false;
+    bool sync_locked = false;
+    int active_pane = 0;
+    bool dark_mode = true;
+    QString font_key = QStringLiteral("literata");
+    int font_size = 16;
+    std::array<PaneState, 2> panes;
+    // The search dialog's options, kept for the run only: the settings file does not hold them.
+    SearchOptions search_options;
+    // Per pane, the verse a jump led to, marked in the text until the pane moves on; never
+    // saved.
+    std::array<std::optional<int>, 2> marked_verses;
+
+    // Throws std::runtime_error with the system's message when the file cannot be written;
+    // the state in memory stays as it is. Once write_in_background() was called, the file is
+    // written by a writer thread and a failure is thrown by the save after it.
+    void save();
+    // Hands the settings writes to a thread of their own (jsonwriter.h), so that the flush
+    // to disk of each write never holds up the window.
+    void write_in_background();
+    // The same with a writer made before the state, which may hold writes of its own still
+    // waiting (the applied-bundles record).
+    void write_in_background(std::unique_ptr<JsonFileWriter> given);
+    // Waits for the writes handed to that thread; throws a failure not yet reported.
+    void finish_writes();
+    void refresh_editions(bool save = true);
+    QList<int> visible_panes() const;
+    void set_active(int index);
+    void set_split(bool enabled);
+    void set_sync_locked(bool enabled);
+
+    // Navigation: each ends in exactly one save().
+    QList<int> targets() const;
+    void set_edition(const QString& edition_id);
+    void set_book(int conical);
+    void set_chapter(int chapter);
+    void step_book(int delta);
+    void next_chapter();
+    void previous_chapter();
+    void go_to_verse(int conical, int chapter, int verse);
+    void go_to_bookmark(const QString& edition_id, int conical, int chapter, int verse);
+    void go_to_random_verse(const QString& edition_id, int conical, int chapter, int verse);
+
+    void _clamp_pane(PaneState& pane);
+
+    // Reading aids (state_reading.cpp), each move ending in one save() like the others.
+
+    // The reading sizes the settings offer, and the size a fresh settings file has.
+    static constexpr int MIN_FONT_SIZE = 10;
+    static constexpr int MAX_FONT_SIZE = 28;
+    static constexpr int DEFAULT_FONT_SIZE = 16;
+    // Sets font_size, kept within the offered sizes.
+    void set_font_size(int size);
+    // Reads a typed reference against the books of every installed edition and checks it
+    // against the active pane's edition. Returns the reference, or a short message saying
+    // why it leads nowhere.
+    std::optional<Reference> resolve_reference(const QString& text, QString* message) const;
+    // Moves the target panes to the book and chapter, and to the verse when there is one.
+    void go_to_reference(const Reference& reference);
+    // Where pane pane_index stands, with the verse marked there.
+    Place place(int pane_index) const;
+    // Moves pane pane_index alone to place; its verse, if any, becomes the target.
+    void go_to_place(int pane_index, const Place& place);
+
+    // The store behind the state (state_store.cpp). Failures of the store reach the caller
+    // as std::exception carrying the store's own message.
+
+    QList<Book> books(const QString& edition_id) const;
+    int chapter_count(const QString& edition_id, int conical) const;
+    // The numbers of the chapters the book has, ascending.
+    QList<int> chapters(const QString& edition_id, int conical) const;
+    // The chapter where pane pane_index stands, and which of its verses are bookmarked.
+    QList<Verse> verses(int pane_index) const;
+    QSet<int> bookmarked_verses(int pane_index) const;
+    bool is_bookmarked(int pane_index, int verse) const;
+    // Sets or clears the bookmark of a verse in pane pane_index's chapter.
+    void set_bookmarked(int pane_index, int verse, bool bookmarked);
+    // Every bookmark, nearest to the active pane's position first.
+    QList<Bookmark> bookmarks_near_active() const;
+    void remove_bookmark(qint64 bookmark_id);
+    // Up to 100 verses of the active pane's edition that contain text.
+    QList<SearchHit> search_active(const QString& text) const;
+    // The search with options in the active pane's edition: limit hits after the first
+    // offset, each with its matched ranges. A book scope means the active pane's book.
+    QList<SearchHit> search_active(const QString& text, SearchOptions options, int offset,
+                                   int limit) const;
+    std::optional<RandomVerse> random_verse(const QString& edition_id) const;
+
+    // Adding and removing editions. Adding merges the file's editions into the store, then
+    // refreshes the edition list (one save); returns the names the store gives the added
+    // editions. A download is fetched into a DownloadFile (download.h) on the event loop
+    // and then added from there.
+    QString add_edition_from_file(const QString& path);
+    // Removes the edition from the store only: the caller refreshes the edition list, so
+    // that a failed save after a done removal is told apart from a failed removal.
+    void remove_edition(const QString& edition_id);
+
+    // Closes the store's connection at the end of the run.
+    void close_store();
+    // The store itself, for tests and benchmarks that inspect or prepare the database;
+    // widgets go through the operations above.
+    BibleRepo& store() const { return *repo; }
+
+private:
+    std::unique_ptr<BibleRepo> repo;
+    std::unique_ptr<JsonFileWriter> writer;
+    // The book names typed references are read against, made at the first use and again
+    // after the edition list changes.
+    mutable std::optional<QList<NamedBook>> _named_books;
+};
+
+// The edition texts of the selectors and dialogs.
+// Names from an edition are cut to this many characters in lists, the cut marked by "…".
+inline constexpr int MAX_LISTED_NAME = 80;
+QString elided_name(const QString& text);
+QString edition_label(const Edition& edition);            // "EN - DOVI_Re"
+QString edition_signature_label(const Edition& edition);  // "DOVI_Re - World English Bible"

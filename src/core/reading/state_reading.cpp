@@ -1,0 +1,108 @@
+// Reading aids on AppState: the reading size, typed references and moves to a given place.
+
+#include <QCoreApplication>
+#include <algorithm>
+
+#include "reading/state.h"
+
+void AppState::set_font_size(int size) {
+    font_size = std::clamp(size, MIN_FONT_SIZE, MAX_FONT_SIZE);
+    save();
+}
+
+std::optional<Reference> AppState::resolve_reference(const QString& text, QString* message) const {
+    auto fail = [message](const QString& why) {
+        if (message != nullptr) {
+            *message = why;
+        }
+        return std::nullopt;
+    };
+    if (!_named_books) {
+        _named_books = named_books(*repo);
+        // Folded once here rather than at every reference; the first name stays as the
+        // store gives it, for messages.
+        for (NamedBook& book : *_named_books) {
+            for (qsizetype i = 1; i < book.names.size(); ++i) {
+                book.names[i] = fold_name(book.names[i]);
+            }
+            book.names.append(fold_name(book.names.first()));
+        }
+    }
+    const ReferenceResult result = parse_reference(text, *_named_books);
+    switch (result.fault) {
+        case ReferenceResult::Fault::Empty:
+        case ReferenceResult::Fault::Unreadable:
+            return fail(QCoreApplication::translate(
+                "Reading", "Type a book and a chapter, such as John 3:16."));
+        case ReferenceResult::Fault::NoBook:
+            return fail(QCoreApplication::translate("Reading", "No book named \u201C%1\u201D.")
+                            .arg(result.book_text));
+        case ReferenceResult::Fault::None:
+            break;
+    }
+    const Reference& reference = result.reference;
+    const PaneState& pane = panes[active_pane];
+    QString book_name;
+    for (const Book& book : repo->books(pane.edition_id)) {
+        if (book.conical == reference.conical) {
+            book_name = book.long_name;
+            break;
+        }
+    }
+    if (book_name.isEmpty()) {
+        QString english;
+        for (const NamedBook& book : *_named_books) {
+            if (book.conical == reference.conical) {
+                english = book.names.value(0);
+            }
+        }
+        return fail(
+            QCoreApplication::translate("Reading", "%1 has no %2.").arg(pane.edition_id, english));
+    }
+    const int chapters = repo->chapter_count(pane.edition_id, reference.conical);
+    if (reference.chapter < 1 || reference.chapter > chapters) {
+        return fail(QCoreApplication::translate("Reading", "%1 has no chapter %2.")
+                        .arg(book_name)
+                        .arg(reference.chapter));
+    }
+    if (reference.verse) {
+        const QList<Verse> verses =
+            repo->verses(pane.edition_id, reference.conical, reference.chapter);
+        const bool present = std::any_of(verses.cbegin(), verses.cend(),
+                                         [&](const Verse& v) { return v.num == *reference.verse; });
+        if (!present) {
+            return fail(QCoreApplication::translate("Reading", "%1 %2 has no verse %3.")
+                            .arg(book_name)
+                            .arg(reference.chapter)
+                            .arg(*reference.verse));
+        }
+    }
+    return reference;
+}
+
+void AppState::go_to_reference(const Reference& reference) {
+    for (int index : targets()) {
+        PaneState& pane = panes[index];
+        pane.conical = reference.conical;
+        pane.chapter = reference.chapter;
+        pane.pending_verse = reference.verse;
+        _clamp_pane(pane);
+    }
+    save();
+}
+
+Place AppState::place(int pane_index) const {
+    const PaneState& pane = panes[pane_index];
+    return Place{pane.edition_id, pane.conical, pane.chapter,
+                 marked_verses[pane_index < 1 ? 0 : 1]};
+}
+
+void AppState::go_to_place(int pane_index, const Place& target) {
+    PaneState& pane = panes[pane_index < 1 ? 0 : 1];
+    pane.edition_id = target.edition_id;
+    pane.conical = target.conical;
+    pane.chapter = target.chapter;
+    pane.pending_verse = target.verse;
+    _clamp_pane(pane);
+    save();
+}

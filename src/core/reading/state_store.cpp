@@ -1,0 +1,77 @@
+// The store behind AppState: what the panes and dialogs read from and change in the store.
+
+#include "reading/state.h"
+
+QList<Book> AppState::books(const QString& edition_id) const {
+    return repo->books(edition_id);
+}
+
+int AppState::chapter_count(const QString& edition_id, int conical) const {
+    return repo->chapter_count(edition_id, conical);
+}
+
+QList<int> AppState::chapters(const QString& edition_id, int conical) const {
+    return repo->chapters(edition_id, conical);
+}
+
+QList<Verse> AppState::verses(int pane_index) const {
+    const PaneState& pane = panes[pane_index];
+    return repo->verses(pane.edition_id, pane.conical, pane.chapter);
+}
+
+QSet<int> AppState::bookmarked_verses(int pane_index) const {
+    const PaneState& pane = panes[pane_index];
+    return repo->bookmarked_verses(pane.edition_id, pane.conical, pane.chapter);
+}
+
+bool AppState::is_bookmarked(int pane_index, int verse) const {
+    const PaneState& pane = panes[pane_index];
+    return repo->is_bookmarked(pane.edition_id, pane.conical, pane.chapter, verse);
+}
+
+void AppState::set_bookmarked(int pane_index, int verse, bool bookmarked) {
+    const PaneState& pane = panes[pane_index];
+    if (bookmarked) {
+        repo->add_bookmark(pane.edition_id, pane.conical, pane.chapter, verse);
+    } else {
+        repo->remove_bookmark(pane.edition_id, pane.conical, pane.chapter, verse);
+    }
+}
+
+QList<Bookmark> AppState::bookmarks_near_active() const {
+    const PaneState& pane = panes[active_pane];
+    return repo->bookmarks_near(pane.edition_id, pane.conical, pane.chapter);
+}
+
+void AppState::remove_bookmark(qint64 bookmark_id) {
+    repo->remove_bookmark_id(bookmark_id);
+}
+
+QList<SearchHit> AppState::search_active(const QString& text) const {
+    return repo->search(panes[active_pane].edition_id, text);
+}
+
+QList<SearchHit> AppState::search_active(const QString& text, SearchOptions options, int offset,
+                                         int limit) const {
+    const PaneState& pane = panes[active_pane];
+    options.book = pane.conical;
+    return repo->search(pane.edition_id, text, options, offset, limit);
+}
+
+std::optional<RandomVerse> AppState::random_verse(const QString& edition_id) const {
+    return repo->random_verse(edition_id);
+}
+
+QString AppState::add_edition_from_file(const QString& path) {
+    const QString names = repo->merge_from(path);
+    refresh_editions(true);
+    return names;
+}
+
+void AppState::remove_edition(const QString& edition_id) {
+    repo->remove_edition(edition_id);
+}
+
+void AppState::close_store() {
+    repo->close();
+}

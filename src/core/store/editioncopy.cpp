@@ -1,0 +1,160 @@
+// Copies an edition from an attached database into the working one, for imports and shipped files.
+#include "store/editioncopy.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "store/editionlayout.h"
+
+namespace {
+
+// Aliases are spliced into SQL as schema names, so only plain identifiers pass.
+void check_alias(const std::string& alias) {
+    const bool plain = !alias.empty() && std::all_of(alias.begin(), alias.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    });
+    if (!plain) {
+        throw std::invalid_argument("Invalid schema name for an attached database: " + alias);
+    }
+}
+
+// A column name for use between double quotes.
+std::string quoted_name(const std::string& name) {
+    std::string quoted;
+    for (const char c : name) {
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return quoted;
+}
+
+}  // namespace
+
+void harden_connection(SQLite::Database& db) {
+    db.exec("PRAGMA trusted_schema = OFF");
+    const int rc = sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (rc != SQLITE_OK) {
+        throw SQLite::Exception(db.getHandle(), rc);
+    }
+}
+
+void ensure_book_names_table(SQLite::Database& db) {
+    SQLite::Transaction tx(db);
+    db.exec(edition_layout::CREATE_BOOK_NAMES_IF_MISSING);
+    tx.commit();
+}
+
+bool source_has_table(SQLite::Database& db, const std::string& alias,
+                      const std::string& table_name) {
+    check_alias(alias);
+    SQLite::Statement query(db, "SELECT COUNT(*) AS found FROM " + alias +
+                                    ".sqlite_master WHERE type = 'table' AND name = ?");
+    query.bind(1, table_name);
+    query.executeStep();
+    return query.getColumn("found").getInt64() > 0;
+}
+
+bool source_has_tables(SQLite::Database& db, const std::string& alias,
+                       std::span<const char* const> tables) {
+    check_alias(alias);
+    std::string places;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        places += i == 0 ? "?" : ", ?";
+    }
+    SQLite::Statement query(db, "SELECT COUNT(*) AS found FROM " + alias +
+                                    ".sqlite_master WHERE type = 'table' AND name IN (" + places +
+                                    ")");
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        query.bind(static_cast<int>(i + 1), tables[i]);
+    }
+    query.executeStep();
+    return query.getColumn("found").getInt64() == static_cast<std::int64_t>(tables.size());
+}
+
+std::vector<std::string> table_columns(SQLite::Database& db, const std::string& alias,
+                                       const std::string& table) {
+    check_alias(alias);
+    std::vector<std::string> names;
+    SQLite::Statement query(db, "SELECT name FROM pragma_table_info(?, ?) ORDER BY cid");
+    query.bind(1, table);
+    query.bind(2, alias);
+    while (query.executeStep()) {
+        names.push_back(query.getColumn(0).getString());
+    }
+    return names;
+}
+
+std::string wrong_columns_message(const std::string& table) {
+    return QCoreApplication::translate(
+               "Import", "The file's %1 table does not have the columns of an edition database.")
+        .arg(QString::fromStdString(table))
+        .toStdString();
+}
+
+namespace {
+
+// The copy's statements, one per table present, after the column check.
+std::vector<std::string> copy_statements(SQLite::Database& db, const std::string& alias) {
+    check_alias(alias);
+    struct Step {
+        const char* table;
+        const char* verb;
+        bool optional;
+    };
+    static constexpr Step steps[] = {{"books", "INSERT OR IGNORE", false},
+                                     {"editions", "INSERT OR REPLACE", false},
+                                     {"book_names", "INSERT OR REPLACE", true},
+                                     {"verses", "INSERT OR REPLACE", false}};
+    // Every table is compared before anything is written: a copy by position would put a
+    // text into a number's column when two columns trade places.
+    std::vector<std::string> statements;
+    for (const Step& step : steps) {
+        if (step.optional && !source_has_table(db, alias, step.table)) {
+            continue;
+        }
+        const std::vector<std::string> wanted = table_columns(db, "main", step.table);
+        std::vector<std::string> have = table_columns(db, alias, step.table);
+        // A missing table is left to the copy, which fails with the engine's message.
+        if (!have.empty()) {
+            std::vector<std::string> sorted_wanted = wanted;
+            std::sort(sorted_wanted.begin(), sorted_wanted.end());
+            std::sort(have.begin(), have.end());
+            if (have != sorted_wanted) {
+                throw std::runtime_error(wrong_columns_message(step.table));
+            }
+        }
+        std::string list;
+        for (const std::string& column : wanted) {
+            list += (list.empty() ? "\"" : ", \"") + quoted_name(column) + "\"";
+        }
+        statements.push_back(std::string(step.verb) + " INTO main." + step.table + " (" + list +
+                             ") SELECT " + list + " FROM " + alias + "." + step.table);
+    }
+    return statements;
+}
+
+}  // namespace
+
+void check_source_columns(SQLite::Database& db, const std::string& alias) {
+    copy_statements(db, alias);
+}
+
+void copy_edition(SQLite::Database& db, const std::string& alias) {
+    const std::vector<std::string> statements = copy_statements(db, alias);
+    SQLite::Transaction tx(db);
+    for (const std::string& sql : statements) {
+        db.exec(sql);
+    }
+    tx.commit();
+}
+
+void abandon_attachment(SQLite::Database& db, const std::string& alias) {
+    if (sqlite3_get_autocommit(db.getHandle()) == 0) {
+        db.tryExec("ROLLBACK");
+    }
+    db.tryExec("DETACH DATABASE " + alias);
+}

@@ -1,0 +1,156 @@
+// The edition store: the records it hands out and the class over the working database.
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "search/versesearch.h"
+
+namespace SQLite {
+class Database;
+class Statement;
+}  // namespace SQLite
+
+// Immutable records handed out by the store.
+struct Edition {
+    QString id;
+    QString display_name;  // the edition id when the stored name is null
+    QString language;      // language_subtag as stored
+};
+
+struct Book {
+    int conical = 0;
+    QString osis;
+    QString long_name;  // the edition's own name when book_names has one
+    QString testament;
+};
+
+struct Verse {
+    int num = 0;
+    QString text;
+};
+
+struct SearchHit {
+    int conical = 0;
+    QString book_name;
+    int chapter = 0;
+    int verse = 0;
+    QString text;
+    // Where the query matched in text, for marking; filled by the search with options.
+    QList<MatchRange> matches;
+};
+
+struct RandomVerse {
+    QString edition_id;
+    QString edition_name;
+    int conical = 0;
+    QString book_name;
+    int chapter = 0;
+    int verse = 0;
+    QString text;
+};
+
+struct Bookmark {
+    qint64 id = 0;
+    QString edition_id;
+    QString edition_name;
+    int conical = 0;
+    QString book_name;
+    int chapter = 0;
+    int verse = 0;
+    QString text;
+    qint64 created_at = 0;
+};
+
+// The edition store: one connection to the working database for the whole run.
+// Failures of the engine reach the caller as SQLite::Exception (a std::runtime_error)
+// carrying the engine's own message.
+class BibleRepo {
+public:
+    explicit BibleRepo(const QString& path);
+    ~BibleRepo();
+    BibleRepo(const BibleRepo&) = delete;
+    BibleRepo& operator=(const BibleRepo&) = delete;
+
+    void close();
+
+    const QString db_path;
+
+    QList<Edition> editions();
+    QList<Book> books(const QString& edition_id);
+    int chapter_count(const QString& edition_id, int conical);
+    // The numbers of the chapters that hold verses, ascending: as many as there are, whatever
+    // the highest number.
+    QList<int> chapters(const QString& edition_id, int conical);
+    QList<Verse> verses(const QString& edition_id, int conical, int chapter);
+
+    QSet<int> bookmarked_verses(const QString& edition_id, int conical, int chapter);
+    bool is_bookmarked(const QString& edition_id, int conical, int chapter, int verse);
+    void add_bookmark(const QString& edition_id, int conical, int chapter, int verse);
+    void remove_bookmark(const QString& edition_id, int conical, int chapter, int verse);
+
+    QList<SearchHit> search(const QString& edition_id, const QString& query, int limit = 100);
+    // The same search with options (versesearch.h): at most limit hits after the first
+    // offset, in the same order, each with its matched ranges. Whether an edition has
+    // deuterocanonical books shows in the testament field of books().
+    QList<SearchHit> search(const QString& edition_id, const QString& query,
+                            const SearchOptions& options, int offset, int limit);
+    std::optional<RandomVerse> random_verse(const QString& edition_id);
+
+    QList<Bookmark> bookmarks_near(const QString& edition_id, int conical, int chapter);
+    void remove_bookmark_id(qint64 bookmark_id);
+
+    // Adds every edition of the edition database at source (see repo_import.cpp).
+    QString merge_from(const QString& source);
+    // Removes one edition with its bookmarks, names and verses; fails when there is none.
+    void remove_edition(const QString& edition_id);
+
+    // The open connection; for benchmarks and tests that inspect the file.
+    SQLite::Database& connection();
+
+private:
+    // Room for one whole edition (about 6 MB of pages each): a search or a random pick
+    // scans every verse of an edition, and with SQLite's default of 2 MB each scan read
+    // every page from the file again.
+    static constexpr const char* READING_CACHE = "PRAGMA cache_size = -16384";
+    // SQLite's default. An import writes a whole edition in one transaction: with the
+    // reading cache all of it waits for the commit and goes out in one burst, measured
+    // slower than spilling to the file as the copy goes.
+    static constexpr const char* COPYING_CACHE = "PRAGMA cache_size = -2000";
+
+    void _ensure_book_names_table();
+    void _ensure_bookmarks_table();
+    // The reading queries that every chapter step runs, prepared once: preparing them cost
+    // more than running them. The handle resets and unbinds the statement when its use
+    // ends, however it ends: a stepped statement holds its read transaction until reset.
+    struct ResetStatement {
+        void operator()(SQLite::Statement* statement) const noexcept;
+    };
+    using PreparedStatement = std::unique_ptr<SQLite::Statement, ResetStatement>;
+    PreparedStatement _prepared(const char* sql);
+
+    // The book list of each edition asked for, kept while the database stays as the stamp
+    // saw it; any change to the file since, from anywhere, drops it.
+    struct BooksCache {
+        struct Stamp {
+            qint64 data_version = -1, schema_version = -1, changes = -1;
+            bool operator==(const Stamp&) const = default;
+        };
+        Stamp stamp;
+        QHash<QString, QList<Book>> by_edition;
+    };
+    BooksCache books_cache;
+
+    // The folded copies of the editions searched with options.
+    VerseSearch verse_search;
+
+    std::unique_ptr<SQLite::Database> db;
+    // Declared after db, so they are finalised before the connection closes.
+    std::unordered_map<const char*, std::unique_ptr<SQLite::Statement>> statements;
+};
