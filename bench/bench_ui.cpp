@@ -68,6 +68,16 @@ const Scenario SCENARIOS[] = {
     {"split/ps118", true, 19, 118},
 };
 
+// A part of a pane or dialog, found by its object name.
+template <class T>
+T* part(const QObject* parent, const char* name) {
+    T* found = parent->findChild<T*>(QString::fromLatin1(name));
+    if (found == nullptr) {
+        throw std::runtime_error(std::string("no part named ") + name);
+    }
+    return found;
+}
+
 // The program as start-up builds it, over an installation in a temporary directory.
 struct Reader {
     QTemporaryDir dir;
@@ -105,7 +115,7 @@ struct Reader {
     std::vector<QWidget*> visible_viewports() const {
         std::vector<QWidget*> viewports;
         for (const int index : state->visible_panes()) {
-            viewports.push_back(pane(index)->browser->viewport());
+            viewports.push_back(part<QTextBrowser>(pane(index), "chapterText")->viewport());
         }
         return viewports;
     }
@@ -260,6 +270,7 @@ void BM_search_dialog(benchmark::State& state) {
     try {
         // Made once and kept over the repetitions, like the reader keeps it while typing.
         static SearchDialog* dialog = nullptr;
+        static QListWidget* results = nullptr;
         if (dialog == nullptr) {
             reader->place(SCENARIOS[0]);
             dialog = reader->window->make_search_dialog();
@@ -267,10 +278,11 @@ void BM_search_dialog(benchmark::State& state) {
             if (!QTest::qWaitForWindowExposed(dialog)) {
                 throw std::runtime_error("the search dialog was not shown");
             }
-            dialog->query->setText(COMMON_WORD);
-            dialog->timer->stop();
+            part<QLineEdit>(dialog, "searchQuery")->setText(COMMON_WORD);
+            part<QTimer>(dialog, "searchPause")->stop();
+            results = part<QListWidget>(dialog, "searchResults");
         }
-        bench::PaintWatch watch({dialog->results->viewport()});
+        bench::PaintWatch watch({results->viewport()});
         for (auto _ : state) {
             // The list holds the hits of an earlier pause, as it does while the reader types.
             watch.reset();
@@ -283,7 +295,7 @@ void BM_search_dialog(benchmark::State& state) {
             bench::wait_painted(watch);
             const auto stop = std::chrono::steady_clock::now();
             state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-            if (dialog->results->count() != 100) {
+            if (results->count() != 100) {
                 state.SkipWithError("no 100 hits for the common word");
                 break;
             }
@@ -323,7 +335,7 @@ void write_html(const QString& dir) {
                 QStringLiteral("_pane%1").arg(index);
             write_file(QDir(dir).filePath(stem + QStringLiteral("_before.html")), before[index]);
             write_file(QDir(dir).filePath(stem + QStringLiteral("_after.html")), pane->html());
-            const QSize size = pane->browser->viewport()->size();
+            const QSize size = part<QTextBrowser>(pane, "chapterText")->viewport()->size();
             manifest += QStringLiteral("pane\t%1\t%2\t%3\t%4\t%5_before.html\t%5_after.html\n")
                             .arg(QString::fromLatin1(scenario.name))
                             .arg(index)
@@ -342,7 +354,7 @@ void write_html(const QString& dir) {
         reader->zoom_step(-1);
         write_file(QDir(dir).filePath(QStringLiteral("zoom_before.html")), before);
         write_file(QDir(dir).filePath(QStringLiteral("zoom_after.html")), after);
-        const QSize size = pane->browser->viewport()->size();
+        const QSize size = part<QTextBrowser>(pane, "chapterText")->viewport()->size();
         manifest += QStringLiteral("zoom\t%1\t%2\tzoom_before.html\tzoom_after.html\n")
                         .arg(size.width())
                         .arg(size.height());
@@ -354,7 +366,7 @@ void write_html(const QString& dir) {
         if (!QTest::qWaitForWindowExposed(dialog.get())) {
             throw std::runtime_error("the search dialog was not shown");
         }
-        const QSize size = dialog->results->viewport()->size();
+        const QSize size = part<QListWidget>(dialog.get(), "searchResults")->viewport()->size();
         manifest += QStringLiteral("search_list\t%1\t%2\n").arg(size.width()).arg(size.height());
     }
     write_file(QDir(dir).filePath(QStringLiteral("manifest.tsv")), manifest);

@@ -271,6 +271,10 @@
         <source>Go to a reference</source>
         <translation>Ir a una cita</translation>
     </message>
+    <message>
+        <source>Type a reference, such as John 3:16, and press Enter to go there</source>
+        <translation>Escriba una referencia, como Juan 3:16, y pulse Intro para ir allí</translation>
+    </message>
 </context>
 <context>
     <name>Import</name>
@@ -416,10 +420,6 @@
     <message>
         <source>Chapters in the book</source>
         <translation>Capítulos del libro</translation>
-    </message>
-    <message>
-        <source>Type a reference, such as John 3:16, and press Enter to go there</source>
-        <translation>Escriba una referencia, como Juan 3:16, y pulse Intro para ir allí</translation>
     </message>
 </context>
 <context>

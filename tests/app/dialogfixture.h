@@ -7,9 +7,18 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -24,6 +33,7 @@
 #include "look/uiutil.h"
 #include "reading/state.h"
 #include "store/repo.h"
+#include "testutil.h"
 #include "window/mainwindow.h"
 
 namespace dlgfix {
@@ -149,6 +159,79 @@ private:
     QString filter_;
     int count_ = 0;
 };
+
+using testutil::part;
+
+// Each dialog's parts, found by their object names.
+struct SearchParts {
+    QTimer* timer;
+    QLabel* title;
+    QLineEdit* query;
+    QCheckBox* ignore_accents;
+    QCheckBox* whole_words;
+    QCheckBox* all_words;
+    QComboBox* scope;
+    QLabel* count;
+    QListWidget* results;
+    QPushButton* more;
+};
+
+inline SearchParts parts_of(const SearchDialog& d) {
+    return {part<QTimer>(&d, "searchPause"),        part<QLabel>(&d, "searchTitle"),
+            part<QLineEdit>(&d, "searchQuery"),     part<QCheckBox>(&d, "ignoreAccents"),
+            part<QCheckBox>(&d, "wholeWords"),      part<QCheckBox>(&d, "allWords"),
+            part<QComboBox>(&d, "searchScope"),     part<QLabel>(&d, "matchCount"),
+            part<QListWidget>(&d, "searchResults"), part<QPushButton>(&d, "moreButton")};
+}
+
+struct BookmarksParts {
+    QListWidget* list;
+};
+
+inline BookmarksParts parts_of(const BookmarksDialog& d) {
+    return {part<QListWidget>(&d, "bookmarkList")};
+}
+
+struct RandomizerParts {
+    QComboBox* edition_combo;
+    QLabel* reference;
+    QTextBrowser* verse;
+    QPushButton* new_verse;
+};
+
+inline RandomizerParts parts_of(const RandomizerDialog& d) {
+    return {part<QComboBox>(&d, "randomEdition"), part<QLabel>(&d, "randomReference"),
+            part<QTextBrowser>(&d, "randomVerse"), part<QPushButton>(&d, "newVerseButton")};
+}
+
+struct SettingsParts {
+    QCheckBox* dark;
+    QComboBox* font_choice;
+    QLabel* size_label;
+    QSlider* size_slider;
+    QLabel* preview;
+    QListWidget* editions;
+    QLineEdit* url;
+    QLabel* status;
+    QPushButton* done_button;
+    QPushButton* remove_button;
+    QPushButton* pick_button;
+    QPushButton* catalogue_button;
+    QPushButton* get_button;
+    QProgressBar* progress;
+    QPushButton* cancel_button;
+};
+
+inline SettingsParts parts_of(const SettingsDialog& d) {
+    return {part<QCheckBox>(&d, "darkMode"),        part<QComboBox>(&d, "fontChoice"),
+            part<QLabel>(&d, "sizeLabel"),          part<QSlider>(&d, "sizeSlider"),
+            part<QLabel>(&d, "fontPreview"),        part<QListWidget>(&d, "editionList"),
+            part<QLineEdit>(&d, "downloadAddress"), part<QLabel>(&d, "statusLine"),
+            part<QPushButton>(&d, "doneButton"),    part<QPushButton>(&d, "removeButton"),
+            part<QPushButton>(&d, "pickButton"),    part<QPushButton>(&d, "catalogueButton"),
+            part<QPushButton>(&d, "getButton"),     part<QProgressBar>(&d, "downloadProgress"),
+            part<QPushButton>(&d, "cancelButton")};
+}
 
 // The push button of a dialog that shows text.
 inline QPushButton* button(QWidget* dialog, const QString& text) {

@@ -69,16 +69,17 @@ private Q_SLOTS:
     void search_opens_empty_with_the_edition_title() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         QCOMPARE(dialog.parentWidget(), &window());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Search"));
         QCOMPARE(dialog.size(), QSize(720, 520));
-        QCOMPARE(dialog.title->text(), QStringLiteral("Search DOVI_Re - World English Bible"));
-        QCOMPARE(dialog.query->placeholderText(), QStringLiteral("Search verses"));
-        QVERIFY(dialog.query->text().isEmpty());
-        QVERIFY(dialog.count->text().isEmpty());
-        QCOMPARE(dialog.results->count(), 0);
-        QVERIFY(dialog.timer->isSingleShot());
-        QVERIFY(!dialog.timer->isActive());
+        QCOMPARE(parts.title->text(), QStringLiteral("Search DOVI_Re - World English Bible"));
+        QCOMPARE(parts.query->placeholderText(), QStringLiteral("Search verses"));
+        QVERIFY(parts.query->text().isEmpty());
+        QVERIFY(parts.count->text().isEmpty());
+        QCOMPARE(parts.results->count(), 0);
+        QVERIFY(parts.timer->isSingleShot());
+        QVERIFY(!parts.timer->isActive());
         QVERIFY(!f->settings_exist());
     }
 
@@ -86,17 +87,19 @@ private Q_SLOTS:
         state().panes[0].edition_id = QStringLiteral("GONE");
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        QCOMPARE(dialog.title->text(), QStringLiteral("Search GONE"));
+        const auto parts = dlgfix::parts_of(dialog);
+        QCOMPARE(parts.title->text(), QStringLiteral("Search GONE"));
     }
 
     void search_shows_with_the_query_focused_and_selected() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        dialog.query->setText(QStringLiteral("earth"));
+        const auto parts = dlgfix::parts_of(dialog);
+        parts.query->setText(QStringLiteral("earth"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCOMPARE(dialog.focusWidget(), dialog.query);
-        QCOMPARE(dialog.query->selectedText(), QStringLiteral("earth"));
+        QCOMPARE(dialog.focusWidget(), parts.query);
+        QCOMPARE(parts.query->selectedText(), QStringLiteral("earth"));
     }
 
     void search_close_rejects() {
@@ -111,24 +114,25 @@ private Q_SLOTS:
     void typing_fast_runs_one_search_after_the_pause() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         // The reader's pause; the tests below wait a shorter one.
         QCOMPARE(dialog.pause(), 250);
         dialog.set_pause(SHORT_PAUSE_MS);
         dialog.show();
         StatementCounter searches(f->db(), QStringLiteral("LIKE"));
-        QSignalSpy fired(dialog.timer, &QTimer::timeout);
+        QSignalSpy fired(parts.timer, &QTimer::timeout);
 
-        QTest::keyClicks(dialog.query, QStringLiteral("fr"));
-        QCOMPARE(dialog.query->text(), QStringLiteral("fr"));
-        QVERIFY(dialog.timer->isActive());
-        QCOMPARE(dialog.timer->interval(), SHORT_PAUSE_MS);
-        QCOMPARE(dialog.results->count(), 0);
+        QTest::keyClicks(parts.query, QStringLiteral("fr"));
+        QCOMPARE(parts.query->text(), QStringLiteral("fr"));
+        QVERIFY(parts.timer->isActive());
+        QCOMPARE(parts.timer->interval(), SHORT_PAUSE_MS);
+        QCOMPARE(parts.results->count(), 0);
         QCOMPARE(searches.count(), 0);
 
         QTRY_COMPARE(fired.count(), 1);
         QCOMPARE(searches.count(), 1);
-        QCOMPARE(dialog.count->text(), QStringLiteral("1 matches"));
-        QCOMPARE(item_texts(dialog.results), QStringList{"Exodus 2:4\nExodus plague of frogs"});
+        QCOMPARE(parts.count->text(), QStringLiteral("1 matches"));
+        QCOMPARE(item_texts(parts.results), QStringList{"Exodus 2:4\nExodus plague of frogs"});
 
         // Single-shot: nothing runs again until the text changes.
         QTest::qWait(2 * SHORT_PAUSE_MS);
@@ -139,15 +143,16 @@ private Q_SLOTS:
     void each_change_restarts_the_pause() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         dialog.set_pause(SHORT_PAUSE_MS);
-        QSignalSpy fired(dialog.timer, &QTimer::timeout);
-        dialog.query->setText(QStringLiteral("fr"));
-        QVERIFY(dialog.timer->isActive());
-        dialog.timer->setInterval(60000);  // as if the reader were still typing
-        dialog.query->setText(QStringLiteral("fro"));
-        QCOMPARE(dialog.timer->interval(), SHORT_PAUSE_MS);
+        QSignalSpy fired(parts.timer, &QTimer::timeout);
+        parts.query->setText(QStringLiteral("fr"));
+        QVERIFY(parts.timer->isActive());
+        parts.timer->setInterval(60000);  // as if the reader were still typing
+        parts.query->setText(QStringLiteral("fro"));
+        QCOMPARE(parts.timer->interval(), SHORT_PAUSE_MS);
         QTRY_COMPARE(fired.count(), 1);
-        QCOMPARE(dialog.count->text(), QStringLiteral("1 matches"));
+        QCOMPARE(parts.count->text(), QStringLiteral("1 matches"));
     }
 
     void search_texts_data() {
@@ -207,14 +212,15 @@ private Q_SLOTS:
 
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        dialog.query->setText(text);
-        dialog.timer->stop();
+        const auto parts = dlgfix::parts_of(dialog);
+        parts.query->setText(text);
+        parts.timer->stop();
         StatementCounter statements(f->db());
         dialog.run_search();
-        QCOMPARE(dialog.count->text(), count);
-        QCOMPARE(dialog.results->count(), items);
+        QCOMPARE(parts.count->text(), count);
+        QCOMPARE(parts.results->count(), items);
         if (items > 0) {
-            QCOMPARE(first_line(dialog.results->item(0)->text()), first);
+            QCOMPARE(first_line(parts.results->item(0)->text()), first);
         }
         if (asks_store) {
             QVERIFY(statements.count() > 0);
@@ -227,17 +233,18 @@ private Q_SLOTS:
     void hits_carry_their_record_in_store_order() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        dialog.query->setText(QStringLiteral("beta"));
+        const auto parts = dlgfix::parts_of(dialog);
+        parts.query->setText(QStringLiteral("beta"));
         dialog.run_search();
-        QCOMPARE(dialog.results->count(), 99);
-        for (int i = 0; i < dialog.results->count(); ++i) {
-            const QVariant data = dialog.results->item(i)->data(Qt::UserRole);
+        QCOMPARE(parts.results->count(), 99);
+        for (int i = 0; i < parts.results->count(); ++i) {
+            const QVariant data = parts.results->item(i)->data(Qt::UserRole);
             QCOMPARE(data.metaType(), QMetaType::fromType<SearchHit>());
             const SearchHit hit = data.value<SearchHit>();
             QCOMPARE(hit.conical, 3);
             QCOMPARE(hit.chapter, 1);
             QCOMPARE(hit.verse, i + 1);
-            QCOMPARE(dialog.results->item(i)->text(),
+            QCOMPARE(parts.results->item(i)->text(),
                      QStringLiteral("Leviticus 1:%1\n%2").arg(hit.verse).arg(hit.text));
         }
     }
@@ -245,49 +252,51 @@ private Q_SLOTS:
     void shortening_the_query_empties_the_list_without_asking_the_store() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         dialog.set_pause(SHORT_PAUSE_MS);
-        QSignalSpy fired(dialog.timer, &QTimer::timeout);
-        dialog.query->setText(QStringLiteral("frogs"));
+        QSignalSpy fired(parts.timer, &QTimer::timeout);
+        parts.query->setText(QStringLiteral("frogs"));
         QTRY_COMPARE(fired.count(), 1);
-        QCOMPARE(dialog.results->count(), 1);
+        QCOMPARE(parts.results->count(), 1);
 
         StatementCounter statements(f->db());
-        dialog.query->setText(QStringLiteral("f"));
-        QCOMPARE(dialog.results->count(), 1);  // until the pause ends
+        parts.query->setText(QStringLiteral("f"));
+        QCOMPARE(parts.results->count(), 1);  // until the pause ends
         QTRY_COMPARE(fired.count(), 2);
-        QCOMPARE(dialog.results->count(), 0);
-        QVERIFY(dialog.count->text().isEmpty());
+        QCOMPARE(parts.results->count(), 0);
+        QVERIFY(parts.count->text().isEmpty());
 
-        dialog.query->setText(QStringLiteral("frogs"));
+        parts.query->setText(QStringLiteral("frogs"));
         QTRY_COMPARE(fired.count(), 3);
         statements.reset();
-        dialog.query->clear();
+        parts.query->clear();
         QTRY_COMPARE(fired.count(), 4);
-        QCOMPARE(dialog.results->count(), 0);
-        QVERIFY(dialog.count->text().isEmpty());
+        QCOMPARE(parts.results->count(), 0);
+        QVERIFY(parts.count->text().isEmpty());
         QCOMPARE(statements.count(), 0);
     }
 
     void search_reads_the_active_pane_at_each_search() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         state().panes[0].edition_id = QStringLiteral("SPA");
-        dialog.query->setText(QStringLiteral("SPA 2 3:"));
+        parts.query->setText(QStringLiteral("SPA 2 3:"));
         dialog.run_search();
-        QCOMPARE(dialog.title->text(), QStringLiteral("Search DOVI_Re - World English Bible"));
-        QCOMPARE(dialog.count->text(), QStringLiteral("3 matches"));
-        QCOMPARE(first_line(dialog.results->item(0)->text()),
-                 QString::fromUtf8("\xC3\x89xodo 3:1"));
+        QCOMPARE(parts.title->text(), QStringLiteral("Search DOVI_Re - World English Bible"));
+        QCOMPARE(parts.count->text(), QStringLiteral("3 matches"));
+        QCOMPARE(first_line(parts.results->item(0)->text()), QString::fromUtf8("\xC3\x89xodo 3:1"));
     }
 
     void search_uses_the_second_pane_when_it_is_active() {
         split_locked(false, 1);
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        QCOMPARE(dialog.title->text(), QStringLiteral("Search SPA - Reina-Valera"));
-        dialog.query->setText(QStringLiteral("frogs"));
+        const auto parts = dlgfix::parts_of(dialog);
+        QCOMPARE(parts.title->text(), QStringLiteral("Search SPA - Reina-Valera"));
+        parts.query->setText(QStringLiteral("frogs"));
         dialog.run_search();
-        QCOMPARE(dialog.count->text(), QStringLiteral("0 matches"));
+        QCOMPARE(parts.count->text(), QStringLiteral("0 matches"));
     }
 
     void opening_a_hit_moves_the_target_panes_data() {
@@ -300,11 +309,12 @@ private Q_SLOTS:
         split_locked(locked);
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         dialog.show();
-        dialog.query->setText(QStringLiteral("frogs"));
+        parts.query->setText(QStringLiteral("frogs"));
         dialog.run_search();
-        QCOMPARE(dialog.results->count(), 1);
-        Q_EMIT dialog.results->itemActivated(dialog.results->item(0));
+        QCOMPARE(parts.results->count(), 1);
+        Q_EMIT parts.results->itemActivated(parts.results->item(0));
 
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
@@ -323,14 +333,15 @@ private Q_SLOTS:
     void a_store_failure_during_a_search_shows_a_message() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         f->db().exec("DROP TABLE verses");
-        dialog.query->setText(QStringLiteral("frogs"));
+        parts.query->setText(QStringLiteral("frogs"));
         dialog.run_search();
         QCOMPARE(ui::recorded_messages().size(), 1);
         QVERIFY2(ui::recorded_messages().first().contains(QStringLiteral("verses")),
                  qPrintable(ui::recorded_messages().first()));
-        QCOMPARE(dialog.results->count(), 0);
-        QVERIFY(dialog.count->text().isEmpty());
+        QCOMPARE(parts.results->count(), 0);
+        QVERIFY(parts.count->text().isEmpty());
     }
 
     // ---- Bookmarks ---------------------------------------------------------------------
@@ -356,19 +367,20 @@ private Q_SLOTS:
     void no_bookmarks_shows_an_inert_item() {
         const auto owned = f->make<BookmarksDialog>();
         BookmarksDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         dialog.show();
-        QCOMPARE(item_texts(dialog.list), QStringList{"No bookmarks yet."});
-        QListWidgetItem* placeholder = dialog.list->item(0);
+        QCOMPARE(item_texts(parts.list), QStringList{"No bookmarks yet."});
+        QListWidgetItem* placeholder = parts.list->item(0);
         QCOMPARE(placeholder->flags(), Qt::ItemFlags(Qt::NoItemFlags));
         QVERIFY(!placeholder->data(Qt::UserRole).isValid());
 
         const PaneState before = state().panes[0];
-        Q_EMIT dialog.list->itemActivated(placeholder);
-        dialog.list->setCurrentItem(placeholder);
+        Q_EMIT parts.list->itemActivated(placeholder);
+        parts.list->setCurrentItem(placeholder);
         button(&dialog, QStringLiteral("Remove Selected Bookmark"))->click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), 0);
-        QCOMPARE(item_texts(dialog.list), QStringList{"No bookmarks yet."});
+        QCOMPARE(item_texts(parts.list), QStringList{"No bookmarks yet."});
         QCOMPARE(state().panes[0].conical, before.conical);
         QVERIFY(!f->settings_exist());
     }
@@ -381,12 +393,13 @@ private Q_SLOTS:
         repo.add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 99);  // no such verse
         const auto owned = f->make<BookmarksDialog>();
         BookmarksDialog& dialog = *owned;
-        QCOMPARE(item_texts(dialog.list),
+        const auto parts = dlgfix::parts_of(dialog);
+        QCOMPARE(item_texts(parts.list),
                  (QStringList{"Genesis 1:2\nWorld English Bible\nRates rose 100% this year.",
                               "Genesis 1:99\nWorld English Bible\n",
                               "Exodus 2:4\nWorld English Bible\nExodus plague of frogs",
                               QString::fromUtf8("G\xC3\xA9nesis 1:1\nReina-Valera\nSPA 1 1:1")}));
-        const QVariant data = dialog.list->item(3)->data(Qt::UserRole);
+        const QVariant data = parts.list->item(3)->data(Qt::UserRole);
         QCOMPARE(data.metaType(), QMetaType::fromType<Bookmark>());
         const Bookmark bookmark = data.value<Bookmark>();
         QCOMPARE(bookmark.edition_id, QStringLiteral("SPA"));
@@ -400,8 +413,9 @@ private Q_SLOTS:
         const PaneState second = state().panes[1];
         const auto owned = f->make<BookmarksDialog>();
         BookmarksDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         dialog.show();
-        Q_EMIT dialog.list->itemActivated(dialog.list->item(0));
+        Q_EMIT parts.list->itemActivated(parts.list->item(0));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
         QCOMPARE(state().panes[0].edition_id, QStringLiteral("SPA"));
@@ -418,24 +432,25 @@ private Q_SLOTS:
         repo.add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 3);
         const auto owned = f->make<BookmarksDialog>();
         BookmarksDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         dialog.show();
         QPushButton* remove = button(&dialog, QStringLiteral("Remove Selected Bookmark"));
 
-        dialog.list->setCurrentRow(0);
+        parts.list->setCurrentRow(0);
         remove->click();
         QVERIFY(dialog.isVisible());
-        QCOMPARE(dialog.list->count(), 1);
-        QVERIFY(dialog.list->item(0)->text().startsWith(QStringLiteral("Genesis 1:3\n")));
+        QCOMPARE(parts.list->count(), 1);
+        QVERIFY(parts.list->item(0)->text().startsWith(QStringLiteral("Genesis 1:3\n")));
         QCOMPARE(repo.bookmarked_verses(QStringLiteral("DOVI_Re"), 1, 1), QSet<int>{3});
 
         // No current item after the rebuild: the button does nothing.
-        dialog.list->setCurrentItem(nullptr);
+        parts.list->setCurrentItem(nullptr);
         remove->click();
-        QCOMPARE(dialog.list->count(), 1);
+        QCOMPARE(parts.list->count(), 1);
 
-        dialog.list->setCurrentRow(0);
+        parts.list->setCurrentRow(0);
         remove->click();
-        QCOMPARE(item_texts(dialog.list), QStringList{"No bookmarks yet."});
+        QCOMPARE(item_texts(parts.list), QStringList{"No bookmarks yet."});
         QVERIFY(repo.bookmarked_verses(QStringLiteral("DOVI_Re"), 1, 1).isEmpty());
         QVERIFY(!f->settings_exist());  // the reading state is not written
         QVERIFY(ui::recorded_messages().isEmpty());
@@ -445,10 +460,11 @@ private Q_SLOTS:
         f->db().exec("DROP TABLE bookmarks");
         const auto owned = f->make<BookmarksDialog>();
         BookmarksDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         QCOMPARE(ui::recorded_messages().size(), 1);
         QVERIFY2(ui::recorded_messages().first().contains(QStringLiteral("bookmarks")),
                  qPrintable(ui::recorded_messages().first()));
-        QCOMPARE(dialog.list->count(), 0);
+        QCOMPARE(parts.list->count(), 0);
     }
 
     // ---- Random verse ------------------------------------------------------------------
@@ -458,27 +474,27 @@ private Q_SLOTS:
         StatementCounter draws(f->db(), QStringLiteral("RANDOM()"));
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         QCOMPARE(draws.count(), 1);  // filling the combo drew nothing
         QCOMPARE(dialog.parentWidget(), &window());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Random Verse"));
         QCOMPARE(dialog.size(), QSize(620, 420));
-        QCOMPARE(dialog.edition_combo->count(), 4);
-        QCOMPARE(dialog.edition_combo->itemText(0),
-                 QStringLiteral("DOVI_Re - World English Bible"));
-        QCOMPARE(dialog.edition_combo->itemData(0).toString(), QStringLiteral("DOVI_Re"));
-        QCOMPARE(dialog.edition_combo->currentText(), QStringLiteral("ONE - One Verse"));
+        QCOMPARE(parts.edition_combo->count(), 4);
+        QCOMPARE(parts.edition_combo->itemText(0), QStringLiteral("DOVI_Re - World English Bible"));
+        QCOMPARE(parts.edition_combo->itemData(0).toString(), QStringLiteral("DOVI_Re"));
+        QCOMPARE(parts.edition_combo->currentText(), QStringLiteral("ONE - One Verse"));
         QVERIFY(button(&dialog, QStringLiteral("Go")));
-        QCOMPARE(dialog.new_verse->text(), QStringLiteral("New Verse"));
-        QCOMPARE(dialog.reference->textInteractionFlags(),
+        QCOMPARE(parts.new_verse->text(), QStringLiteral("New Verse"));
+        QCOMPARE(parts.reference->textInteractionFlags(),
                  Qt::TextInteractionFlags(Qt::TextSelectableByMouse));
-        QCOMPARE(dialog.reference->styleSheet(), QStringLiteral("font-weight: 700;"));
-        QVERIFY(!dialog.verse->openExternalLinks());
-        QCOMPARE(dialog.verse->minimumHeight(), 180);
+        QCOMPARE(parts.reference->styleSheet(), QStringLiteral("font-weight: 700;"));
+        QVERIFY(!parts.verse->openExternalLinks());
+        QCOMPARE(parts.verse->minimumHeight(), 180);
 
-        QVERIFY(dialog.current_verse.has_value());
-        QCOMPARE(dialog.current_verse->edition_id, QStringLiteral("ONE"));
-        QCOMPARE(dialog.reference->text(), QStringLiteral("Exodus 2:3"));
-        QCOMPARE(dialog.verse->toPlainText(),
+        QVERIFY(dialog.current_verse().has_value());
+        QCOMPARE(dialog.current_verse()->edition_id, QStringLiteral("ONE"));
+        QCOMPARE(parts.reference->text(), QStringLiteral("Exodus 2:3"));
+        QCOMPARE(parts.verse->toPlainText(),
                  QString::fromUtf8(dlgfix::MARKUP_VERSE) + QStringLiteral("\nOne Verse"));
     }
 
@@ -498,38 +514,41 @@ private Q_SLOTS:
         state().panes[0].edition_id = QStringLiteral("ONE");
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         state().font_size = 23;
-        dialog.new_verse->click();
-        QVERIFY(dialog.verse->toHtml().contains(QStringLiteral("font-size:23px")));
+        parts.new_verse->click();
+        QVERIFY(parts.verse->toHtml().contains(QStringLiteral("font-size:23px")));
     }
 
     void random_selects_the_first_edition_when_the_pane_has_none_listed() {
         state().panes[0].edition_id = QStringLiteral("GONE");
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
-        QCOMPARE(dialog.edition_combo->currentIndex(), 0);
-        QCOMPARE(dialog.current_verse->edition_id, QStringLiteral("DOVI_Re"));
+        const auto parts = dlgfix::parts_of(dialog);
+        QCOMPARE(parts.edition_combo->currentIndex(), 0);
+        QCOMPARE(dialog.current_verse()->edition_id, QStringLiteral("DOVI_Re"));
     }
 
     void choosing_an_edition_draws_at_once_and_new_verse_draws_again() {
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         StatementCounter draws(f->db(), QStringLiteral("RANDOM()"));
-        dialog.edition_combo->setCurrentIndex(dialog.edition_combo->findData("ONE"));
+        parts.edition_combo->setCurrentIndex(parts.edition_combo->findData("ONE"));
         QCOMPARE(draws.count(), 1);
-        QCOMPARE(dialog.current_verse->edition_id, QStringLiteral("ONE"));
-        QCOMPARE(dialog.reference->text(), QStringLiteral("Exodus 2:3"));
+        QCOMPARE(dialog.current_verse()->edition_id, QStringLiteral("ONE"));
+        QCOMPARE(parts.reference->text(), QStringLiteral("Exodus 2:3"));
 
         // Draws are independent: the only verse comes again.
-        dialog.new_verse->click();
+        parts.new_verse->click();
         QCOMPARE(draws.count(), 2);
-        QCOMPARE(dialog.reference->text(), QStringLiteral("Exodus 2:3"));
+        QCOMPARE(parts.reference->text(), QStringLiteral("Exodus 2:3"));
 
-        dialog.edition_combo->setCurrentIndex(dialog.edition_combo->findData("SPA"));
-        QCOMPARE(dialog.current_verse->edition_id, QStringLiteral("SPA"));
-        QCOMPARE(dialog.current_verse->edition_name, QStringLiteral("Reina-Valera"));
-        QVERIFY(dialog.reference->text().startsWith(QString::fromUtf8("G\xC3\xA9nesis ")) ||
-                dialog.reference->text().startsWith(QString::fromUtf8("\xC3\x89xodo ")));
+        parts.edition_combo->setCurrentIndex(parts.edition_combo->findData("SPA"));
+        QCOMPARE(dialog.current_verse()->edition_id, QStringLiteral("SPA"));
+        QCOMPARE(dialog.current_verse()->edition_name, QStringLiteral("Reina-Valera"));
+        QVERIFY(parts.reference->text().startsWith(QString::fromUtf8("G\xC3\xA9nesis ")) ||
+                parts.reference->text().startsWith(QString::fromUtf8("\xC3\x89xodo ")));
         QVERIFY(!f->settings_exist());  // choosing in the dialog moves no pane
     }
 
@@ -537,11 +556,11 @@ private Q_SLOTS:
         state().panes[0].edition_id = QStringLiteral("EMPTY");
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         dialog.show();
-        QVERIFY(!dialog.current_verse.has_value());
-        QCOMPARE(dialog.reference->text(), QStringLiteral("No verse available"));
-        QCOMPARE(dialog.verse->toPlainText(),
-                 QStringLiteral("No verse available in this edition."));
+        QVERIFY(!dialog.current_verse().has_value());
+        QCOMPARE(parts.reference->text(), QStringLiteral("No verse available"));
+        QCOMPARE(parts.verse->toPlainText(), QStringLiteral("No verse available in this edition."));
         button(&dialog, QStringLiteral("Go"))->click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), 0);
@@ -552,10 +571,11 @@ private Q_SLOTS:
     void no_edition_in_the_combo() {
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
-        dialog.edition_combo->clear();
-        QVERIFY(!dialog.current_verse.has_value());
-        QCOMPARE(dialog.reference->text(), QStringLiteral("No editions installed"));
-        QCOMPARE(dialog.verse->toPlainText(), QStringLiteral("No verse available."));
+        const auto parts = dlgfix::parts_of(dialog);
+        parts.edition_combo->clear();
+        QVERIFY(!dialog.current_verse().has_value());
+        QCOMPARE(parts.reference->text(), QStringLiteral("No editions installed"));
+        QCOMPARE(parts.verse->toPlainText(), QStringLiteral("No verse available."));
     }
 
     void go_moves_only_the_active_pane_to_the_drawn_verse() {
@@ -563,8 +583,9 @@ private Q_SLOTS:
         const PaneState first = state().panes[0];
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         dialog.show();
-        dialog.edition_combo->setCurrentIndex(dialog.edition_combo->findData("ONE"));
+        parts.edition_combo->setCurrentIndex(parts.edition_combo->findData("ONE"));
         button(&dialog, QStringLiteral("Go"))->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
@@ -589,7 +610,7 @@ private Q_SLOTS:
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
         QCOMPARE(ui::recorded_messages().size(), 1);
-        QVERIFY(!dialog.current_verse.has_value());
+        QVERIFY(!dialog.current_verse().has_value());
         button(&dialog, QStringLiteral("Go"))->click();
         QCOMPARE(dialog.result(), 0);
     }

@@ -192,10 +192,10 @@ private Q_SLOTS:
                 {QStringLiteral("bar:previous"), f.ui().previous},
                 {QStringLiteral("bar:first"), f.ui().first},
                 {QStringLiteral("bar:last"), f.ui().last},
-                {QStringLiteral("pane:next_chapter"), f.ui().panes[0]->next_chapter},
-                {QStringLiteral("pane:prev_chapter"), f.ui().panes[0]->prev_chapter},
-                {QStringLiteral("pane:next_book"), f.ui().panes[0]->next_book},
-                {QStringLiteral("pane:prev_book"), f.ui().panes[0]->prev_book}};
+                {QStringLiteral("pane:next_chapter"), f.parts(0).next_chapter},
+                {QStringLiteral("pane:prev_chapter"), f.parts(0).prev_chapter},
+                {QStringLiteral("pane:next_book"), f.parts(0).next_book},
+                {QStringLiteral("pane:prev_book"), f.parts(0).prev_book}};
             QVERIFY(buttons.contains(command));
             QTest::mouseClick(buttons.value(command), Qt::LeftButton);
         }
@@ -213,8 +213,8 @@ private Q_SLOTS:
             to_book == 40 ? QStringLiteral("DOVI_Re %1:1 In").arg(to_chapter)
                           : QStringLiteral("DOVI_Re %1 %2:1").arg(to_book).arg(to_chapter);
         QVERIFY(f.pane(0).html().contains(first_verse));
-        QCOMPARE(f.pane(0).book_combo->currentData().toInt(), to_book);
-        QCOMPARE(f.pane(0).chapter_combo->currentText(), QStringLiteral("Ch %1").arg(to_chapter));
+        QCOMPARE(f.parts(0).book_combo->currentData().toInt(), to_book);
+        QCOMPARE(f.parts(0).chapter_combo->currentText(), QStringLiteral("Ch %1").arg(to_chapter));
     }
 
     void split_lock_and_active_pane() {
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(!f.ui().lock_button->isChecked());
         QCOMPARE(f.settings()["split"].get<bool>(), true);
         // The second pane shows its remembered position.
-        QCOMPARE(f.pane(1).book_combo->currentText(), QStringLiteral("\u00C9xodo"));
+        QCOMPARE(f.parts(1).book_combo->currentText(), QStringLiteral("\u00C9xodo"));
 
         // Unlocked: a key moves the active pane only.
         QTest::keyClick(&w, Qt::Key_Right);
@@ -294,7 +294,7 @@ private Q_SLOTS:
         f.open();
         QCoreApplication::processEvents();
         QCOMPARE(f.state->active_pane, 1);
-        QVERIFY(f.pane(1).browser->hasFocus());
+        QVERIFY(f.parts(1).browser->hasFocus());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
         QCOMPARE(QFileInfo(f.settings_path()).lastModified(), written);
@@ -320,15 +320,15 @@ private Q_SLOTS:
             settings_with(pane_json("DOVI_Re", 40, 1), pane_json("SPA", 40, 1), true, false, 0));
         MainWindow& w = f.open();
         f.remove_settings();
-        QScrollBar* bar = f.pane(0).browser->verticalScrollBar();
+        QScrollBar* bar = f.parts(0).browser->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum() / 2);
         const int scrolled = bar->value();
 
         w.set_active_pane(0);
         winfix::click_text(f.pane(0));
-        QTest::mouseClick(f.pane(0).chapter_combo, Qt::LeftButton);
-        f.pane(0).chapter_combo->hidePopup();
+        QTest::mouseClick(f.parts(0).chapter_combo, Qt::LeftButton);
+        f.parts(0).chapter_combo->hidePopup();
 
         QVERIFY(!f.settings_exist());
         // No redraw either: a re-render would have returned the text to the top.
@@ -370,7 +370,7 @@ private Q_SLOTS:
         QCOMPARE(f.state->panes[0].chapter, 1);
         QCOMPARE(f.settings()["panes"][1]["chapter"].get<int>(), 3);
         QCOMPARE(f.ui().chapter_label->text(), QStringLiteral("3"));
-        QCOMPARE(f.pane(1).chapter_combo->currentText(), QStringLiteral("Ch 3"));
+        QCOMPARE(f.parts(1).chapter_combo->currentText(), QStringLiteral("Ch 3"));
     }
 
     void book_missing_in_the_active_edition() {
@@ -393,8 +393,8 @@ private Q_SLOTS:
         f.write_settings(
             settings_with(pane_json("DOVI_Re", 40, 1), pane_json("SPA", 40, 1), true, true, 0));
         MainWindow& w = f.open();
-        QScrollBar* active = f.pane(0).browser->verticalScrollBar();
-        QScrollBar* other = f.pane(1).browser->verticalScrollBar();
+        QScrollBar* active = f.parts(0).browser->verticalScrollBar();
+        QScrollBar* other = f.parts(1).browser->verticalScrollBar();
         QVERIFY(active->maximum() > 100);
         QVERIFY(other->maximum() > 100);
 
@@ -424,7 +424,7 @@ private Q_SLOTS:
         MainWindow& w = f.open();
         w.navigate([](AppState& s) { s.go_to_verse(40, 1, 35); });
         QVERIFY(!f.state->panes[0].pending_verse.has_value());
-        QScrollBar* bar = f.pane(0).browser->verticalScrollBar();
+        QScrollBar* bar = f.parts(0).browser->verticalScrollBar();
         QTRY_VERIFY(bar->value() > 0);
         // Drawn again, the chapter keeps its place; the next chapter starts at the top.
         const int at_verse = bar->value();
@@ -549,9 +549,10 @@ private Q_SLOTS:
         f.write_settings(settings_with(pane_json(edition.toStdString(), book, chapter)));
         f.open();
         ReaderPane& pane = f.pane(0);
-        QCOMPARE(pane.edition_combo->currentData().toString(), shown_edition);
-        QCOMPARE(pane.book_combo->currentText(), shown_book);
-        QCOMPARE(pane.chapter_combo->currentText(), QStringLiteral("Ch %1").arg(shown_chapter));
+        const winfix::PaneParts parts(pane);
+        QCOMPARE(parts.edition_combo->currentData().toString(), shown_edition);
+        QCOMPARE(parts.book_combo->currentText(), shown_book);
+        QCOMPARE(parts.chapter_combo->currentText(), QStringLiteral("Ch %1").arg(shown_chapter));
         QCOMPARE(f.ui().chapter_label->text(), QString::number(shown_chapter));
         QVERIFY(pane.html().contains(QStringLiteral("href='bookmark:1'")));
     }
@@ -569,7 +570,7 @@ private Q_SLOTS:
         QVERIFY(ui::recorded_messages().first().startsWith(QStringLiteral("Vira Vedad: ")));
         // The move happened in memory and shows.
         QCOMPARE(f.state->panes[0].conical, 2);
-        QCOMPARE(f.pane(0).book_combo->currentText(), QStringLiteral("Exodus"));
+        QCOMPARE(f.parts(0).book_combo->currentText(), QStringLiteral("Exodus"));
         QCOMPARE(f.ui().chapter_label->text(), QStringLiteral("1"));
 
         QTest::mouseClick(f.ui().split_button, Qt::LeftButton);

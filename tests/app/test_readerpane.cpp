@@ -67,46 +67,47 @@ private Q_SLOTS:
         Fixture f;
         f.open();
         ReaderPane& pane = f.pane(0);
-        QCOMPARE(pane.header->objectName(), QStringLiteral("paneHeader"));
-        QCOMPARE(pane.card->objectName(), QStringLiteral("readerCard"));
+        const winfix::PaneParts parts(pane);
+        QCOMPARE(parts.header->objectName(), QStringLiteral("paneHeader"));
+        QCOMPARE(parts.card->objectName(), QStringLiteral("readerCard"));
         QCOMPARE(pane.layout()->contentsMargins(), QMargins(10, 4, 10, 4));
         QCOMPARE(pane.layout()->spacing(), 6);
-        QCOMPARE(pane.header->layout()->contentsMargins(), QMargins(6, 4, 6, 4));
-        QCOMPARE(pane.header->layout()->spacing(), 6);
-        QCOMPARE(pane.card->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
+        QCOMPARE(parts.header->layout()->contentsMargins(), QMargins(6, 4, 6, 4));
+        QCOMPARE(parts.header->layout()->spacing(), 6);
+        QCOMPARE(parts.card->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
 
-        QLayout* row = pane.header->layout();
-        const QList<QWidget*> order = {pane.edition_combo, pane.prev_book,    pane.book_combo,
-                                       pane.next_book,     pane.prev_chapter, pane.chapter_combo,
-                                       pane.next_chapter};
+        QLayout* row = parts.header->layout();
+        const QList<QWidget*> order = {parts.edition_combo, parts.prev_book,    parts.book_combo,
+                                       parts.next_book,     parts.prev_chapter, parts.chapter_combo,
+                                       parts.next_chapter};
         QCOMPARE(row->count(), order.size());
         for (int i = 0; i < order.size(); ++i) {
             QCOMPARE(row->itemAt(i)->widget(), order[i]);
         }
-        QCOMPARE(pane.prev_book->text(), QStringLiteral("\u2039"));
-        QCOMPARE(pane.next_book->text(), QStringLiteral("\u203A"));
-        QCOMPARE(pane.prev_chapter->text(), QStringLiteral("\u2039"));
-        QCOMPARE(pane.next_chapter->text(), QStringLiteral("\u203A"));
-        QCOMPARE(pane.edition_combo->minimumWidth(), 128);
-        QCOMPARE(pane.edition_combo->sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
-        QCOMPARE(pane.book_combo->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
-        QCOMPARE(pane.chapter_combo->sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
-        QVERIFY(!pane.browser->openLinks());
-        QVERIFY(!pane.browser->openExternalLinks());
-        QCOMPARE(pane.browser->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(parts.prev_book->text(), QStringLiteral("\u2039"));
+        QCOMPARE(parts.next_book->text(), QStringLiteral("\u203A"));
+        QCOMPARE(parts.prev_chapter->text(), QStringLiteral("\u2039"));
+        QCOMPARE(parts.next_chapter->text(), QStringLiteral("\u203A"));
+        QCOMPARE(parts.edition_combo->minimumWidth(), 128);
+        QCOMPARE(parts.edition_combo->sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
+        QCOMPARE(parts.book_combo->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+        QCOMPARE(parts.chapter_combo->sizePolicy().horizontalPolicy(), QSizePolicy::Maximum);
+        QVERIFY(!parts.browser->openLinks());
+        QVERIFY(!parts.browser->openExternalLinks());
+        QCOMPARE(parts.browser->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
         // Selector items carry their values; edition items carry the signature as tooltip.
-        QCOMPARE(pane.edition_combo->count(), 3);
-        QCOMPARE(pane.edition_combo->itemText(0), QStringLiteral("EN - DOVI_Re"));
-        QCOMPARE(pane.edition_combo->itemData(0).toString(), QStringLiteral("DOVI_Re"));
-        QCOMPARE(pane.edition_combo->itemData(0, Qt::ToolTipRole).toString(),
+        QCOMPARE(parts.edition_combo->count(), 3);
+        QCOMPARE(parts.edition_combo->itemText(0), QStringLiteral("EN - DOVI_Re"));
+        QCOMPARE(parts.edition_combo->itemData(0).toString(), QStringLiteral("DOVI_Re"));
+        QCOMPARE(parts.edition_combo->itemData(0, Qt::ToolTipRole).toString(),
                  QStringLiteral("DOVI_Re - World English Bible"));
-        QCOMPARE(pane.edition_combo->itemText(1), QStringLiteral("ES - SPA"));
-        QCOMPARE(pane.book_combo->count(), 4);  // John has no verses
-        QCOMPARE(pane.book_combo->itemData(3).toInt(), 40);
-        QCOMPARE(pane.chapter_combo->count(), 3);
-        QCOMPARE(pane.chapter_combo->itemText(2), QStringLiteral("Ch 3"));
-        QCOMPARE(pane.chapter_combo->itemData(2).toInt(), 3);
+        QCOMPARE(parts.edition_combo->itemText(1), QStringLiteral("ES - SPA"));
+        QCOMPARE(parts.book_combo->count(), 4);  // John has no verses
+        QCOMPARE(parts.book_combo->itemData(3).toInt(), 40);
+        QCOMPARE(parts.chapter_combo->count(), 3);
+        QCOMPARE(parts.chapter_combo->itemText(2), QStringLiteral("Ch 3"));
+        QCOMPARE(parts.chapter_combo->itemData(2).toInt(), 3);
     }
 
     // A stored chapter number is no count: the selector lists the chapters there are, and
@@ -124,21 +125,22 @@ private Q_SLOTS:
         }
         f.open();
         ReaderPane& pane = f.pane(0);
-        QCOMPARE(pane.chapter_combo->count(), 4);
-        QCOMPARE(pane.chapter_combo->itemText(2), QStringLiteral("Ch 3"));
-        QCOMPARE(pane.chapter_combo->itemText(3), QStringLiteral("Ch 2147483647"));
-        pane.chapter_combo->setCurrentIndex(3);
+        const winfix::PaneParts parts(pane);
+        QCOMPARE(parts.chapter_combo->count(), 4);
+        QCOMPARE(parts.chapter_combo->itemText(2), QStringLiteral("Ch 3"));
+        QCOMPARE(parts.chapter_combo->itemText(3), QStringLiteral("Ch 2147483647"));
+        parts.chapter_combo->setCurrentIndex(3);
         QCOMPARE(f.state->panes[0].chapter, 2147483647);
         QVERIFY(pane.html().contains(QStringLiteral("far away")));
-        QCOMPARE(pane.chapter_combo->currentIndex(), 3);
+        QCOMPARE(parts.chapter_combo->currentIndex(), 3);
 
-        const int zz = pane.edition_combo->findData(QStringLiteral("ZZ"));
+        const int zz = parts.edition_combo->findData(QStringLiteral("ZZ"));
         QVERIFY(zz >= 0);
-        const QString tip = pane.edition_combo->itemData(zz, Qt::ToolTipRole).toString();
+        const QString tip = parts.edition_combo->itemData(zz, Qt::ToolTipRole).toString();
         QVERIFY2(tip.contains(QStringLiteral("&lt;img src=\"/dev/zero\"&gt;")), qPrintable(tip));
-        pane.edition_combo->setCurrentIndex(zz);
+        parts.edition_combo->setCurrentIndex(zz);
         QCOMPARE(f.state->panes[0].edition_id, QStringLiteral("ZZ"));
-        QCOMPARE(pane.book_combo->itemText(0),
+        QCOMPARE(parts.book_combo->itemText(0),
                  QString(MAX_LISTED_NAME - 1, QLatin1Char('n')) + QChar(0x2026));
     }
 
@@ -198,13 +200,14 @@ private Q_SLOTS:
             {"dark_mode", dark}, {"panes", ordered_json::array({pane_json("DOVI_Re", 1, 2)})}});
         f.open();
         ReaderPane& pane = f.pane(0);
-        pane.edition_combo->setCurrentIndex(pane.edition_combo->findData(QStringLiteral("ZERO")));
+        const winfix::PaneParts parts(pane);
+        parts.edition_combo->setCurrentIndex(parts.edition_combo->findData(QStringLiteral("ZERO")));
 
         QCOMPARE(f.state->panes[0].edition_id, QStringLiteral("ZERO"));
         QCOMPARE(f.settings()["panes"][0]["edition_id"].get<std::string>(), std::string("ZERO"));
-        QCOMPARE(pane.book_combo->count(), 0);
-        QCOMPARE(pane.chapter_combo->count(), 1);
-        QCOMPARE(pane.chapter_combo->itemText(0), QStringLiteral("Ch 1"));
+        QCOMPARE(parts.book_combo->count(), 0);
+        QCOMPARE(parts.chapter_combo->count(), 1);
+        QCOMPARE(parts.chapter_combo->itemText(0), QStringLiteral("Ch 1"));
         QCOMPARE(pane.html(),
                  document(dark, QStringLiteral("Literata"), 16, 12,
                           QStringLiteral("<p class='empty'>Not available in this edition</p>")));
@@ -222,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(f.pane(0).html().contains(QStringLiteral(
             "</a> &lt;b&gt;&quot;Tom&quot; &amp; &#x27;Jerry&#x27;&lt;/b&gt; &amp;amp; "
             "a&lt;br&gt;b</p>")));
-        QCOMPARE(f.pane(0).browser->toPlainText(), QStringLiteral("1 ") + raw);
+        QCOMPARE(f.parts(0).browser->toPlainText(), QStringLiteral("1 ") + raw);
     }
 
     void edition_missing_from_the_list() {
@@ -231,10 +234,11 @@ private Q_SLOTS:
         f.state->panes[0].edition_id = QStringLiteral("GONE");
         w.refresh_all();
         ReaderPane& pane = f.pane(0);
-        QCOMPARE(pane.edition_combo->currentIndex(), 0);
-        QCOMPARE(pane.edition_combo->currentData().toString(), QStringLiteral("DOVI_Re"));
+        const winfix::PaneParts parts(pane);
+        QCOMPARE(parts.edition_combo->currentIndex(), 0);
+        QCOMPARE(parts.edition_combo->currentData().toString(), QStringLiteral("DOVI_Re"));
         QCOMPARE(f.state->panes[0].edition_id, QStringLiteral("GONE"));
-        QCOMPARE(pane.book_combo->count(), 0);
+        QCOMPARE(parts.book_combo->count(), 0);
         QVERIFY(pane.html().contains(QStringLiteral("Not available in this edition")));
     }
 
@@ -245,13 +249,14 @@ private Q_SLOTS:
         f.open();
         f.remove_settings();
         ReaderPane& pane = f.pane(0);
-        QScrollBar* other = f.pane(1).browser->verticalScrollBar();
+        const winfix::PaneParts parts(pane);
+        QScrollBar* other = f.parts(1).browser->verticalScrollBar();
         other->setValue(60);
 
-        const QPoint number = winfix::verse_number_position(pane.browser, 2);
+        const QPoint number = winfix::verse_number_position(parts.browser, 2);
         QVERIFY(number.x() >= 0);
         ui::set_next_answer(QMessageBox::Yes);
-        QTest::mouseClick(pane.browser->viewport(), Qt::LeftButton, {}, number);
+        QTest::mouseClick(parts.browser->viewport(), Qt::LeftButton, {}, number);
         QVERIFY(f.state->store().is_bookmarked(QStringLiteral("DOVI_Re"), 1, 1, 2));
         QCOMPARE(bookmark_rows(*f.state), 1);
         QVERIFY(pane.html().contains(QStringLiteral("class='num bookmarked' href='bookmark:2'")));
@@ -259,8 +264,8 @@ private Q_SLOTS:
         QCOMPARE(other->value(), 60);
 
         ui::set_next_answer(QMessageBox::Yes);
-        QTest::mouseClick(pane.browser->viewport(), Qt::LeftButton, {},
-                          winfix::verse_number_position(pane.browser, 2));
+        QTest::mouseClick(parts.browser->viewport(), Qt::LeftButton, {},
+                          winfix::verse_number_position(parts.browser, 2));
         QVERIFY(!f.state->store().is_bookmarked(QStringLiteral("DOVI_Re"), 1, 1, 2));
         QCOMPARE(bookmark_rows(*f.state), 0);
         QVERIFY(pane.html().contains(QStringLiteral("class='num' href='bookmark:2'")));
@@ -275,11 +280,12 @@ private Q_SLOTS:
         f.open();
         f.remove_settings();
         ReaderPane& pane = f.pane(1);
+        const winfix::PaneParts parts(pane);
         const QString before = pane.html();
 
         ui::set_next_answer(QMessageBox::No);
-        QTest::mouseClick(pane.browser->viewport(), Qt::LeftButton, {},
-                          winfix::verse_number_position(pane.browser, 3));
+        QTest::mouseClick(parts.browser->viewport(), Qt::LeftButton, {},
+                          winfix::verse_number_position(parts.browser, 3));
         QCOMPARE(bookmark_rows(*f.state), 0);
         QCOMPARE(pane.html(), before);
         // The press made the pane active; that alone was written.
@@ -357,24 +363,26 @@ private Q_SLOTS:
 
         // A press on the inactive pane's book selector makes it active before the choice.
         ReaderPane& right = f.pane(1);
-        QTest::mousePress(right.book_combo, Qt::LeftButton);
+        const winfix::PaneParts right_parts(right);
+        QTest::mousePress(right_parts.book_combo, Qt::LeftButton);
         QCOMPARE(f.state->active_pane, 1);
-        right.book_combo->hidePopup();
-        right.book_combo->setCurrentIndex(right.book_combo->findData(2));
+        right_parts.book_combo->hidePopup();
+        right_parts.book_combo->setCurrentIndex(right_parts.book_combo->findData(2));
         QCOMPARE(f.state->panes[1].conical, 2);
         QCOMPARE(f.state->panes[0].conical, 1);
         QCOMPARE(f.settings()["panes"][1]["conical"].get<int>(), 2);
 
-        right.chapter_combo->setCurrentIndex(1);
+        right_parts.chapter_combo->setCurrentIndex(1);
         QCOMPARE(f.state->panes[1].chapter, 2);
         QCOMPARE(f.ui().chapter_label->text(), QStringLiteral("2"));
 
-        right.edition_combo->setCurrentIndex(right.edition_combo->findData(QStringLiteral("SPA")));
+        right_parts.edition_combo->setCurrentIndex(
+            right_parts.edition_combo->findData(QStringLiteral("SPA")));
         QCOMPARE(f.state->panes[1].edition_id, QStringLiteral("SPA"));
         // SPA has one chapter of Exodus: same book, chapter brought into range.
         QCOMPARE(f.state->panes[1].conical, 2);
         QCOMPARE(f.state->panes[1].chapter, 1);
-        QCOMPARE(right.book_combo->currentText(), QStringLiteral("\u00C9xodo"));
+        QCOMPARE(right_parts.book_combo->currentText(), QStringLiteral("\u00C9xodo"));
         QCOMPARE(f.settings()["panes"][1]["edition_id"].get<std::string>(), std::string("SPA"));
 
         // Locked: both panes move, each within its own edition's books.
@@ -384,13 +392,13 @@ private Q_SLOTS:
         QCOMPARE(f.state->panes[0].conical, 2);
         QCOMPARE(f.state->panes[0].chapter, 2);
         QCOMPARE(f.state->panes[1].conical, 40);  // SPA lacks Leviticus
-        right.book_combo->setCurrentIndex(right.book_combo->findData(1));
+        right_parts.book_combo->setCurrentIndex(right_parts.book_combo->findData(1));
         QCOMPARE(f.state->panes[0].conical, 1);
         QCOMPARE(f.state->panes[1].conical, 1);
-        right.chapter_combo->setCurrentIndex(1);
+        right_parts.chapter_combo->setCurrentIndex(1);
         QCOMPARE(f.state->panes[0].chapter, 2);
         QCOMPARE(f.state->panes[1].chapter, 2);
-        QCOMPARE(f.pane(0).chapter_combo->currentText(), QStringLiteral("Ch 2"));
+        QCOMPARE(f.parts(0).chapter_combo->currentText(), QStringLiteral("Ch 2"));
     }
 
     void watched_widgets_make_the_pane_active_data() {
@@ -412,26 +420,27 @@ private Q_SLOTS:
             split_settings(pane_json("DOVI_Re", 40, 1), pane_json("SPA", 40, 1), false, 0));
         f.open();
         ReaderPane& pane = f.pane(1);
+        const winfix::PaneParts parts(pane);
         const QMap<QString, QWidget*> widgets = {
             {QStringLiteral("pane"), &pane},
-            {QStringLiteral("card"), pane.card},
-            {QStringLiteral("browser"), pane.browser},
-            {QStringLiteral("viewport"), pane.browser->viewport()},
-            {QStringLiteral("edition_combo"), pane.edition_combo},
-            {QStringLiteral("book_combo"), pane.book_combo},
-            {QStringLiteral("chapter_combo"), pane.chapter_combo},
-            {QStringLiteral("prev_book"), pane.prev_book},
-            {QStringLiteral("next_book"), pane.next_book},
-            {QStringLiteral("prev_chapter"), pane.prev_chapter},
-            {QStringLiteral("next_chapter"), pane.next_chapter},
-            {QStringLiteral("header free area"), pane.header},
-            {QStringLiteral("scroll bar"), pane.browser->verticalScrollBar()}};
+            {QStringLiteral("card"), parts.card},
+            {QStringLiteral("browser"), parts.browser},
+            {QStringLiteral("viewport"), parts.browser->viewport()},
+            {QStringLiteral("edition_combo"), parts.edition_combo},
+            {QStringLiteral("book_combo"), parts.book_combo},
+            {QStringLiteral("chapter_combo"), parts.chapter_combo},
+            {QStringLiteral("prev_book"), parts.prev_book},
+            {QStringLiteral("next_book"), parts.next_book},
+            {QStringLiteral("prev_chapter"), parts.prev_chapter},
+            {QStringLiteral("next_chapter"), parts.next_chapter},
+            {QStringLiteral("header free area"), parts.header},
+            {QStringLiteral("scroll bar"), parts.browser->verticalScrollBar()}};
         QWidget* widget = widgets.value(target);
         QVERIFY(widget);
         QVERIFY(widget->isVisible());
 
         const QPoint at = target == QLatin1String("header free area")
-                              ? QPoint(pane.header->width() - 2, pane.header->height() / 2)
+                              ? QPoint(parts.header->width() - 2, parts.header->height() / 2)
                               : QPoint(widget->width() / 2, widget->height() / 2);
         QTest::mousePress(widget, Qt::LeftButton, {}, at);
         QCOMPARE(f.state->active_pane, activates ? 1 : 0);
@@ -449,9 +458,9 @@ private Q_SLOTS:
         f.write_settings(
             split_settings(pane_json("DOVI_Re", 1, 1), pane_json("SPA", 1, 1), false, 0));
         f.open();
-        f.pane(1).chapter_combo->setFocus(Qt::TabFocusReason);
+        f.parts(1).chapter_combo->setFocus(Qt::TabFocusReason);
         QCOMPARE(f.state->active_pane, 1);
-        f.pane(0).browser->setFocus(Qt::TabFocusReason);
+        f.parts(0).browser->setFocus(Qt::TabFocusReason);
         QCOMPARE(f.state->active_pane, 0);
     }
 
@@ -460,16 +469,16 @@ private Q_SLOTS:
         f.write_settings(
             split_settings(pane_json("DOVI_Re", 1, 1), pane_json("SPA", 1, 1), false, 1));
         f.open();
-        QVERIFY(f.pane(1).card->property("active").toBool());
-        QVERIFY(f.pane(1).header->property("active").toBool());
-        QVERIFY(!f.pane(0).card->property("active").toBool());
-        QVERIFY(!f.pane(0).header->property("active").toBool());
+        QVERIFY(f.parts(1).card->property("active").toBool());
+        QVERIFY(f.parts(1).header->property("active").toBool());
+        QVERIFY(!f.parts(0).card->property("active").toBool());
+        QVERIFY(!f.parts(0).header->property("active").toBool());
 
         QTest::mouseClick(f.ui().split_button, Qt::LeftButton);
         QCOMPARE(f.state->active_pane, 0);
-        QVERIFY(!f.pane(0).card->property("active").toBool());
-        QVERIFY(!f.pane(0).header->property("active").toBool());
-        QVERIFY(f.pane(0).card->property("active").isValid());
+        QVERIFY(!f.parts(0).card->property("active").toBool());
+        QVERIFY(!f.parts(0).header->property("active").toBool());
+        QVERIFY(f.parts(0).card->property("active").isValid());
     }
 };
 

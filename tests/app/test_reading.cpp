@@ -47,17 +47,18 @@ QByteArray file_bytes(const QString& path) {
 }
 
 // The verse whose paragraph lies under the middle of the pane's view.
-int verse_in_view_middle(ReaderPane& pane) {
-    QWidget* viewport = pane.browser->viewport();
+int verse_in_view_middle(const ReaderPane& pane) {
+    QTextBrowser* browser = winfix::PaneParts(pane).browser;
     return verse_of_block(
-        pane.browser->cursorForPosition(QPoint(40, viewport->height() / 2)).block());
+        browser->cursorForPosition(QPoint(40, browser->viewport()->height() / 2)).block());
 }
 
 // Where the verse's paragraph starts, measured from the top of the view.
-int verse_top_in_view(ReaderPane& pane, int verse) {
-    const QTextBlock block = block_of_verse(pane.browser->document(), verse);
-    const QRectF rect = pane.browser->document()->documentLayout()->blockBoundingRect(block);
-    return static_cast<int>(rect.top()) - pane.browser->verticalScrollBar()->value();
+int verse_top_in_view(const ReaderPane& pane, int verse) {
+    QTextBrowser* browser = winfix::PaneParts(pane).browser;
+    const QTextBlock block = block_of_verse(browser->document(), verse);
+    const QRectF rect = browser->document()->documentLayout()->blockBoundingRect(block);
+    return static_cast<int>(rect.top()) - browser->verticalScrollBar()->value();
 }
 
 void wheel(QWidget* widget, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -69,13 +70,13 @@ void wheel(QWidget* widget, int delta, Qt::KeyboardModifiers modifiers = Qt::NoM
 
 void type_reference(MainWindow& window, const QString& text) {
     QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier);
-    auto* field = winfix::child<QLineEdit>(window, "gotoField");
+    auto* field = winfix::part<QLineEdit>(&window, "gotoField");
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
 }
 
 QString goto_message(MainWindow& window) {
-    auto* message = winfix::child<QLabel>(window, "gotoMessage");
+    auto* message = winfix::part<QLabel>(&window, "gotoMessage");
     return message->isVisible() ? message->text() : QString();
 }
 
@@ -100,7 +101,8 @@ private Q_SLOTS:
             settings(pane_json("DOVI_Re", 1, 1), pane_json("SPA", 40, 1), true, false, 0));
         f.open();
         ReaderPane& pane = f.pane(1);
-        QScrollBar* bar = pane.browser->verticalScrollBar();
+        const winfix::PaneParts parts(pane);
+        QScrollBar* bar = parts.browser->verticalScrollBar();
         bar->setValue(bar->maximum() / 2);
         const int scrolled = bar->value();
         QVERIFY(scrolled > 0);
@@ -108,8 +110,8 @@ private Q_SLOTS:
         QVERIFY(verse > 1);
 
         ui::set_next_answer(QMessageBox::Yes);
-        QTest::mouseClick(pane.browser->viewport(), Qt::LeftButton, {},
-                          winfix::verse_number_position(pane.browser, verse));
+        QTest::mouseClick(parts.browser->viewport(), Qt::LeftButton, {},
+                          winfix::verse_number_position(parts.browser, verse));
         QCOMPARE(f.state->active_pane, 1);
         QCOMPARE(ui::recorded_questions(),
                  QStringList{QStringLiteral("Bookmark: Add bookmark for verse %1?").arg(verse)});
@@ -132,13 +134,13 @@ private Q_SLOTS:
         MainWindow& w = f.open();
         std::array<int, 2> verses{};
         for (int index : {0, 1}) {
-            QScrollBar* bar = f.pane(index).browser->verticalScrollBar();
+            QScrollBar* bar = f.parts(index).browser->verticalScrollBar();
             bar->setValue(bar->maximum() / 2);
-            verses[index] = view_place(f.pane(index).browser).verse;
+            verses[index] = view_place(f.parts(index).browser).verse;
             QVERIFY(verses[index] > 1);
         }
         if (change == QLatin1String("activation")) {
-            QTest::mouseClick(f.pane(1).browser->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
+            QTest::mouseClick(f.parts(1).browser->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
             QCOMPARE(f.state->active_pane, 1);
         } else if (change == QLatin1String("bookmark")) {
             ui::set_next_answer(QMessageBox::Yes);
@@ -155,11 +157,11 @@ private Q_SLOTS:
             }
         }
         for (int index : {0, 1}) {
-            QCOMPARE(view_place(f.pane(index).browser).verse, verses[index]);
+            QCOMPARE(view_place(f.parts(index).browser).verse, verses[index]);
         }
         // A move to another chapter starts at the top.
         w.navigate([](AppState& s) { s.next_chapter(); });
-        QCOMPARE(f.pane(f.state->active_pane).browser->verticalScrollBar()->value(), 0);
+        QCOMPARE(f.parts(f.state->active_pane).browser->verticalScrollBar()->value(), 0);
     }
 
     // The window losing and regaining the focus makes no pane active and writes nothing.
@@ -169,7 +171,7 @@ private Q_SLOTS:
             settings(pane_json("DOVI_Re", 1, 1), pane_json("SPA", 1, 1), true, false, 1));
         MainWindow& w = f.open();
         // The focus is left in pane 0 by the program, not by the reader.
-        f.pane(0).browser->setFocus(Qt::OtherFocusReason);
+        f.parts(0).browser->setFocus(Qt::OtherFocusReason);
         QCOMPARE(f.state->active_pane, 1);
         const QByteArray bytes = file_bytes(f.settings_path());
         const QDateTime written = QFileInfo(f.settings_path()).lastModified();
@@ -183,7 +185,7 @@ private Q_SLOTS:
         QEvent deactivate(QEvent::WindowDeactivate);
         QApplication::sendEvent(&w, &deactivate);
         QFocusEvent focus_out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-        QApplication::sendEvent(f.pane(0).browser, &focus_out);
+        QApplication::sendEvent(f.parts(0).browser, &focus_out);
 
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -192,9 +194,9 @@ private Q_SLOTS:
         QEvent change(QEvent::ActivationChange);
         QApplication::sendEvent(&w, &change);
         QFocusEvent focus_in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-        QApplication::sendEvent(f.pane(0).browser, &focus_in);
+        QApplication::sendEvent(f.parts(0).browser, &focus_in);
         QFocusEvent popup_in(QEvent::FocusIn, Qt::PopupFocusReason);
-        QApplication::sendEvent(f.pane(0).book_combo, &popup_in);
+        QApplication::sendEvent(f.parts(0).book_combo, &popup_in);
 
         QCOMPARE(f.state->active_pane, 1);
         QCOMPARE(file_bytes(f.settings_path()), bytes);
@@ -213,16 +215,17 @@ private Q_SLOTS:
         f.write_settings(single(pane_json("DOVI_Re", 1, 1)));
         MainWindow& w = f.open();
         ReaderPane& pane = f.pane(0);
-        pane.book_combo->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(pane.book_combo, Qt::Key_Down);
+        const winfix::PaneParts parts(pane);
+        parts.book_combo->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(parts.book_combo, Qt::Key_Down);
         QCOMPARE(f.state->panes[0].conical, 2);
-        QCOMPARE(QApplication::focusWidget(), pane.book_combo);
+        QCOMPARE(QApplication::focusWidget(), parts.book_combo);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(f.state->panes[0].conical, 3);
 
         // Chosen from the open list with the mouse.
-        QTest::mouseClick(pane.book_combo, Qt::LeftButton);
-        QAbstractItemView* view = pane.book_combo->view();
+        QTest::mouseClick(parts.book_combo, Qt::LeftButton);
+        QAbstractItemView* view = parts.book_combo->view();
         QTRY_VERIFY(view->isVisible());
         // The list ignores a release that comes too soon after it opened.
         QTest::qWait(QApplication::doubleClickInterval() + 50);
@@ -230,27 +233,27 @@ private Q_SLOTS:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
         QTRY_VERIFY(!view->isVisible());
         QCOMPARE(f.state->panes[0].conical, 1);
-        QCOMPARE(QApplication::focusWidget(), pane.book_combo);
+        QCOMPARE(QApplication::focusWidget(), parts.book_combo);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(f.state->panes[0].conical, 2);
 
         w.navigate([](AppState& s) { s.set_book(40); });
-        pane.chapter_combo->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(pane.chapter_combo, Qt::Key_PageDown);
+        parts.chapter_combo->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(parts.chapter_combo, Qt::Key_PageDown);
         QCOMPARE(f.state->panes[0].chapter, 2);
-        QCOMPARE(QApplication::focusWidget(), pane.chapter_combo);
+        QCOMPARE(QApplication::focusWidget(), parts.chapter_combo);
 
         w.navigate([](AppState& s) { s.set_book(1); });
-        pane.browser->setFocus(Qt::MouseFocusReason);
-        QScrollBar* text_bar = pane.browser->verticalScrollBar();
-        wheel(pane.book_combo, -120);
+        parts.browser->setFocus(Qt::MouseFocusReason);
+        QScrollBar* text_bar = parts.browser->verticalScrollBar();
+        wheel(parts.book_combo, -120);
         QCOMPARE(f.state->panes[0].conical, 2);
         QCOMPARE(text_bar->value(), 0);
-        wheel(pane.chapter_combo, -120);
+        wheel(parts.chapter_combo, -120);
         QCOMPARE(f.state->panes[0].chapter, 2);
         wheel(f.ui().chapter_slider, -120);
         QCOMPARE(f.state->panes[0].chapter, 1);
-        QCOMPARE(QApplication::focusWidget(), pane.browser);
+        QCOMPARE(QApplication::focusWidget(), parts.browser);
     }
 
     void go_to_a_reference_data() {
@@ -279,20 +282,21 @@ private Q_SLOTS:
         QCOMPARE(f.state->panes[0].chapter, chapter);
         QCOMPARE(f.settings()["panes"][0]["chapter"].get<int>(), chapter);
         ReaderPane& pane = f.pane(0);
+        const winfix::PaneParts parts(pane);
         if (verse == 0) {
             QVERIFY(!pane.html().contains(QLatin1String("class='target'")));
             return;
         }
         QVERIFY(pane.html().contains(QStringLiteral("<p id='v%1' class='target'>").arg(verse)));
-        const QTextBlock block = block_of_verse(pane.browser->document(), verse);
+        const QTextBlock block = block_of_verse(parts.browser->document(), verse);
         QCOMPARE(block.blockFormat().background().color(),
                  QColor(QLatin1String(palette(f.state->dark_mode).target_verse)));
         // Near the top of the pane whenever the chapter goes on far enough below it.
-        QTRY_VERIFY(pane.browser->verticalScrollBar()->value() > 0 || verse < 5);
+        QTRY_VERIFY(parts.browser->verticalScrollBar()->value() > 0 || verse < 5);
         const int top = verse_top_in_view(pane, verse);
-        if (pane.browser->verticalScrollBar()->value() <
-            pane.browser->verticalScrollBar()->maximum()) {
-            QVERIFY2(top >= -f.state->font_size && top <= pane.browser->viewport()->height() / 5,
+        if (parts.browser->verticalScrollBar()->value() <
+            parts.browser->verticalScrollBar()->maximum()) {
+            QVERIFY2(top >= -f.state->font_size && top <= parts.browser->viewport()->height() / 5,
                      qPrintable(QString::number(top)));
         }
         // Marked until the next move.
@@ -328,11 +332,11 @@ private Q_SLOTS:
         QCOMPARE(f.state->panes[0].chapter, 1);
         QCOMPARE(file_bytes(f.settings_path()), bytes);
         // Typing again clears the note; Escape hands the keys back to the text.
-        auto* field = winfix::child<QLineEdit>(w, "gotoField");
+        auto* field = winfix::part<QLineEdit>(&w, "gotoField");
         QTest::keyClick(field, Qt::Key_Backspace);
         QCOMPARE(goto_message(w), QString());
         QTest::keyClick(field, Qt::Key_Escape);
-        QCOMPARE(QApplication::focusWidget(), f.pane(0).browser);
+        QCOMPARE(QApplication::focusWidget(), f.parts(0).browser);
     }
 
     void go_to_moves_both_locked_panes() {
@@ -347,7 +351,7 @@ private Q_SLOTS:
             QVERIFY(f.pane(index).html().contains(QLatin1String("<p id='v4' class='target'>")));
         }
         // Left and Right inside the field move its cursor, not the chapter.
-        auto* field = winfix::child<QLineEdit>(w, "gotoField");
+        auto* field = winfix::part<QLineEdit>(&w, "gotoField");
         field->setFocus(Qt::ShortcutFocusReason);
         QTest::keyClick(field, Qt::Key_Left);
         QCOMPARE(f.state->panes[0].chapter, 2);
@@ -357,15 +361,15 @@ private Q_SLOTS:
         Fixture f;
         f.write_settings(single(pane_json("DOVI_Re", 1, 1)));
         MainWindow& w = f.open();
-        auto* back = winfix::child<QToolButton>(w, "backButton");
-        auto* forward = winfix::child<QToolButton>(w, "forwardButton");
+        auto* back = winfix::part<QToolButton>(&w, "backButton");
+        auto* forward = winfix::part<QToolButton>(&w, "forwardButton");
         QVERIFY(!back->isEnabled());
         type_reference(w, QStringLiteral("Exodus 2:3"));  // go-to
         w.navigate([](AppState& s) { s.go_to_bookmark(QStringLiteral("SPA"), 40, 2, 5); });
         w.navigate([](AppState& s) { s.go_to_random_verse(QStringLiteral("DOVI_Re"), 40, 1, 7); });
-        f.pane(0).browser->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(&w, Qt::Key_Right);                                        // chapter step
-        f.pane(0).book_combo->setCurrentIndex(f.pane(0).book_combo->findData(3));  // selector
+        f.parts(0).browser->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(&w, Qt::Key_Right);                                          // chapter step
+        f.parts(0).book_combo->setCurrentIndex(f.parts(0).book_combo->findData(3));  // selector
         w.navigate([](AppState& s) { s.go_to_verse(3, 1, 2); });  // same chapter: no entry
         QVERIFY(back->isEnabled());
 
@@ -384,7 +388,7 @@ private Q_SLOTS:
         QCOMPARE(here(), way_back[0]);
         QTest::mouseClick(back, Qt::LeftButton);
         QCOMPARE(here(), way_back[1]);
-        QTest::mouseClick(f.pane(0).browser->viewport(), Qt::BackButton, {}, QPoint(5, 5));
+        QTest::mouseClick(f.parts(0).browser->viewport(), Qt::BackButton, {}, QPoint(5, 5));
         QCOMPARE(here(), way_back[2]);
         QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(here(), way_back[3]);
@@ -397,7 +401,7 @@ private Q_SLOTS:
         QVERIFY(forward->isEnabled());
         QTest::keyClick(&w, Qt::Key_Right, Qt::AltModifier);
         QCOMPARE(here(), way_back[3]);
-        QTest::mouseClick(f.pane(0).browser->viewport(), Qt::ForwardButton, {}, QPoint(5, 5));
+        QTest::mouseClick(f.parts(0).browser->viewport(), Qt::ForwardButton, {}, QPoint(5, 5));
         QCOMPARE(here(), way_back[2]);
         // A new move drops the places ahead.
         QTest::keyClick(&w, Qt::Key_Left);
@@ -411,9 +415,10 @@ private Q_SLOTS:
         f.write_settings(single(pane_json("DOVI_Re", 40, 1)));
         MainWindow& w = f.open();
         ReaderPane& pane = f.pane(0);
-        QScrollBar* bar = pane.browser->verticalScrollBar();
+        const winfix::PaneParts parts(pane);
+        QScrollBar* bar = parts.browser->verticalScrollBar();
         bar->setValue(bar->maximum() / 2);
-        const int verse = view_place(pane.browser).verse;
+        const int verse = view_place(parts.browser).verse;
 
         QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(f.state->font_size, 17);
@@ -421,7 +426,7 @@ private Q_SLOTS:
         QCOMPARE(f.state->font_size, 18);
         QCOMPARE(f.settings()["font_size"].get<int>(), 18);
         QVERIFY(pane.html().contains(QLatin1String("font-size: 18px")));
-        QCOMPARE(view_place(pane.browser).verse, verse);
+        QCOMPARE(view_place(parts.browser).verse, verse);
         for (int i = 0; i < 15; ++i) {
             QTest::keyClick(&w, Qt::Key_Equal, Qt::ControlModifier);
         }
@@ -436,11 +441,11 @@ private Q_SLOTS:
         QCOMPARE(f.settings()["font_size"].get<int>(), 10);
 
         // Ctrl+wheel over the text zooms, and does not scroll.
-        wheel(pane.browser->viewport(), 120, Qt::ControlModifier);
+        wheel(parts.browser->viewport(), 120, Qt::ControlModifier);
         QCOMPARE(f.state->font_size, 11);
-        wheel(pane.browser->viewport(), -120, Qt::ControlModifier);
+        wheel(parts.browser->viewport(), -120, Qt::ControlModifier);
         QCOMPARE(f.state->font_size, 10);
-        QCOMPARE(view_place(pane.browser).verse, verse);
+        QCOMPARE(view_place(parts.browser).verse, verse);
         // The settings file keeps its form: the same members, in the same order.
         QStringList keys;
         const ordered_json stored = f.settings();
@@ -458,12 +463,13 @@ private Q_SLOTS:
         f.open();
         QClipboard* clipboard = QGuiApplication::clipboard();
         ReaderPane& pane = f.pane(0);
+        const winfix::PaneParts parts(pane);
 
         // The menu of the text, asked for over verse 3.
-        const QPoint at = winfix::verse_number_position(pane.browser, 3) + QPoint(30, 0);
+        const QPoint at = winfix::verse_number_position(parts.browser, 3) + QPoint(30, 0);
         QContextMenuEvent request(QContextMenuEvent::Mouse, at,
-                                  pane.browser->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(pane.browser->viewport(), &request);
+                                  parts.browser->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(parts.browser->viewport(), &request);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
         QStringList texts;
@@ -481,23 +487,23 @@ private Q_SLOTS:
         QCOMPARE(clipboard->text(), QStringLiteral("SPA 1 1:1\nG\u00E9nesis 1:1 (SPA)"));
 
         // A selection across verses keeps their numbers; Ctrl+C adds the reference.
-        QTextCursor cursor(pane.browser->document());
-        cursor.setPosition(block_of_verse(pane.browser->document(), 2).position() + 2);
-        cursor.setPosition(block_of_verse(pane.browser->document(), 4).position() + 5,
+        QTextCursor cursor(parts.browser->document());
+        cursor.setPosition(block_of_verse(parts.browser->document(), 2).position() + 2);
+        cursor.setPosition(block_of_verse(parts.browser->document(), 4).position() + 5,
                            QTextCursor::KeepAnchor);
-        pane.browser->setTextCursor(cursor);
-        pane.browser->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(pane.browser, Qt::Key_C, Qt::ControlModifier);
+        parts.browser->setTextCursor(cursor);
+        parts.browser->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(parts.browser, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(
             clipboard->text(),
             QStringLiteral("DOVI_Re 1 2:2\n3 DOVI_Re 1 2:3\n4 DOV\nGenesis 2:2\u20134 (DOVI_Re)"));
 
         // Within one verse Ctrl+C copies the plain selection, as before.
-        cursor.setPosition(block_of_verse(pane.browser->document(), 2).position() + 2);
-        cursor.setPosition(block_of_verse(pane.browser->document(), 2).position() + 9,
+        cursor.setPosition(block_of_verse(parts.browser->document(), 2).position() + 2);
+        cursor.setPosition(block_of_verse(parts.browser->document(), 2).position() + 9,
                            QTextCursor::KeepAnchor);
-        pane.browser->setTextCursor(cursor);
-        QTest::keyClick(pane.browser, Qt::Key_C, Qt::ControlModifier);
+        parts.browser->setTextCursor(cursor);
+        QTest::keyClick(parts.browser, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("DOVI_Re"));
         // The menu's Copy adds the reference to it.
         pane.copy_selection();
@@ -523,10 +529,10 @@ private Q_SLOTS:
         QCOMPARE(words.value("nextButton"), QStringLiteral("Next chapter"));
         QCOMPARE(words.value("lastButton"), QStringLiteral("Next book"));
         QCOMPARE(words.value("backButton"), QStringLiteral("Back"));
-        QCOMPARE(f.pane(1).next_book->accessibleName(), QStringLiteral("Next book"));
-        QCOMPARE(f.pane(1).prev_chapter->toolTip(), QStringLiteral("Previous chapter"));
+        QCOMPARE(f.parts(1).next_book->accessibleName(), QStringLiteral("Next book"));
+        QCOMPARE(f.parts(1).prev_chapter->toolTip(), QStringLiteral("Previous chapter"));
         // The book's whole name, however narrow the selector.
-        QCOMPARE(f.pane(1).book_combo->toolTip(), QStringLiteral("G\u00E9nesis"));
+        QCOMPARE(f.parts(1).book_combo->toolTip(), QStringLiteral("G\u00E9nesis"));
     }
 
     void verse_lists_wrap() {

@@ -73,9 +73,10 @@ private:
 
     std::unique_ptr<SearchDialog> searched(const QString& text) {
         auto dialog = f->make<SearchDialog>();
+        const auto parts = dlgfix::parts_of(*dialog);
         dialog->set_pause(SHORT_PAUSE_MS);
-        dialog->query->setText(text);
-        dialog->timer->stop();
+        parts.query->setText(text);
+        parts.timer->stop();
         dialog->run_search();
         return dialog;
     }
@@ -94,27 +95,29 @@ private Q_SLOTS:
     void options_start_off_and_are_kept_for_the_run_only() {
         {
             const auto dialog = f->make<SearchDialog>();
-            QCOMPARE(dialog->ignore_accents->text(), QStringLiteral("Ignore accents and case"));
-            QCOMPARE(dialog->whole_words->text(), QStringLiteral("Whole words"));
-            QCOMPARE(dialog->all_words->text(), QStringLiteral("All words"));
-            QVERIFY(!dialog->ignore_accents->isChecked());
-            QVERIFY(!dialog->whole_words->isChecked());
-            QVERIFY(!dialog->all_words->isChecked());
+            const auto parts = dlgfix::parts_of(*dialog);
+            QCOMPARE(parts.ignore_accents->text(), QStringLiteral("Ignore accents and case"));
+            QCOMPARE(parts.whole_words->text(), QStringLiteral("Whole words"));
+            QCOMPARE(parts.all_words->text(), QStringLiteral("All words"));
+            QVERIFY(!parts.ignore_accents->isChecked());
+            QVERIFY(!parts.whole_words->isChecked());
+            QVERIFY(!parts.all_words->isChecked());
             // The active pane stands in Genesis; this edition has no deuterocanonical book.
-            QCOMPARE(combo_texts(dialog->scope),
+            QCOMPARE(combo_texts(parts.scope),
                      (QStringList{"Whole edition", "Old Testament", "New Testament", "Genesis"}));
-            QCOMPARE(dialog->scope->currentIndex(), 0);
-            QVERIFY(dialog->more->isHidden());
+            QCOMPARE(parts.scope->currentIndex(), 0);
+            QVERIFY(parts.more->isHidden());
 
-            dialog->ignore_accents->setChecked(true);
-            dialog->all_words->setChecked(true);
-            dialog->scope->setCurrentIndex(2);
+            parts.ignore_accents->setChecked(true);
+            parts.all_words->setChecked(true);
+            parts.scope->setCurrentIndex(2);
         }
         const auto next = f->make<SearchDialog>();
-        QVERIFY(next->ignore_accents->isChecked());
-        QVERIFY(!next->whole_words->isChecked());
-        QVERIFY(next->all_words->isChecked());
-        QCOMPARE(next->scope->currentText(), QStringLiteral("New Testament"));
+        const auto next_parts = dlgfix::parts_of(*next);
+        QVERIFY(next_parts.ignore_accents->isChecked());
+        QVERIFY(!next_parts.whole_words->isChecked());
+        QVERIFY(next_parts.all_words->isChecked());
+        QCOMPARE(next_parts.scope->currentText(), QStringLiteral("New Testament"));
         QVERIFY(!f->settings_exist());
     }
 
@@ -126,16 +129,19 @@ private Q_SLOTS:
             "INSERT INTO verses (edition_id, conical, chapter, verse, verse_text)"
             " VALUES ('DOVI_Re', 67, 1, 1, 'Tobias loved his father')");
         const auto dialog = searched(QStringLiteral("loved"));
-        QVERIFY(combo_texts(dialog->scope).contains(QStringLiteral("Deuterocanonical books")));
-        dialog->scope->setCurrentText(QStringLiteral("Deuterocanonical books"));
+        const auto parts = dlgfix::parts_of(*dialog);
+        QVERIFY(combo_texts(parts.scope).contains(QStringLiteral("Deuterocanonical books")));
+        parts.scope->setCurrentText(QStringLiteral("Deuterocanonical books"));
         dialog->run_search();
-        QCOMPARE(references(dialog->results), QStringList{"Tobit 1:1"});
+        QCOMPARE(references(parts.results), QStringList{"Tobit 1:1"});
 
         // A kept scope that the next edition lacks shows, and searches, as the whole edition.
         state().panes[0].edition_id = QStringLiteral("SPA");
         const auto spanish = f->make<SearchDialog>();
-        QVERIFY(!combo_texts(spanish->scope).contains(QStringLiteral("Deuterocanonical books")));
-        QCOMPARE(spanish->scope->currentText(), QStringLiteral("Whole edition"));
+        const auto spanish_parts = dlgfix::parts_of(*spanish);
+        QVERIFY(
+            !combo_texts(spanish_parts.scope).contains(QStringLiteral("Deuterocanonical books")));
+        QCOMPARE(spanish_parts.scope->currentText(), QStringLiteral("Whole edition"));
     }
 
     void options_change_the_hits_after_the_pause_data() {
@@ -181,42 +187,44 @@ private Q_SLOTS:
 
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         dialog.set_pause(SHORT_PAUSE_MS);
-        QSignalSpy fired(dialog.timer, &QTimer::timeout);
-        dialog.query->setText(text);
+        QSignalSpy fired(parts.timer, &QTimer::timeout);
+        parts.query->setText(text);
         QTRY_COMPARE(fired.count(), 1);
-        QCOMPARE(references(dialog.results), before);
+        QCOMPARE(references(parts.results), before);
 
-        dialog.ignore_accents->setChecked(fold);
-        dialog.whole_words->setChecked(whole);
-        dialog.all_words->setChecked(all);
-        dialog.scope->setCurrentText(scope);
-        QVERIFY(dialog.timer->isActive());
-        QCOMPARE(references(dialog.results), before);  // until the pause ends
+        parts.ignore_accents->setChecked(fold);
+        parts.whole_words->setChecked(whole);
+        parts.all_words->setChecked(all);
+        parts.scope->setCurrentText(scope);
+        QVERIFY(parts.timer->isActive());
+        QCOMPARE(references(parts.results), before);  // until the pause ends
         QTRY_COMPARE(fired.count(), 2);
-        QCOMPARE(references(dialog.results), after);
-        QCOMPARE(dialog.count->text(), QStringLiteral("%1 matches").arg(after.size()));
+        QCOMPARE(references(parts.results), after);
+        QCOMPARE(parts.count->text(), QStringLiteral("%1 matches").arg(after.size()));
 
         // All off again: the plain search's hits.
-        dialog.ignore_accents->setChecked(false);
-        dialog.whole_words->setChecked(false);
-        dialog.all_words->setChecked(false);
-        dialog.scope->setCurrentIndex(0);
+        parts.ignore_accents->setChecked(false);
+        parts.whole_words->setChecked(false);
+        parts.all_words->setChecked(false);
+        parts.scope->setCurrentIndex(0);
         QTRY_COMPARE(fired.count(), 3);
-        QCOMPARE(references(dialog.results), before);
+        QCOMPARE(references(parts.results), before);
         QVERIFY(ui::recorded_messages().isEmpty());
     }
 
     void with_options_off_the_plain_search_runs() {
         const auto owned = f->make<SearchDialog>();
+        const auto owned_parts = dlgfix::parts_of(*owned);
         StatementCounter like(f->db(), QStringLiteral("LIKE"));
-        owned->query->setText(QStringLiteral("frogs"));
+        owned_parts.query->setText(QStringLiteral("frogs"));
         owned->run_search();
         QCOMPARE(like.count(), 1);
-        owned->whole_words->setChecked(true);
+        owned_parts.whole_words->setChecked(true);
         owned->run_search();
         QCOMPARE(like.count(), 1);
-        QCOMPARE(references(owned->results), QStringList{"Exodus 2:4"});
+        QCOMPARE(references(owned_parts.results), QStringList{"Exodus 2:4"});
     }
 
     void items_hold_the_matches_marked_data() {
@@ -256,10 +264,11 @@ private Q_SLOTS:
         state().search_options.ignore_accents_and_case = fold;
         state().search_options.all_words = all;
         const auto dialog = searched(text);
-        QVERIFY(dialog->results->count() > 0);
-        QVERIFY2(marked(dialog->results, 0).contains(html), qPrintable(marked(dialog->results, 0)));
+        const auto parts = dlgfix::parts_of(*dialog);
+        QVERIFY(parts.results->count() > 0);
+        QVERIFY2(marked(parts.results, 0).contains(html), qPrintable(marked(parts.results, 0)));
         // The item's own text stays the two plain lines.
-        QVERIFY(!dialog->results->item(0)->text().contains(QLatin1Char('<')) ||
+        QVERIFY(!parts.results->item(0)->text().contains(QLatin1Char('<')) ||
                 edition == QLatin1String("ONE"));
     }
 
@@ -277,27 +286,28 @@ private Q_SLOTS:
         QFETCH(int, total);
         state().search_options.ignore_accents_and_case = fold;
         const auto dialog = searched(text);
-        QCOMPARE(dialog->count->text(), QStringLiteral("First 100 matches"));
-        QCOMPARE(dialog->results->count(), 100);
-        QVERIFY(!dialog->more->isHidden());
-        QCOMPARE(dialog->more->text(), QStringLiteral("Show next 100"));
+        const auto parts = dlgfix::parts_of(*dialog);
+        QCOMPARE(parts.count->text(), QStringLiteral("First 100 matches"));
+        QCOMPARE(parts.results->count(), 100);
+        QVERIFY(!parts.more->isHidden());
+        QCOMPARE(parts.more->text(), QStringLiteral("Show next 100"));
 
-        dialog->more->click();
-        QCOMPARE(dialog->results->count(), total);
+        parts.more->click();
+        QCOMPARE(parts.results->count(), total);
         for (int i = 0; i < total; ++i) {
-            const SearchHit hit = dialog->results->item(i)->data(Qt::UserRole).value<SearchHit>();
+            const SearchHit hit = parts.results->item(i)->data(Qt::UserRole).value<SearchHit>();
             QCOMPARE(hit.conical, 3);
             QCOMPARE(hit.verse, i + 1);
-            QVERIFY(marked(dialog->results, i)
-                        .contains(QStringLiteral("<b>%1</b>").arg(text.toLower())));
+            QVERIFY(
+                marked(parts.results, i).contains(QStringLiteral("<b>%1</b>").arg(text.toLower())));
         }
-        QCOMPARE(dialog->count->text(), QStringLiteral("%1 matches").arg(total));
-        QVERIFY(dialog->more->isHidden());
+        QCOMPARE(parts.count->text(), QStringLiteral("%1 matches").arg(total));
+        QVERIFY(parts.more->isHidden());
 
         // A new search starts again from the first page.
         dialog->run_search();
-        QCOMPARE(dialog->results->count(), 100);
-        QVERIFY(!dialog->more->isHidden());
+        QCOMPARE(parts.results->count(), 100);
+        QVERIFY(!parts.more->isHidden());
     }
 
     void full_pages_keep_the_button() {
@@ -311,12 +321,13 @@ private Q_SLOTS:
             " VALUES " +
             values);
         const auto dialog = searched(QStringLiteral("many"));
-        dialog->more->click();
-        QCOMPARE(dialog->count->text(), QStringLiteral("First 200 matches"));
-        QVERIFY(!dialog->more->isHidden());
-        dialog->more->click();
-        QCOMPARE(dialog->count->text(), QStringLiteral("250 matches"));
-        QCOMPARE(references(dialog->results).last(), QStringLiteral("John 1:250"));
+        const auto parts = dlgfix::parts_of(*dialog);
+        parts.more->click();
+        QCOMPARE(parts.count->text(), QStringLiteral("First 200 matches"));
+        QVERIFY(!parts.more->isHidden());
+        parts.more->click();
+        QCOMPARE(parts.count->text(), QStringLiteral("250 matches"));
+        QCOMPARE(references(parts.results).last(), QStringLiteral("John 1:250"));
     }
 
     void enter_in_the_query_opens_a_hit_data() {
@@ -337,19 +348,20 @@ private Q_SLOTS:
         QFETCH(int, verse);
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         dialog.set_pause(wait ? SHORT_PAUSE_MS : 60000);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QSignalSpy requests(&dialog, &SearchDialog::navigation_requested);
-        QTest::keyClicks(dialog.query, text);
+        QTest::keyClicks(parts.query, text);
         if (wait) {
-            QTRY_VERIFY(!dialog.timer->isActive());
+            QTRY_VERIFY(!parts.timer->isActive());
         }
         if (selected >= 0) {
-            dialog.results->setCurrentRow(selected);
-            dialog.query->setFocus();
+            parts.results->setCurrentRow(selected);
+            parts.query->setFocus();
         }
-        QTest::keyClick(dialog.query, Qt::Key_Return);
+        QTest::keyClick(parts.query, Qt::Key_Return);
         if (verse == 0) {
             QVERIFY(dialog.isVisible());
             QCOMPARE(dialog.result(), 0);
@@ -366,6 +378,7 @@ private Q_SLOTS:
     void down_moves_from_the_query_into_the_list() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         dialog.set_pause(SHORT_PAUSE_MS);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -373,17 +386,17 @@ private Q_SLOTS:
         QSignalSpy requests(&dialog, &SearchDialog::navigation_requested);
 
         // Nothing listed: Down stays in the query.
-        QTest::keyClick(dialog.query, Qt::Key_Down);
-        QTRY_COMPARE(QApplication::focusWidget(), dialog.query);
+        QTest::keyClick(parts.query, Qt::Key_Down);
+        QTRY_COMPARE(QApplication::focusWidget(), parts.query);
 
-        QTest::keyClicks(dialog.query, QStringLiteral("beta"));
-        QTRY_COMPARE(dialog.results->count(), 99);
-        QTest::keyClick(dialog.query, Qt::Key_Down);
-        QTRY_COMPARE(QApplication::focusWidget(), dialog.results);
-        QCOMPARE(dialog.results->currentRow(), 0);
-        QTest::keyClick(dialog.results, Qt::Key_Down);
-        QCOMPARE(dialog.results->currentRow(), 1);
-        QTest::keyClick(dialog.results, Qt::Key_Return);
+        QTest::keyClicks(parts.query, QStringLiteral("beta"));
+        QTRY_COMPARE(parts.results->count(), 99);
+        QTest::keyClick(parts.query, Qt::Key_Down);
+        QTRY_COMPARE(QApplication::focusWidget(), parts.results);
+        QCOMPARE(parts.results->currentRow(), 0);
+        QTest::keyClick(parts.results, Qt::Key_Down);
+        QCOMPARE(parts.results->currentRow(), 1);
+        QTest::keyClick(parts.results, Qt::Key_Return);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(opened_verse(requests), 2);

@@ -287,33 +287,34 @@ private Q_SLOTS:
     void opens_with_the_state_and_writes_nothing() {
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         QCOMPARE(dialog.parentWidget(), &window());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Settings"));
         QCOMPARE(dialog.size(), QSize(620, 560));
-        QCOMPARE(dialog.dark->text(), QStringLiteral("Dark mode"));
-        QVERIFY(dialog.dark->isChecked());
-        QCOMPARE(dialog.font_choice->count(), 2);
-        QCOMPARE(dialog.font_choice->itemText(0), QStringLiteral("Literata"));
-        QCOMPARE(dialog.font_choice->itemData(0).toString(), QStringLiteral("literata"));
-        QCOMPARE(dialog.font_choice->itemText(1), QStringLiteral("Serif"));
-        QCOMPARE(dialog.font_choice->itemData(1).toString(), QStringLiteral("serif"));
-        QCOMPARE(dialog.font_choice->currentIndex(), 0);
-        QCOMPARE(dialog.size_slider->minimum(), 10);
-        QCOMPARE(dialog.size_slider->maximum(), 28);
-        QCOMPARE(dialog.size_slider->value(), 16);
-        QCOMPARE(dialog.size_slider->orientation(), Qt::Horizontal);
-        QCOMPARE(dialog.size_label->text(), QStringLiteral("Size 16"));
-        QCOMPARE(dialog.preview->text(),
+        QCOMPARE(parts.dark->text(), QStringLiteral("Dark mode"));
+        QVERIFY(parts.dark->isChecked());
+        QCOMPARE(parts.font_choice->count(), 2);
+        QCOMPARE(parts.font_choice->itemText(0), QStringLiteral("Literata"));
+        QCOMPARE(parts.font_choice->itemData(0).toString(), QStringLiteral("literata"));
+        QCOMPARE(parts.font_choice->itemText(1), QStringLiteral("Serif"));
+        QCOMPARE(parts.font_choice->itemData(1).toString(), QStringLiteral("serif"));
+        QCOMPARE(parts.font_choice->currentIndex(), 0);
+        QCOMPARE(parts.size_slider->minimum(), 10);
+        QCOMPARE(parts.size_slider->maximum(), 28);
+        QCOMPARE(parts.size_slider->value(), 16);
+        QCOMPARE(parts.size_slider->orientation(), Qt::Horizontal);
+        QCOMPARE(parts.size_label->text(), QStringLiteral("Size 16"));
+        QCOMPARE(parts.preview->text(),
                  QStringLiteral("In the beginning God created the heavens and the earth."));
-        QCOMPARE(dialog.preview->styleSheet(), QStringLiteral("font-size: 16px;"));
+        QCOMPARE(parts.preview->styleSheet(), QStringLiteral("font-size: 16px;"));
         QCOMPARE(
-            item_texts(dialog.editions),
+            item_texts(parts.editions),
             (QStringList{"DOVI_Re - World English Bible\nLanguage: en",
                          "EMPTY - Empty Edition\nLanguage: en", "ONE - One Verse\nLanguage: en",
                          "SPA - Reina-Valera\nLanguage: es"}));
-        QCOMPARE(dialog.editions->item(3)->data(Qt::UserRole).toString(), QStringLiteral("SPA"));
-        QCOMPARE(dialog.url->placeholderText(), QStringLiteral("Download URL (.db)"));
-        QVERIFY(dialog.status->text().isEmpty());
+        QCOMPARE(parts.editions->item(3)->data(Qt::UserRole).toString(), QStringLiteral("SPA"));
+        QCOMPARE(parts.url->placeholderText(), QStringLiteral("Download URL (.db)"));
+        QVERIFY(parts.status->text().isEmpty());
         for (const char* text :
              {"Done", "Remove Selected Edition", "Pick .db File", "Download .db", "Get"}) {
             QVERIFY2(button(&dialog, QString::fromUtf8(text)), text);
@@ -375,18 +376,19 @@ private Q_SLOTS:
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        QCOMPARE(dialog.dark->isChecked(), dark);
-        QCOMPARE(dialog.font_choice->currentText(), font_text);
-        QCOMPARE(dialog.size_slider->value(), slider);
-        QCOMPARE(dialog.size_label->text(), QStringLiteral("Size %1").arg(font_size));
-        QCOMPARE(dialog.preview->styleSheet(), QStringLiteral("font-size: %1px;").arg(font_size));
+        const auto parts = dlgfix::parts_of(dialog);
+        QCOMPARE(parts.dark->isChecked(), dark);
+        QCOMPARE(parts.font_choice->currentText(), font_text);
+        QCOMPARE(parts.size_slider->value(), slider);
+        QCOMPARE(parts.size_label->text(), QStringLiteral("Size %1").arg(font_size));
+        QCOMPARE(parts.preview->styleSheet(), QStringLiteral("font-size: %1px;").arg(font_size));
         // The state keeps what was stored until the reader moves a control.
         QCOMPARE(state().font_key, font_key);
         QCOMPARE(state().font_size, font_size);
         QCOMPARE(state().dark_mode, dark);
 
         // Choosing the item that is already current changes nothing.
-        dialog.font_choice->setCurrentIndex(dialog.font_choice->currentIndex());
+        parts.font_choice->setCurrentIndex(parts.font_choice->currentIndex());
         QCOMPARE(state().font_key, font_key);
         QVERIFY(!f->settings_exist());
     }
@@ -394,9 +396,10 @@ private Q_SLOTS:
     void dark_mode_restyles_saves_and_redraws() {
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         dialog.show();
         const QString dark_sheet = qApp->styleSheet();
-        dialog.dark->click();
+        parts.dark->click();
         QVERIFY(!state().dark_mode);
         QVERIFY(settings_file()["dark_mode"] == false);
         const QString light_sheet = qApp->styleSheet();
@@ -404,7 +407,7 @@ private Q_SLOTS:
         QVERIFY(light_sheet != dark_sheet);
         QVERIFY(dialog.styleSheet().isEmpty());  // the application sheet styles the dialog
 
-        dialog.dark->click();
+        parts.dark->click();
         QVERIFY(state().dark_mode);
         QVERIFY(settings_file()["dark_mode"] == true);
         QCOMPARE(qApp->styleSheet(), dark_sheet);
@@ -414,10 +417,11 @@ private Q_SLOTS:
     void font_choice_saves_the_key() {
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        dialog.font_choice->setCurrentIndex(1);
+        const auto parts = dlgfix::parts_of(dialog);
+        parts.font_choice->setCurrentIndex(1);
         QCOMPARE(state().font_key, QStringLiteral("serif"));
         QVERIFY(settings_file()["font_key"] == "serif");
-        dialog.font_choice->setCurrentIndex(0);
+        parts.font_choice->setCurrentIndex(0);
         QCOMPARE(state().font_key, QStringLiteral("literata"));
         QVERIFY(settings_file()["font_key"] == "literata");
     }
@@ -425,24 +429,26 @@ private Q_SLOTS:
     void size_saves_and_redraws_the_dialog() {
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        dialog.editions->setCurrentRow(1);
-        dialog.size_slider->setValue(21);
+        const auto parts = dlgfix::parts_of(dialog);
+        parts.editions->setCurrentRow(1);
+        parts.size_slider->setValue(21);
         QCOMPARE(state().font_size, 21);
         QVERIFY(settings_file()["font_size"] == 21);
-        QCOMPARE(dialog.size_label->text(), QStringLiteral("Size 21"));
-        QCOMPARE(dialog.preview->styleSheet(), QStringLiteral("font-size: 21px;"));
-        QCOMPARE(dialog.editions->currentItem(), nullptr);  // the list was rebuilt
-        QCOMPARE(dialog.editions->count(), 4);
+        QCOMPARE(parts.size_label->text(), QStringLiteral("Size 21"));
+        QCOMPARE(parts.preview->styleSheet(), QStringLiteral("font-size: 21px;"));
+        QCOMPARE(parts.editions->currentItem(), nullptr);  // the list was rebuilt
+        QCOMPARE(parts.editions->count(), 4);
     }
 
     void a_failed_save_is_shown_and_the_change_stays() {
         state().settings_path = f->dir.filePath(QStringLiteral("missing/settings.json"));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        dialog.size_slider->setValue(22);
+        const auto parts = dlgfix::parts_of(dialog);
+        parts.size_slider->setValue(22);
         QCOMPARE(ui::recorded_messages().size(), 1);
         QCOMPARE(state().font_size, 22);
-        QCOMPARE(dialog.size_label->text(), QStringLiteral("Size 22"));
+        QCOMPARE(parts.size_label->text(), QStringLiteral("Size 22"));
     }
 
     // ---- Removing editions -------------------------------------------------------------
@@ -456,12 +462,13 @@ private Q_SLOTS:
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        dialog.editions->setCurrentRow(3);
+        const auto parts = dlgfix::parts_of(dialog);
+        parts.editions->setCurrentRow(3);
         button(&dialog, QStringLiteral("Remove Selected Edition"))->click();
 
-        QCOMPARE(dialog.status->text(), QStringLiteral("Edition removed."));
-        QCOMPARE(dialog.editions->count(), 3);
-        QVERIFY(!item_texts(dialog.editions).join('\n').contains(QStringLiteral("SPA")));
+        QCOMPARE(parts.status->text(), QStringLiteral("Edition removed."));
+        QCOMPARE(parts.editions->count(), 3);
+        QVERIFY(!item_texts(parts.editions).join('\n').contains(QStringLiteral("SPA")));
         QCOMPARE(state().editions.size(), 3);
         QCOMPARE(state().panes[1].edition_id, QStringLiteral("DOVI_Re"));
         QCOMPARE(state().panes[1].conical, 1);
@@ -480,39 +487,42 @@ private Q_SLOTS:
         state().refresh_editions(false);
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        QCOMPARE(dialog.editions->count(), 1);
+        const auto parts = dlgfix::parts_of(dialog);
+        QCOMPARE(parts.editions->count(), 1);
         QPushButton* remove = button(&dialog, QStringLiteral("Remove Selected Edition"));
 
         remove->click();  // no current item: nothing at all
         QVERIFY(ui::recorded_messages().isEmpty());
 
-        dialog.editions->setCurrentRow(0);
+        parts.editions->setCurrentRow(0);
         remove->click();
         QCOMPARE(ui::recorded_messages(),
                  QStringList{"Remove Edition: At least one edition must remain installed."});
         QCOMPARE(state().editions.size(), 1);
         QCOMPARE(f->count("SELECT COUNT(*) FROM editions"), 1);
-        QVERIFY(dialog.status->text().isEmpty());
+        QVERIFY(parts.status->text().isEmpty());
         QVERIFY(!f->settings_exist());
     }
 
     void no_current_item_removes_nothing() {
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         button(&dialog, QStringLiteral("Remove Selected Edition"))->click();
         QCOMPARE(state().editions.size(), 4);
-        QVERIFY(dialog.status->text().isEmpty());
+        QVERIFY(parts.status->text().isEmpty());
     }
 
     void a_store_failure_while_removing_shows_a_message() {
         f->db().exec("DROP TABLE book_names");
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        dialog.editions->setCurrentRow(3);
+        const auto parts = dlgfix::parts_of(dialog);
+        parts.editions->setCurrentRow(3);
         button(&dialog, QStringLiteral("Remove Selected Edition"))->click();
         QCOMPARE(ui::recorded_messages().size(), 1);
-        QVERIFY(dialog.status->text().isEmpty());
-        QCOMPARE(dialog.editions->count(), 4);
+        QVERIFY(parts.status->text().isEmpty());
+        QCOMPARE(parts.editions->count(), 4);
         QCOMPARE(f->count("SELECT COUNT(*) FROM verses WHERE edition_id = 'SPA'"), 15);
     }
 
@@ -530,10 +540,11 @@ private Q_SLOTS:
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         ui::set_next_file_name(path);
         button(&dialog, QStringLiteral("Pick .db File"))->click();
 
-        const QString status = dialog.status->text();
+        const QString status = parts.status->text();
         if (expected == QLatin1String("Failed: ")) {
             QVERIFY2(status.startsWith(expected) && status.size() > expected.size(),
                      qPrintable(status));
@@ -545,7 +556,7 @@ private Q_SLOTS:
             QCOMPARE(state().editions.size(), editions_before);
             QVERIFY(!f->settings_exist());
         } else {
-            QCOMPARE(dialog.editions->count(), state().editions.size());
+            QCOMPARE(parts.editions->count(), state().editions.size());
             QVERIFY(f->settings_exist());
         }
         QVERIFY(QFile::exists(path));  // a picked file is only read
@@ -558,10 +569,11 @@ private Q_SLOTS:
         write_source(QStringLiteral("edition"), path);
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         ui::set_next_file_name(path);
         dialog.pick_file();
-        QVERIFY(item_texts(dialog.editions)
-                    .contains(QStringLiteral("NEW - New Edition\nLanguage: de")));
+        QVERIFY(
+            item_texts(parts.editions).contains(QStringLiteral("NEW - New Edition\nLanguage: de")));
         QCOMPARE(state().panes[0].edition_id, QStringLiteral("DOVI_Re"));
         QCOMPARE(f->count("SELECT COUNT(*) FROM verses WHERE edition_id = 'NEW'"), 6);
     }
@@ -569,10 +581,11 @@ private Q_SLOTS:
     void cancelling_the_file_dialog_does_nothing() {
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        dialog.status->setText(QStringLiteral("earlier"));
+        const auto parts = dlgfix::parts_of(dialog);
+        parts.status->setText(QStringLiteral("earlier"));
         ui::set_next_file_name(QString());
         button(&dialog, QStringLiteral("Pick .db File"))->click();
-        QCOMPARE(dialog.status->text(), QStringLiteral("earlier"));
+        QCOMPARE(parts.status->text(), QStringLiteral("earlier"));
         QCOMPARE(state().editions.size(), 4);
     }
 
@@ -588,13 +601,14 @@ private Q_SLOTS:
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         const QString address = QStringLiteral("  %1%2 \t").arg(files->base(), file);
-        dialog.url->setText(address);
-        ChooserDriver watch(dialog.status, QString());
+        parts.url->setText(address);
+        ChooserDriver watch(parts.status, QString());
         button(&dialog, QStringLiteral("Get"))->click();
         QVERIFY(wait_idle(dialog));
 
-        const QString status = dialog.status->text();
+        const QString status = parts.status->text();
         if (expected == QLatin1String("Failed: ")) {
             QVERIFY2(status.startsWith(expected) && status.size() > expected.size(),
                      qPrintable(status));
@@ -604,7 +618,7 @@ private Q_SLOTS:
         if (status.startsWith(QLatin1String("Failed: "))) {
             QCOMPARE(working_db_summary(), before);
         }
-        QCOMPARE(dialog.url->text(), address);  // the line keeps its text
+        QCOMPARE(parts.url->text(), address);  // the line keeps its text
         QCOMPARE(watch.statuses.value(0), QStringLiteral("Downloading database..."));
         QCOMPARE(temp_databases(), QStringList());
         QVERIFY(ui::recorded_messages().isEmpty());
@@ -649,10 +663,11 @@ private Q_SLOTS:
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        dialog.url->setText(address);
+        const auto parts = dlgfix::parts_of(dialog);
+        parts.url->setText(address);
         button(&dialog, QStringLiteral("Get"))->click();
         QVERIFY(wait_idle(dialog));
-        const QString status = dialog.status->text();
+        const QString status = parts.status->text();
         QVERIFY2(status.startsWith(QLatin1String("Download failed: ")) && status.contains(message),
                  qPrintable(status));
         QCOMPARE(working_db_summary(), before);
@@ -667,10 +682,11 @@ private Q_SLOTS:
                                       "Location: " + files->base().toUtf8() + "moved/new.db\r\n")));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        dialog.url->setText(scripted.base() + QStringLiteral("old.db"));
+        const auto parts = dlgfix::parts_of(dialog);
+        parts.url->setText(scripted.base() + QStringLiteral("old.db"));
         dialog.download();
         QVERIFY(wait_idle(dialog));
-        QCOMPARE(dialog.status->text(), QStringLiteral("Added: NEW - New Edition"));
+        QCOMPARE(parts.status->text(), QStringLiteral("Added: NEW - New Edition"));
     }
 
     void a_blank_address_does_nothing_data() {
@@ -682,12 +698,13 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        dialog.status->setText(QStringLiteral("earlier"));
-        dialog.url->setText(text);
+        const auto parts = dlgfix::parts_of(dialog);
+        parts.status->setText(QStringLiteral("earlier"));
+        parts.url->setText(text);
         const int requests = scripted.requests();
         button(&dialog, QStringLiteral("Get"))->click();
-        QCOMPARE(dialog.status->text(), QStringLiteral("earlier"));
-        QCOMPARE(dialog.url->text(), text);
+        QCOMPARE(parts.status->text(), QStringLiteral("earlier"));
+        QCOMPARE(parts.url->text(), text);
         QCOMPARE(scripted.requests(), requests);
     }
 
@@ -724,7 +741,8 @@ private Q_SLOTS:
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        ChooserDriver chooser(dialog.status, QStringLiteral("Download"), row);
+        const auto parts = dlgfix::parts_of(dialog);
+        ChooserDriver chooser(parts.status, QStringLiteral("Download"), row);
         button(&dialog, QStringLiteral("Download .db"))->click();
         QVERIFY(wait_idle(dialog));
 
@@ -739,8 +757,8 @@ private Q_SLOTS:
         QCOMPARE(chooser.buttons, (QStringList{"Cancel", "Download"}));
         QCOMPARE(chooser.statuses.value(0), QStringLiteral("Loading downloads..."));
         QVERIFY2(chooser.statuses.contains(downloading), qPrintable(chooser.statuses.join(" | ")));
-        QCOMPARE(dialog.status->text(), added);
-        QVERIFY(item_texts(dialog.editions).join('\n').contains(added.mid(7, 2)));
+        QCOMPARE(parts.status->text(), added);
+        QVERIFY(item_texts(parts.editions).join('\n').contains(added.mid(7, 2)));
         QVERIFY(f->settings_exist());
         QCOMPARE(temp_databases(), QStringList());
 #endif
@@ -753,12 +771,13 @@ private Q_SLOTS:
         use_base(files->base() + QStringLiteral("cancel/"));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        ChooserDriver chooser(dialog.status, QStringLiteral("Cancel"));
+        const auto parts = dlgfix::parts_of(dialog);
+        ChooserDriver chooser(parts.status, QStringLiteral("Cancel"));
         const int editions = state().editions.size();
         dialog.download_from_catalogue();
         QVERIFY(wait_idle(dialog));
         QVERIFY(chooser.seen);
-        QCOMPARE(dialog.status->text(), QString());
+        QCOMPARE(parts.status->text(), QString());
         QCOMPARE(state().editions.size(), editions);
     }
 
@@ -807,12 +826,13 @@ private Q_SLOTS:
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        ChooserDriver chooser(dialog.status, QStringLiteral("Download"));
+        const auto parts = dlgfix::parts_of(dialog);
+        ChooserDriver chooser(parts.status, QStringLiteral("Download"));
         button(&dialog, QStringLiteral("Download .db"))->click();
         QVERIFY(wait_idle(dialog));
         QVERIFY(chooser.seen);
         QCOMPARE(chooser.items, QStringList{item});
-        QCOMPARE(dialog.status->text(), QString(status).replace(QStringLiteral("{base}"), base));
+        QCOMPARE(parts.status->text(), QString(status).replace(QStringLiteral("{base}"), base));
         QCOMPARE(temp_databases(), QStringList());
         QVERIFY(QFile::exists(served_file(folder + "/books-only.db")));
     }
@@ -840,13 +860,14 @@ private Q_SLOTS:
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        ChooserDriver chooser(dialog.status, QStringLiteral("Download"));
+        const auto parts = dlgfix::parts_of(dialog);
+        ChooserDriver chooser(parts.status, QStringLiteral("Download"));
         dialog.download_from_catalogue();
         QVERIFY(wait_idle(dialog));
         QCOMPARE(chooser.items, QStringList{"NEW\nNEW - de - 6 verses"});
         QVERIFY2(chooser.statuses.contains(QStringLiteral("Downloading new-edition.db...")),
                  qPrintable(chooser.statuses.join(" | ")));
-        QCOMPARE(dialog.status->text(), QStringLiteral("Added: NEW - New Edition"));
+        QCOMPARE(parts.status->text(), QStringLiteral("Added: NEW - New Edition"));
     }
 
     void catalogue_faults_data() {
@@ -885,11 +906,12 @@ private Q_SLOTS:
         use_base(files->base() + folder + "/");
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        ChooserDriver chooser(dialog.status, QStringLiteral("Download"));
+        const auto parts = dlgfix::parts_of(dialog);
+        ChooserDriver chooser(parts.status, QStringLiteral("Download"));
         dialog.download_from_catalogue();
         QVERIFY(wait_idle(dialog));
         QVERIFY(!chooser.seen);
-        QVERIFY2(dialog.status->text().startsWith(status), qPrintable(dialog.status->text()));
+        QVERIFY2(parts.status->text().startsWith(status), qPrintable(parts.status->text()));
         QCOMPARE(chooser.statuses.value(0), QStringLiteral("Loading downloads..."));
     }
 
@@ -897,9 +919,10 @@ private Q_SLOTS:
         use_base(files->base() + QStringLiteral("nowhere/"));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         dialog.download_from_catalogue();
         QVERIFY(wait_idle(dialog));
-        QCOMPARE(dialog.status->text(),
+        QCOMPARE(parts.status->text(),
                  QStringLiteral("Could not load downloads: The server answered 404 File not "
                                 "found."));
     }
@@ -909,21 +932,22 @@ private Q_SLOTS:
         use_base(scripted.base() + QStringLiteral("silent/"));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         // The reader waits 20 seconds; the test makes it short and sees the same message.
         QCOMPARE(dialog.catalogue_timeout(), 20000);
         dialog.set_catalogue_timeout(300);
         dialog.download_from_catalogue();
         QVERIFY(wait_idle(dialog));
-        QCOMPARE(dialog.status->text(),
+        QCOMPARE(parts.status->text(),
                  QStringLiteral("Could not load downloads: No answer from the server for 0.3 "
                                 "seconds."));
         // A typed address has the same bound.
         QCOMPARE(dialog.download_timeout(), 20000);
         dialog.set_download_timeout(300);
-        dialog.url->setText(scripted.base() + QStringLiteral("silent/manifest.json"));
+        parts.url->setText(scripted.base() + QStringLiteral("silent/manifest.json"));
         dialog.download();
         QVERIFY(wait_idle(dialog));
-        QCOMPARE(dialog.status->text(),
+        QCOMPARE(parts.status->text(),
                  QStringLiteral("Download failed: No answer from the server for 0.3 seconds."));
         QCOMPARE(temp_databases(), QStringList());
     }
@@ -940,28 +964,29 @@ private Q_SLOTS:
         scripted.route("/drip.db", dripping(400, 20, announce));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         window().show();
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const int editions = state().editions.size();
-        dialog.editions->setCurrentRow(0);
+        parts.editions->setCurrentRow(0);
         PaintCounter window_paints(&window());
 
-        dialog.url->setText(scripted.base() + QStringLiteral("drip.db"));
+        parts.url->setText(scripted.base() + QStringLiteral("drip.db"));
         QTest::mouseClick(button(&dialog, QStringLiteral("Get")), Qt::LeftButton);
         QVERIFY(dialog.busy());
-        QCOMPARE(dialog.status->text(), QStringLiteral("Downloading database..."));
-        QVERIFY(dialog.progress->isVisible());
-        QVERIFY(dialog.cancel_button->isVisible());
+        QCOMPARE(parts.status->text(), QStringLiteral("Downloading database..."));
+        QVERIFY(parts.progress->isVisible());
+        QVERIFY(parts.cancel_button->isVisible());
         QCOMPARE(temp_databases().size(), 1);
         if (announce) {
-            QTRY_VERIFY_WITH_TIMEOUT(dialog.progress->value() > 0, 5000);
-            const int earlier = dialog.progress->value();
-            QTRY_VERIFY_WITH_TIMEOUT(dialog.progress->value() > earlier, 5000);
-            QCOMPARE(dialog.progress->maximum(), 1000);
+            QTRY_VERIFY_WITH_TIMEOUT(parts.progress->value() > 0, 5000);
+            const int earlier = parts.progress->value();
+            QTRY_VERIFY_WITH_TIMEOUT(parts.progress->value() > earlier, 5000);
+            QCOMPARE(parts.progress->maximum(), 1000);
         } else {
             QTest::qWait(200);
-            QCOMPARE(dialog.progress->maximum(), 0);  // a busy bar
+            QCOMPARE(parts.progress->maximum(), 0);  // a busy bar
         }
         // Clicks on the other controls do nothing, now or later.
         for (const char* text :
@@ -975,11 +1000,11 @@ private Q_SLOTS:
         window().update();
         QTRY_VERIFY_WITH_TIMEOUT(window_paints.paints > 0, 5000);
 
-        QTest::mouseClick(dialog.cancel_button, Qt::LeftButton);
+        QTest::mouseClick(parts.cancel_button, Qt::LeftButton);
         QCOMPARE(temp_databases(), QStringList());  // at once
         QVERIFY(wait_idle(dialog, 2000));
-        QCOMPARE(dialog.status->text(), QStringLiteral("Cancelled."));
-        QVERIFY(!dialog.progress->isVisible());
+        QCOMPARE(parts.status->text(), QStringLiteral("Cancelled."));
+        QVERIFY(!parts.progress->isVisible());
         QVERIFY(button(&dialog, QStringLiteral("Done"))->isEnabled());
         QVERIFY(dialog.isVisible());
         QCOMPARE(state().editions.size(), editions);
@@ -997,11 +1022,12 @@ private Q_SLOTS:
         scripted.route("/drip.db", dripping(400, 20, true));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.url->setText(scripted.base() + QStringLiteral("drip.db"));
+        parts.url->setText(scripted.base() + QStringLiteral("drip.db"));
         dialog.download();
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.progress->value() > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(parts.progress->value() > 0, 5000);
         if (how == QLatin1String("escape")) {
             QTest::keyClick(&dialog, Qt::Key_Escape);
         } else if (how == QLatin1String("close")) {
@@ -1011,7 +1037,7 @@ private Q_SLOTS:
         }
         QCOMPARE(temp_databases(), QStringList());
         QVERIFY(wait_idle(dialog, 2000));
-        QCOMPARE(dialog.status->text(), QStringLiteral("Cancelled."));
+        QCOMPARE(parts.status->text(), QStringLiteral("Cancelled."));
         if (how != QLatin1String("window")) {
             QVERIFY(!dialog.isVisible());
         }
@@ -1021,16 +1047,17 @@ private Q_SLOTS:
         write_source(QStringLiteral("edition"), served_file(QStringLiteral("enter/new.db")));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.url->setFocus();
-        QTest::keyClicks(dialog.url, files->base() + QStringLiteral("enter/new.db"));
-        QTest::keyClick(dialog.url, Qt::Key_Return);
+        parts.url->setFocus();
+        QTest::keyClicks(parts.url, files->base() + QStringLiteral("enter/new.db"));
+        QTest::keyClick(parts.url, Qt::Key_Return);
         QVERIFY(dialog.isVisible());  // Enter does not end the dialog
         QVERIFY(wait_idle(dialog));
-        QCOMPARE(dialog.status->text(), QStringLiteral("Added: NEW - New Edition"));
-        QCOMPARE(dialog.url->text(), files->base() + QStringLiteral("enter/new.db"));
-        QTest::keyClick(dialog.editions, Qt::Key_Return);
+        QCOMPARE(parts.status->text(), QStringLiteral("Added: NEW - New Edition"));
+        QCOMPARE(parts.url->text(), files->base() + QStringLiteral("enter/new.db"));
+        QTest::keyClick(parts.editions, Qt::Key_Return);
         QVERIFY(dialog.isVisible());
     }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSlider>
@@ -24,6 +25,7 @@
 #include "look/uiutil.h"
 #include "reading/state.h"
 #include "store/repo.h"
+#include "testutil.h"
 #include "window/mainwindow.h"
 #include "window/readerpane.h"
 
@@ -74,31 +76,22 @@ inline ordered_json pane_json(const std::string& edition_id, int conical, int ch
                         {"pending_verse", nullptr}};
 }
 
-// The window's child of type T named name; a missing one ends the test run, since every
-// check after it would only fail on a null pointer.
-template <class T>
-T* child(const QObject& parent, const char* name) {
-    T* found = parent.findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr) {
-        qFatal("no child named %s", name);
-    }
-    return found;
-}
+using testutil::part;
 
 // The window's parts, found by their object names.
 struct Parts {
     explicit Parts(const MainWindow& w)
-        : splitter(child<QSplitter>(w, "readerSplitter")),
-          panes{child<ReaderPane>(w, "readerPane0"), child<ReaderPane>(w, "readerPane1")},
-          first(child<QToolButton>(w, "firstButton")),
-          previous(child<QToolButton>(w, "previousButton")),
-          next(child<QToolButton>(w, "nextButton")),
-          last(child<QToolButton>(w, "lastButton")),
-          chapter_label(child<QLabel>(w, "chapterLabel")),
-          chapter_slider(child<QSlider>(w, "chapterSlider")),
-          chapter_count_label(child<QLabel>(w, "chapterCountLabel")),
-          split_button(child<QToolButton>(w, "splitButton")),
-          lock_button(child<QToolButton>(w, "lockButton")) {}
+        : splitter(part<QSplitter>(&w, "readerSplitter")),
+          panes{part<ReaderPane>(&w, "readerPane0"), part<ReaderPane>(&w, "readerPane1")},
+          first(part<QToolButton>(&w, "firstButton")),
+          previous(part<QToolButton>(&w, "previousButton")),
+          next(part<QToolButton>(&w, "nextButton")),
+          last(part<QToolButton>(&w, "lastButton")),
+          chapter_label(part<QLabel>(&w, "chapterLabel")),
+          chapter_slider(part<QSlider>(&w, "chapterSlider")),
+          chapter_count_label(part<QLabel>(&w, "chapterCountLabel")),
+          split_button(part<QToolButton>(&w, "splitButton")),
+          lock_button(part<QToolButton>(&w, "lockButton")) {}
 
     QSplitter* splitter;
     std::array<ReaderPane*, 2> panes;
@@ -111,6 +104,32 @@ struct Parts {
     QLabel* chapter_count_label;
     QToolButton* split_button;
     QToolButton* lock_button;
+};
+
+// A pane's parts, found by their object names.
+struct PaneParts {
+    explicit PaneParts(const ReaderPane& p)
+        : header(part<QFrame>(&p, "paneHeader")),
+          edition_combo(part<QComboBox>(&p, "editionSelector")),
+          prev_book(part<QToolButton>(&p, "previousBookButton")),
+          book_combo(part<QComboBox>(&p, "bookSelector")),
+          next_book(part<QToolButton>(&p, "nextBookButton")),
+          prev_chapter(part<QToolButton>(&p, "previousChapterButton")),
+          chapter_combo(part<QComboBox>(&p, "chapterSelector")),
+          next_chapter(part<QToolButton>(&p, "nextChapterButton")),
+          card(part<QFrame>(&p, "readerCard")),
+          browser(part<QTextBrowser>(&p, "chapterText")) {}
+
+    QFrame* header;
+    QComboBox* edition_combo;
+    QToolButton* prev_book;
+    QComboBox* book_combo;
+    QToolButton* next_book;
+    QToolButton* prev_chapter;
+    QComboBox* chapter_combo;
+    QToolButton* next_chapter;
+    QFrame* card;
+    QTextBrowser* browser;
 };
 
 struct Fixture {
@@ -153,6 +172,7 @@ struct Fixture {
 
     Parts ui() const { return Parts(*window); }
     ReaderPane& pane(int index) const { return *ui().panes[index]; }
+    PaneParts parts(int index) const { return PaneParts(pane(index)); }
 };
 
 // Viewport position of the verse number link of verse in a pane's browser.
@@ -173,8 +193,8 @@ inline QPoint verse_number_position(QTextBrowser* browser, int verse) {
 }
 
 // Clicks the viewport of a pane's browser at a free spot below the text's start.
-inline void click_text(ReaderPane& pane) {
-    QWidget* viewport = pane.browser->viewport();
+inline void click_text(const ReaderPane& pane) {
+    QWidget* viewport = PaneParts(pane).browser->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {},
                       QPoint(viewport->width() / 2, viewport->height() / 2));
 }

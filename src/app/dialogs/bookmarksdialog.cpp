@@ -38,32 +38,33 @@ BookmarksDialog::BookmarksDialog(AppState& app_state, QWidget* parent)
     header->addWidget(close);
     layout->addLayout(header);
 
-    list = new QListWidget;
+    _list = new QListWidget;
+    _list->setObjectName(QStringLiteral("bookmarkList"));
     // Long verses wrap rather than scroll sideways.
-    list->setWordWrap(true);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setAccessibleName(tr("Bookmarks"));
-    list->setAccessibleDescription(tr("Nearest first; Enter goes to the verse"));
-    layout->addWidget(list, 1);
+    _list->setWordWrap(true);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->setAccessibleName(tr("Bookmarks"));
+    _list->setAccessibleDescription(tr("Nearest first; Enter goes to the verse"));
+    layout->addWidget(_list, 1);
 
     auto* remove = new QPushButton(tr("Remove Selected Bookmark"));
     layout->addWidget(remove);
 
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(list, &QListWidget::itemActivated, this, &BookmarksDialog::open_bookmark);
+    connect(_list, &QListWidget::itemActivated, this, &BookmarksDialog::open_bookmark);
     connect(remove, &QPushButton::clicked, this, &BookmarksDialog::remove_selected);
 
     refresh();
 }
 
 void BookmarksDialog::refresh() {
-    list->clear();
+    _list->clear();
     ui::guarded(this, [&] {
         const QList<Bookmark> bookmarks = _state.bookmarks_near_active();
         if (bookmarks.isEmpty()) {
             auto* item = new QListWidgetItem(tr("No bookmarks yet."));
             item->setFlags(Qt::NoItemFlags);
-            list->addItem(item);
+            _list->addItem(item);
             return;
         }
         for (const Bookmark& bookmark : bookmarks) {
@@ -72,7 +73,7 @@ void BookmarksDialog::refresh() {
                     .arg(bookmark.book_name, QString::number(bookmark.chapter),
                          QString::number(bookmark.verse), bookmark.edition_name, bookmark.text));
             item->setData(Qt::UserRole, QVariant::fromValue(bookmark));
-            list->addItem(item);
+            _list->addItem(item);
         }
     });
 }
@@ -89,7 +90,7 @@ void BookmarksDialog::open_bookmark(QListWidgetItem* item) {
 }
 
 void BookmarksDialog::remove_selected() {
-    const std::optional<Bookmark> bookmark = bookmark_of(list->currentItem());
+    const std::optional<Bookmark> bookmark = bookmark_of(_list->currentItem());
     if (!bookmark) {
         return;
     }

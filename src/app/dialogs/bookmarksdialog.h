@@ -12,14 +12,13 @@ class QListWidgetItem;
 
 Q_DECLARE_METATYPE(Bookmark)
 
-// Lists every bookmark, nearest to the active pane first; opens or removes one.
+// Lists every bookmark, nearest to the active pane first; opens or removes one. The list is
+// named "bookmarkList".
 class BookmarksDialog : public QDialog {
     Q_OBJECT
 public:
     // Built afresh at each opening, with the window as parent.
     BookmarksDialog(AppState& app_state, QWidget* parent = nullptr);
-
-    QListWidget* list = nullptr;
 
     void refresh();
     void open_bookmark(QListWidgetItem* item);
@@ -33,4 +32,5 @@ Q_SIGNALS:
 
 private:
     AppState& _state;
+    QListWidget* _list = nullptr;
 };

@@ -36,77 +36,82 @@ RandomizerDialog::RandomizerDialog(AppState& app_state, QWidget* parent)
 
     auto* edition_row = new QHBoxLayout;
     edition_row->addWidget(new QLabel(tr("Edition")));
-    edition_combo = new QComboBox;
-    edition_combo->setAccessibleName(tr("Edition"));
-    edition_combo->setAccessibleDescription(tr("Edition to draw the verse from"));
-    edition_row->addWidget(edition_combo, 1);
+    _edition_combo = new QComboBox;
+    _edition_combo->setObjectName(QStringLiteral("randomEdition"));
+    _edition_combo->setAccessibleName(tr("Edition"));
+    _edition_combo->setAccessibleDescription(tr("Edition to draw the verse from"));
+    edition_row->addWidget(_edition_combo, 1);
     layout->addLayout(edition_row);
 
     const AppState& state = _state;
     const QString& active_edition = state.panes[state.active_pane].edition_id;
     for (const Edition& edition : state.editions) {
-        edition_combo->addItem(edition_signature_label(edition), edition.id);
+        _edition_combo->addItem(edition_signature_label(edition), edition.id);
     }
-    edition_combo->setCurrentIndex(std::max(0, edition_combo->findData(active_edition)));
+    _edition_combo->setCurrentIndex(std::max(0, _edition_combo->findData(active_edition)));
 
-    reference = new QLabel(tr("Reference"));
-    reference->setTextFormat(Qt::PlainText);  // holds names from the edition
-    reference->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    reference->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    layout->addWidget(reference);
+    _reference = new QLabel(tr("Reference"));
+    _reference->setObjectName(QStringLiteral("randomReference"));
+    _reference->setTextFormat(Qt::PlainText);  // holds names from the edition
+    _reference->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _reference->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    layout->addWidget(_reference);
 
-    verse = new QTextBrowser;
-    verse->setOpenExternalLinks(false);
-    verse->setMinimumHeight(180);
-    verse->setAccessibleName(tr("Verse text"));
-    layout->addWidget(verse, 1);
+    _verse = new QTextBrowser;
+    _verse->setObjectName(QStringLiteral("randomVerse"));
+    _verse->setOpenExternalLinks(false);
+    _verse->setMinimumHeight(180);
+    _verse->setAccessibleName(tr("Verse text"));
+    layout->addWidget(_verse, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto* go = new QPushButton(tr("Go"));
     buttons->addWidget(go);
     go->setAccessibleDescription(tr("Show this verse in the reading pane"));
-    new_verse = new QPushButton(tr("New Verse"));
-    buttons->addWidget(new_verse);
-    new_verse->setAccessibleDescription(tr("Draw another verse at random"));
+    _new_verse = new QPushButton(tr("New Verse"));
+    _new_verse->setObjectName(QStringLiteral("newVerseButton"));
+    buttons->addWidget(_new_verse);
+    _new_verse->setAccessibleDescription(tr("Draw another verse at random"));
     layout->addLayout(buttons);
 
     // The combo is filled and set above, so connecting only now draws nothing yet.
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(edition_combo, &QComboBox::currentIndexChanged, this,
+    connect(_edition_combo, &QComboBox::currentIndexChanged, this,
             &RandomizerDialog::pick_random_verse);
     connect(go, &QPushButton::clicked, this, &RandomizerDialog::go_to_current);
-    connect(new_verse, &QPushButton::clicked, this, &RandomizerDialog::pick_random_verse);
+    connect(_new_verse, &QPushButton::clicked, this, &RandomizerDialog::pick_random_verse);
 
     pick_random_verse();
 }
 
 void RandomizerDialog::pick_random_verse() {
-    const QString edition_id = edition_combo->currentData().toString();
+    const QString edition_id = _edition_combo->currentData().toString();
     if (edition_id.isEmpty()) {
-        current_verse.reset();
-        reference->setText(tr("No editions installed"));
-        verse->setHtml(tr("<p>No verse available.</p>"));
+        _current_verse.reset();
+        _reference->setText(tr("No editions installed"));
+        _verse->setHtml(tr("<p>No verse available.</p>"));
         return;
     }
-    current_verse.reset();
-    ui::guarded(this, [&] { current_verse = _state.random_verse(edition_id); });
-    if (!current_verse) {
-        reference->setText(tr("No verse available"));
-        verse->setHtml(tr("<p>No verse available in this edition.</p>"));
+    _current_verse.reset();
+    ui::guarded(this, [&] { _current_verse = _state.random_verse(edition_id); });
+    if (!_current_verse) {
+        _reference->setText(tr("No verse available"));
+        _verse->setHtml(tr("<p>No verse available in this edition.</p>"));
         return;
     }
-    reference->setText(QStringLiteral("%1 %2:%3")
-                           .arg(current_verse->book_name, QString::number(current_verse->chapter),
-                                QString::number(current_verse->verse)));
-    verse->setHtml(random_verse_html(*current_verse, _state.font_size, _state.dark_mode));
+    _reference->setText(QStringLiteral("%1 %2:%3")
+                            .arg(_current_verse->book_name,
+                                 QString::number(_current_verse->chapter),
+                                 QString::number(_current_verse->verse)));
+    _verse->setHtml(random_verse_html(*_current_verse, _state.font_size, _state.dark_mode));
 }
 
 void RandomizerDialog::go_to_current() {
-    if (!current_verse) {
+    if (!_current_verse) {
         return;
     }
-    Q_EMIT navigation_requested([v = *current_verse](AppState& state) {
+    Q_EMIT navigation_requested([v = *_current_verse](AppState& state) {
         state.go_to_random_verse(v.edition_id, v.conical, v.chapter, v.verse);
     });
     accept();

@@ -15,18 +15,16 @@ class QTextBrowser;
 
 Q_DECLARE_METATYPE(RandomVerse)
 
-// Draws a verse at random from an installed edition and can open it in the active pane.
+// Draws a verse at random from an installed edition and can open it in the active pane. Its
+// parts are named "randomEdition", "randomReference", "randomVerse" and "newVerseButton".
 class RandomizerDialog : public QDialog {
     Q_OBJECT
 public:
     // Built afresh at each opening, with the window as parent.
     RandomizerDialog(AppState& app_state, QWidget* parent = nullptr);
 
-    std::optional<RandomVerse> current_verse;
-    QComboBox* edition_combo = nullptr;
-    QLabel* reference = nullptr;
-    QTextBrowser* verse = nullptr;
-    QPushButton* new_verse = nullptr;
+    // The verse shown; none when the edition has none.
+    const std::optional<RandomVerse>& current_verse() const { return _current_verse; }
 
     void pick_random_verse();
     void go_to_current();
@@ -37,6 +35,11 @@ Q_SIGNALS:
 
 private:
     AppState& _state;
+    std::optional<RandomVerse> _current_verse;
+    QComboBox* _edition_combo = nullptr;
+    QLabel* _reference = nullptr;
+    QTextBrowser* _verse = nullptr;
+    QPushButton* _new_verse = nullptr;
 };
 
 // The drawn verse as the dialog shows it: the text at the reading size, then the edition's

@@ -53,89 +53,98 @@ SearchDialog::SearchDialog(AppState& app_state, QWidget* parent)
     setWindowTitle(tr("Search"));
     resize(720, 520);
 
-    timer = new QTimer(this);
-    timer->setSingleShot(true);
+    _timer = new QTimer(this);
+    _timer->setObjectName(QStringLiteral("searchPause"));
+    _timer->setSingleShot(true);
 
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    title = new QLabel;
-    title->setTextFormat(Qt::PlainText);  // holds the edition's name
+    _title = new QLabel;
+    _title->setObjectName(QStringLiteral("searchTitle"));
+    _title->setTextFormat(Qt::PlainText);  // holds the edition's name
     auto* close = new QPushButton(tr("Close"));
     // Enter belongs to the query and the list; no button takes it.
     close->setAutoDefault(false);
-    header->addWidget(title, 1);
+    header->addWidget(_title, 1);
     header->addWidget(close);
     layout->addLayout(header);
 
-    query = new QLineEdit;
-    query->setPlaceholderText(tr("Search verses"));
-    query->installEventFilter(this);
-    query->setAccessibleName(tr("Search for"));
-    query->setAccessibleDescription(tr("Words to find; the matches are listed while typing"));
-    layout->addWidget(query);
+    _query = new QLineEdit;
+    _query->setObjectName(QStringLiteral("searchQuery"));
+    _query->setPlaceholderText(tr("Search verses"));
+    _query->installEventFilter(this);
+    _query->setAccessibleName(tr("Search for"));
+    _query->setAccessibleDescription(tr("Words to find; the matches are listed while typing"));
+    layout->addWidget(_query);
 
     _build_options();
     layout->addLayout([this] {
         auto* row = new QHBoxLayout;
-        row->addWidget(ignore_accents);
-        row->addWidget(whole_words);
-        row->addWidget(all_words);
+        row->addWidget(_ignore_accents);
+        row->addWidget(_whole_words);
+        row->addWidget(_all_words);
         row->addStretch(1);
-        row->addWidget(scope);
+        row->addWidget(_scope);
         return row;
     }());
 
-    count = new QLabel;
-    layout->addWidget(count);
+    _count = new QLabel;
+    _count->setObjectName(QStringLiteral("matchCount"));
+    layout->addWidget(_count);
 
-    results = new QListWidget;
-    results->setWordWrap(true);
-    results->setAccessibleName(tr("Matches"));
-    results->setAccessibleDescription(tr("Enter goes to the verse"));
-    results->setResizeMode(QListView::Adjust);
-    results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _results = new QListWidget;
+    _results->setObjectName(QStringLiteral("searchResults"));
+    _results->setWordWrap(true);
+    _results->setAccessibleName(tr("Matches"));
+    _results->setAccessibleDescription(tr("Enter goes to the verse"));
+    _results->setResizeMode(QListView::Adjust);
+    _results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     const Palette& colours = ::palette(_state.dark_mode);
-    results->setItemDelegate(new HitDelegate(
-        results,
+    _results->setItemDelegate(new HitDelegate(
+        _results,
         {QColor(QLatin1String(colours.text)), QColor(QLatin1String(colours.selected_item_text)),
          QColor(QLatin1String(colours.selection))}));
-    layout->addWidget(results, 1);
+    layout->addWidget(_results, 1);
 
-    more = new QPushButton(tr("Show next 100"));
-    more->setAutoDefault(false);
-    more->hide();
-    layout->addWidget(more, 0, Qt::AlignLeft);
+    _more = new QPushButton(tr("Show next 100"));
+    _more->setObjectName(QStringLiteral("moreButton"));
+    _more->setAutoDefault(false);
+    _more->hide();
+    layout->addWidget(_more, 0, Qt::AlignLeft);
 
-    connect(timer, &QTimer::timeout, this, &SearchDialog::run_search);
+    connect(_timer, &QTimer::timeout, this, &SearchDialog::run_search);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     // Starting a running timer restarts it: one search after the last change.
-    connect(query, &QLineEdit::textChanged, this, [this] { timer->start(_pause_ms); });
-    connect(results, &QListWidget::itemActivated, this, &SearchDialog::open_hit);
-    connect(more, &QPushButton::clicked, this, &SearchDialog::show_more);
-    for (QCheckBox* box : {ignore_accents, whole_words, all_words}) {
+    connect(_query, &QLineEdit::textChanged, this, [this] { _timer->start(_pause_ms); });
+    connect(_results, &QListWidget::itemActivated, this, &SearchDialog::open_hit);
+    connect(_more, &QPushButton::clicked, this, &SearchDialog::show_more);
+    for (QCheckBox* box : {_ignore_accents, _whole_words, _all_words}) {
         connect(box, &QCheckBox::toggled, this, &SearchDialog::_options_changed);
     }
-    connect(scope, &QComboBox::currentIndexChanged, this, &SearchDialog::_options_changed);
+    connect(_scope, &QComboBox::currentIndexChanged, this, &SearchDialog::_options_changed);
 
     refresh_title();
 }
 
 void SearchDialog::_build_options() {
     const SearchOptions& kept = _state.search_options;
-    ignore_accents = new QCheckBox(tr("Ignore accents and case"));
-    ignore_accents->setChecked(kept.ignore_accents_and_case);
-    whole_words = new QCheckBox(tr("Whole words"));
-    whole_words->setChecked(kept.whole_words);
-    all_words = new QCheckBox(tr("All words"));
-    all_words->setChecked(kept.all_words);
+    _ignore_accents = new QCheckBox(tr("Ignore accents and case"));
+    _ignore_accents->setObjectName(QStringLiteral("ignoreAccents"));
+    _ignore_accents->setChecked(kept.ignore_accents_and_case);
+    _whole_words = new QCheckBox(tr("Whole words"));
+    _whole_words->setObjectName(QStringLiteral("wholeWords"));
+    _whole_words->setChecked(kept.whole_words);
+    _all_words = new QCheckBox(tr("All words"));
+    _all_words->setObjectName(QStringLiteral("allWords"));
+    _all_words->setChecked(kept.all_words);
 
-    scope = new QComboBox;
-    scope->setObjectName(QStringLiteral("searchScope"));
-    scope->setAccessibleName(tr("Search in"));
-    scope->setAccessibleDescription(tr("Part of the edition to search"));
+    _scope = new QComboBox;
+    _scope->setObjectName(QStringLiteral("searchScope"));
+    _scope->setAccessibleName(tr("Search in"));
+    _scope->setAccessibleDescription(tr("Part of the edition to search"));
     const auto add = [this](const QString& text, SearchScope value) {
-        scope->addItem(text, static_cast<int>(value));
+        _scope->addItem(text, static_cast<int>(value));
     };
     add(tr("Whole edition"), SearchScope::Edition);
     add(tr("Old Testament"), SearchScope::OldTestament);
@@ -152,36 +161,36 @@ void SearchDialog::_build_options() {
         add(book->long_name, SearchScope::Book);
     }
     // A kept scope this edition cannot offer shows as the whole edition.
-    scope->setCurrentIndex(std::max(0, scope->findData(static_cast<int>(kept.scope))));
+    _scope->setCurrentIndex(std::max(0, _scope->findData(static_cast<int>(kept.scope))));
 }
 
 void SearchDialog::_options_changed() {
     SearchOptions& kept = _state.search_options;
-    kept.ignore_accents_and_case = ignore_accents->isChecked();
-    kept.whole_words = whole_words->isChecked();
-    kept.all_words = all_words->isChecked();
-    kept.scope = static_cast<SearchScope>(scope->currentData().toInt());
-    timer->start(_pause_ms);
+    kept.ignore_accents_and_case = _ignore_accents->isChecked();
+    kept.whole_words = _whole_words->isChecked();
+    kept.all_words = _all_words->isChecked();
+    kept.scope = static_cast<SearchScope>(_scope->currentData().toInt());
+    _timer->start(_pause_ms);
 }
 
 void SearchDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    query->setFocus();
-    query->selectAll();
+    _query->setFocus();
+    _query->selectAll();
 }
 
 bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == query && event->type() == QEvent::KeyPress) {
+    if (watched == _query && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             _open_selected_or_first();
             return true;
         }
-        if (key == Qt::Key_Down && results->count() > 0) {
-            if (results->currentItem() == nullptr) {
-                results->setCurrentRow(0);
+        if (key == Qt::Key_Down && _results->count() > 0) {
+            if (_results->currentItem() == nullptr) {
+                _results->setCurrentRow(0);
             }
-            results->setFocus(Qt::TabFocusReason);
+            _results->setFocus(Qt::TabFocusReason);
             return true;
         }
     }
@@ -190,12 +199,12 @@ bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void SearchDialog::_open_selected_or_first() {
     // A search still waiting for its pause runs now: Enter answers what is typed.
-    if (timer->isActive()) {
-        timer->stop();
+    if (_timer->isActive()) {
+        _timer->stop();
         run_search();
     }
-    const QList<QListWidgetItem*> selected = results->selectedItems();
-    QListWidgetItem* item = !selected.isEmpty() ? selected.first() : results->item(0);
+    const QList<QListWidgetItem*> selected = _results->selectedItems();
+    QListWidgetItem* item = !selected.isEmpty() ? selected.first() : _results->item(0);
     if (item != nullptr) {
         open_hit(item);
     }
@@ -211,26 +220,26 @@ void SearchDialog::refresh_title() {
             break;
         }
     }
-    title->setText(tr("Search %1").arg(label));
+    _title->setText(tr("Search %1").arg(label));
 }
 
 void SearchDialog::run_search() {
-    const QString text = query->text();
-    results->clear();
-    more->hide();
+    const QString text = _query->text();
+    _results->clear();
+    _more->hide();
     // Code points, not UTF-16 units: one character outside the BMP is still one.
     if (text.toUcs4().size() < 2) {
-        count->clear();
+        _count->clear();
         return;
     }
     _searched = text;
     _searched_options = _state.search_options;
-    _searched_options.scope = static_cast<SearchScope>(scope->currentData().toInt());
+    _searched_options.scope = static_cast<SearchScope>(_scope->currentData().toInt());
     _load(0);
 }
 
 void SearchDialog::show_more() {
-    _load(results->count());
+    _load(_results->count());
 }
 
 void SearchDialog::_load(int offset) {
@@ -247,21 +256,22 @@ void SearchDialog::_load(int offset) {
             hits = _state.search_active(_searched, _searched_options, offset, PAGE);
         }
         for (const SearchHit& hit : hits) {
-            results->addItem(new HitItem(hit));
+            _results->addItem(new HitItem(hit));
         }
         // A full page may have more behind it.
         const bool cut_off = hits.size() >= PAGE;
-        const int listed = results->count();
-        count->setText(cut_off ? tr("First %1 matches").arg(listed) : tr("%1 matches").arg(listed));
-        more->setVisible(cut_off);
+        const int listed = _results->count();
+        _count->setText(cut_off ? tr("First %1 matches").arg(listed)
+                                : tr("%1 matches").arg(listed));
+        _more->setVisible(cut_off);
         if (offset > 0 && offset < listed) {
-            results->scrollToItem(results->item(offset), QAbstractItemView::PositionAtTop);
+            _results->scrollToItem(_results->item(offset), QAbstractItemView::PositionAtTop);
         }
     });
     if (!searched) {
-        results->clear();
-        count->clear();
-        more->hide();
+        _results->clear();
+        _count->clear();
+        _more->hide();
     }
 }
 

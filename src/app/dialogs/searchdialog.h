@@ -19,6 +19,9 @@ class QTimer;
 Q_DECLARE_METATYPE(SearchHit)
 
 // Finds verses of the active pane's edition while the reader types, after a short pause.
+// Its parts are named "searchTitle", "searchQuery", "ignoreAccents", "wholeWords", "allWords",
+// "searchScope", "matchCount", "searchResults" and "moreButton"; the pause is the timer
+// "searchPause".
 class SearchDialog : public QDialog {
     Q_OBJECT
 public:
@@ -34,18 +37,6 @@ public:
     static constexpr int MARKED_ROLE = Qt::UserRole + 1;
     void set_pause(int ms) { _pause_ms = ms; }
     int pause() const { return _pause_ms; }
-
-    QTimer* timer = nullptr;
-    QLabel* title = nullptr;
-    QLineEdit* query = nullptr;
-    QCheckBox* ignore_accents = nullptr;
-    QCheckBox* whole_words = nullptr;
-    QCheckBox* all_words = nullptr;
-    // Item data: the SearchScope, as an int.
-    QComboBox* scope = nullptr;
-    QLabel* count = nullptr;
-    QListWidget* results = nullptr;
-    QPushButton* more = nullptr;
 
     void refresh_title();
     void run_search();
@@ -70,6 +61,17 @@ private:
 
     AppState& _state;
     int _pause_ms = PAUSE_MS;
+    QTimer* _timer = nullptr;
+    QLabel* _title = nullptr;
+    QLineEdit* _query = nullptr;
+    QCheckBox* _ignore_accents = nullptr;
+    QCheckBox* _whole_words = nullptr;
+    QCheckBox* _all_words = nullptr;
+    // Item data: the SearchScope, as an int.
+    QComboBox* _scope = nullptr;
+    QLabel* _count = nullptr;
+    QListWidget* _results = nullptr;
+    QPushButton* _more = nullptr;
     // What the listed hits were searched with, for the next page.
     QString _searched;
     SearchOptions _searched_options;

@@ -35,84 +35,99 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     header->addWidget(new QLabel(tr("<h2>Settings</h2>")), 1);
-    done_button = new QPushButton(tr("Done"));
-    header->addWidget(done_button);
+    _done_button = new QPushButton(tr("Done"));
+    _done_button->setObjectName(QStringLiteral("doneButton"));
+    header->addWidget(_done_button);
     layout->addLayout(header);
 
     // Every control takes its value from the state before it is connected, so that
     // building the dialog changes nothing and writes nothing.
-    dark = new QCheckBox(tr("Dark mode"));
-    dark->setChecked(state.dark_mode);
-    layout->addWidget(dark);
+    _dark = new QCheckBox(tr("Dark mode"));
+    _dark->setObjectName(QStringLiteral("darkMode"));
+    _dark->setChecked(state.dark_mode);
+    layout->addWidget(_dark);
 
     auto* font_row = new QHBoxLayout;
     font_row->addWidget(new QLabel(tr("Font")));
-    font_choice = new QComboBox;
-    font_choice->setAccessibleName(tr("Reading font"));
-    font_choice->setAccessibleDescription(tr("Font of the reading text"));
-    font_choice->addItem(QStringLiteral("Literata"), QStringLiteral("literata"));
-    font_choice->addItem(tr("Serif"), QStringLiteral("serif"));
-    font_choice->setCurrentIndex(std::max(0, font_choice->findData(state.font_key)));
-    font_row->addWidget(font_choice, 1);
+    _font_choice = new QComboBox;
+    _font_choice->setObjectName(QStringLiteral("fontChoice"));
+    _font_choice->setAccessibleName(tr("Reading font"));
+    _font_choice->setAccessibleDescription(tr("Font of the reading text"));
+    _font_choice->addItem(QStringLiteral("Literata"), QStringLiteral("literata"));
+    _font_choice->addItem(tr("Serif"), QStringLiteral("serif"));
+    _font_choice->setCurrentIndex(std::max(0, _font_choice->findData(state.font_key)));
+    font_row->addWidget(_font_choice, 1);
     layout->addLayout(font_row);
 
     auto* size_row = new QHBoxLayout;
-    size_label = new QLabel;
-    size_row->addWidget(size_label);
-    size_slider = new QSlider(Qt::Horizontal);
-    size_slider->setRange(10, 28);
-    size_slider->setAccessibleName(tr("Reading size"));
-    size_slider->setValue(state.font_size);
-    size_row->addWidget(size_slider, 1);
+    _size_label = new QLabel;
+    _size_label->setObjectName(QStringLiteral("sizeLabel"));
+    size_row->addWidget(_size_label);
+    _size_slider = new QSlider(Qt::Horizontal);
+    _size_slider->setObjectName(QStringLiteral("sizeSlider"));
+    _size_slider->setRange(10, 28);
+    _size_slider->setAccessibleName(tr("Reading size"));
+    _size_slider->setValue(state.font_size);
+    size_row->addWidget(_size_slider, 1);
     layout->addLayout(size_row);
 
-    preview = new QLabel(tr("In the beginning God created the heavens and the earth."));
+    _preview = new QLabel(tr("In the beginning God created the heavens and the earth."));
+    _preview->setObjectName(QStringLiteral("fontPreview"));
     // Long texts wrap rather than widen the dialog.
-    preview->setWordWrap(true);
-    preview->setAccessibleDescription(tr("Preview of the reading font and size"));
-    preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(preview);
+    _preview->setWordWrap(true);
+    _preview->setAccessibleDescription(tr("Preview of the reading font and size"));
+    _preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(_preview);
 
     layout->addWidget(new QLabel(tr("<h3>Editions</h3>")));
-    editions = new QListWidget;
-    editions->setAccessibleName(tr("Editions"));
-    layout->addWidget(editions, 1);
-    remove_button = new QPushButton(tr("Remove Selected Edition"));
-    layout->addWidget(remove_button);
+    _editions = new QListWidget;
+    _editions->setObjectName(QStringLiteral("editionList"));
+    _editions->setAccessibleName(tr("Editions"));
+    layout->addWidget(_editions, 1);
+    _remove_button = new QPushButton(tr("Remove Selected Edition"));
+    _remove_button->setObjectName(QStringLiteral("removeButton"));
+    layout->addWidget(_remove_button);
 
     layout->addWidget(new QLabel(tr("<h3>Add Edition</h3>")));
-    pick_button = new QPushButton(tr("Pick .db File"));
-    layout->addWidget(pick_button);
-    catalogue_button = new QPushButton(tr("Download .db"));
-    layout->addWidget(catalogue_button);
+    _pick_button = new QPushButton(tr("Pick .db File"));
+    _pick_button->setObjectName(QStringLiteral("pickButton"));
+    layout->addWidget(_pick_button);
+    _catalogue_button = new QPushButton(tr("Download .db"));
+    _catalogue_button->setObjectName(QStringLiteral("catalogueButton"));
+    layout->addWidget(_catalogue_button);
     auto* url_row = new QHBoxLayout;
-    url = new QLineEdit;
-    url->setAccessibleName(tr("Download address"));
-    url->setAccessibleDescription(tr("Address of an edition file; Enter downloads it"));
-    url->setPlaceholderText(tr("Download URL (.db)"));
-    url_row->addWidget(url, 1);
-    get_button = new QPushButton(tr("Get"));
-    url_row->addWidget(get_button);
-    get_button->setAccessibleDescription(tr("Download the edition at the address"));
+    _url = new QLineEdit;
+    _url->setObjectName(QStringLiteral("downloadAddress"));
+    _url->setAccessibleName(tr("Download address"));
+    _url->setAccessibleDescription(tr("Address of an edition file; Enter downloads it"));
+    _url->setPlaceholderText(tr("Download URL (.db)"));
+    url_row->addWidget(_url, 1);
+    _get_button = new QPushButton(tr("Get"));
+    _get_button->setObjectName(QStringLiteral("getButton"));
+    url_row->addWidget(_get_button);
+    _get_button->setAccessibleDescription(tr("Download the edition at the address"));
     layout->addLayout(url_row);
 
     auto* progress_row = new QHBoxLayout;
-    progress = new QProgressBar;
-    progress->setAccessibleName(tr("Download progress"));
-    progress_row->addWidget(progress, 1);
-    cancel_button = new QPushButton(tr("Cancel"));
-    progress_row->addWidget(cancel_button);
-    cancel_button->setAccessibleDescription(tr("Stop the download"));
+    _progress = new QProgressBar;
+    _progress->setObjectName(QStringLiteral("downloadProgress"));
+    _progress->setAccessibleName(tr("Download progress"));
+    progress_row->addWidget(_progress, 1);
+    _cancel_button = new QPushButton(tr("Cancel"));
+    _cancel_button->setObjectName(QStringLiteral("cancelButton"));
+    progress_row->addWidget(_cancel_button);
+    _cancel_button->setAccessibleDescription(tr("Stop the download"));
     layout->addLayout(progress_row);
-    progress->hide();
-    cancel_button->hide();
+    _progress->hide();
+    _cancel_button->hide();
 
-    status = new QLabel;
+    _status = new QLabel;
+    _status->setObjectName(QStringLiteral("statusLine"));
     // The status quotes servers and files: shown as plain text, wrapped, never widening.
-    status->setTextFormat(Qt::PlainText);
-    status->setWordWrap(true);
-    status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(status);
+    _status->setTextFormat(Qt::PlainText);
+    _status->setWordWrap(true);
+    _status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(_status);
 
     // No button is the default: Enter in the address line downloads, and elsewhere it must
     // not end the dialog and lose what was typed.
@@ -121,17 +136,17 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
         button->setDefault(false);
     }
 
-    connect(done_button, &QPushButton::clicked, this, &QDialog::accept);
-    connect(dark, &QCheckBox::toggled, this, &SettingsDialog::set_dark);
-    connect(font_choice, &QComboBox::currentIndexChanged, this, [this] { set_font(); });
-    connect(size_slider, &QSlider::valueChanged, this, &SettingsDialog::set_size);
-    connect(remove_button, &QPushButton::clicked, this, &SettingsDialog::remove_selected);
-    connect(pick_button, &QPushButton::clicked, this, &SettingsDialog::pick_file);
-    connect(catalogue_button, &QPushButton::clicked, this,
+    connect(_done_button, &QPushButton::clicked, this, &QDialog::accept);
+    connect(_dark, &QCheckBox::toggled, this, &SettingsDialog::set_dark);
+    connect(_font_choice, &QComboBox::currentIndexChanged, this, [this] { set_font(); });
+    connect(_size_slider, &QSlider::valueChanged, this, &SettingsDialog::set_size);
+    connect(_remove_button, &QPushButton::clicked, this, &SettingsDialog::remove_selected);
+    connect(_pick_button, &QPushButton::clicked, this, &SettingsDialog::pick_file);
+    connect(_catalogue_button, &QPushButton::clicked, this,
             &SettingsDialog::download_from_catalogue);
-    connect(get_button, &QPushButton::clicked, this, &SettingsDialog::download);
-    connect(url, &QLineEdit::returnPressed, this, &SettingsDialog::download);
-    connect(cancel_button, &QPushButton::clicked, this, &SettingsDialog::cancel_download);
+    connect(_get_button, &QPushButton::clicked, this, &SettingsDialog::download);
+    connect(_url, &QLineEdit::returnPressed, this, &SettingsDialog::download);
+    connect(_cancel_button, &QPushButton::clicked, this, &SettingsDialog::cancel_download);
 
     refresh();
 }
@@ -144,15 +159,15 @@ SettingsDialog::~SettingsDialog() {
 
 void SettingsDialog::refresh() {
     const AppState& state = _state;
-    editions->clear();
+    _editions->clear();
     for (const Edition& edition : state.editions) {
         auto* item = new QListWidgetItem(
             tr("%1\nLanguage: %2").arg(edition_signature_label(edition), edition.language));
         item->setData(Qt::UserRole, edition.id);
-        editions->addItem(item);
+        _editions->addItem(item);
     }
-    size_label->setText(tr("Size %1").arg(state.font_size));
-    preview->setStyleSheet(QStringLiteral("font-size: %1px;").arg(state.font_size));
+    _size_label->setText(tr("Size %1").arg(state.font_size));
+    _preview->setStyleSheet(QStringLiteral("font-size: %1px;").arg(state.font_size));
 }
 
 // A failed save is reported and the change stays in memory; the window still follows the
@@ -167,7 +182,7 @@ void SettingsDialog::set_dark(bool enabled) {
 }
 
 void SettingsDialog::set_font() {
-    _state.font_key = font_choice->currentData().toString();
+    _state.font_key = _font_choice->currentData().toString();
     ui::guarded(this, [&] { _state.save(); });
     ui::guarded(this, [&] { Q_EMIT view_changed(); });
 }
@@ -180,7 +195,7 @@ void SettingsDialog::set_size(int value) {
 }
 
 void SettingsDialog::remove_selected() {
-    const QListWidgetItem* item = editions->currentItem();
+    const QListWidgetItem* item = _editions->currentItem();
     if (item == nullptr) {
         return;
     }
@@ -194,7 +209,7 @@ void SettingsDialog::remove_selected() {
         return;
     }
     ui::guarded(this, [&] { state.refresh_editions(true); });
-    status->setText(tr("Edition removed."));
+    _status->setText(tr("Edition removed."));
     ui::guarded(this, [&] { Q_EMIT view_changed(); });
     refresh();
 }
@@ -208,7 +223,7 @@ void SettingsDialog::pick_file() {
     try {
         _added(_state.add_edition_from_file(path));
     } catch (const std::exception& e) {
-        status->setText(tr("Failed: %1").arg(message_of(e)));
+        _status->setText(tr("Failed: %1").arg(message_of(e)));
     }
 }
 
@@ -216,7 +231,7 @@ void SettingsDialog::download_from_catalogue() {
     if (busy()) {
         return;
     }
-    status->setText(tr("Loading downloads..."));
+    _status->setText(tr("Loading downloads..."));
     _start(QUrl(download_manifest_url()), QString(), catalogue_limits(_catalogue_timeout_ms),
            &SettingsDialog::_catalogue_loaded);
 }
@@ -230,7 +245,7 @@ void SettingsDialog::_catalogue_loaded() {
     const QByteArray body = transfer->body();
     const bool cancelled = transfer->cancelled();
     if (cancelled) {
-        status->setText(error);
+        _status->setText(error);
         return;
     }
     QList<CatalogueEntry> entries;
@@ -240,29 +255,29 @@ void SettingsDialog::_catalogue_loaded() {
         }
         entries = parse_catalogue(body);
     } catch (const std::exception& e) {
-        status->setText(tr("Could not load downloads: %1").arg(message_of(e)));
+        _status->setText(tr("Could not load downloads: %1").arg(message_of(e)));
         return;
     }
     if (entries.isEmpty()) {
-        status->setText(tr("No downloads found."));
+        _status->setText(tr("No downloads found."));
         return;
     }
 
     CatalogueChooser chooser(entries, this);
     if (chooser.exec() != QDialog::Accepted) {
-        status->clear();
+        _status->clear();
         return;
     }
     const CatalogueEntry entry = chooser.chosen();
     if (entry.file.isEmpty()) {
-        status->setText(tr("Download entry has no file."));
+        _status->setText(tr("Download entry has no file."));
         return;
     }
     _download_url(download_base_url() + entry.file, entry.label());
 }
 
 void SettingsDialog::download() {
-    const QString address = url->text().trimmed();
+    const QString address = _url->text().trimmed();
     if (address.isEmpty() || busy()) {
         return;
     }
@@ -270,11 +285,11 @@ void SettingsDialog::download() {
 }
 
 void SettingsDialog::_download_url(const QString& address, const QString& label) {
-    status->setText(tr("Downloading %1...").arg(label));
+    _status->setText(tr("Downloading %1...").arg(label));
     try {
         _file = std::make_unique<DownloadFile>();
     } catch (const std::exception& e) {
-        status->setText(tr("Download failed: %1").arg(message_of(e)));
+        _status->setText(tr("Download failed: %1").arg(message_of(e)));
         return;
     }
     _start(QUrl(address), _file->path(), edition_limits(_download_timeout_ms),
@@ -291,17 +306,17 @@ void SettingsDialog::_downloaded() {
     // The file goes on every way out, after the merge when there is one.
     const std::unique_ptr<DownloadFile> file = std::move(_file);
     if (cancelled) {
-        status->setText(error);
+        _status->setText(error);
         return;
     }
     if (!error.isEmpty()) {
-        status->setText(tr("Download failed: %1").arg(error));
+        _status->setText(tr("Download failed: %1").arg(error));
         return;
     }
     try {
         _added(_state.add_edition_from_file(file->path()));
     } catch (const std::exception& e) {
-        status->setText(tr("Failed: %1").arg(message_of(e)));
+        _status->setText(tr("Failed: %1").arg(message_of(e)));
     }
 }
 
@@ -336,11 +351,11 @@ void SettingsDialog::done(int result) {
 
 void SettingsDialog::_show_progress(qint64 received, qint64 total) {
     if (total > 0) {
-        progress->setRange(0, 1000);
-        progress->setValue(static_cast<int>(std::min<qint64>(received, total) * 1000 / total));
-        progress->setFormat(tr("%1 of %2 bytes").arg(grouped(received), grouped(total)));
+        _progress->setRange(0, 1000);
+        _progress->setValue(static_cast<int>(std::min<qint64>(received, total) * 1000 / total));
+        _progress->setFormat(tr("%1 of %2 bytes").arg(grouped(received), grouped(total)));
     } else {
-        progress->setRange(0, 0);  // busy: no length announced
+        _progress->setRange(0, 0);  // busy: no length announced
     }
 }
 
@@ -356,18 +371,18 @@ Transfer* SettingsDialog::_take_finished() {
 
 void SettingsDialog::_set_busy(bool running) {
     for (QPushButton* button :
-         {done_button, remove_button, pick_button, catalogue_button, get_button}) {
+         {_done_button, _remove_button, _pick_button, _catalogue_button, _get_button}) {
         button->setEnabled(!running);
     }
-    progress->setRange(0, 0);
-    progress->setValue(0);
-    progress->setVisible(running);
-    cancel_button->setVisible(running);
-    cancel_button->setEnabled(running);
+    _progress->setRange(0, 0);
+    _progress->setValue(0);
+    _progress->setVisible(running);
+    _cancel_button->setVisible(running);
+    _cancel_button->setEnabled(running);
 }
 
 void SettingsDialog::_added(const QString& names) {
     Q_EMIT view_changed();
     refresh();
-    status->setText(tr("Added: %1").arg(names));
+    _status->setText(tr("Added: %1").arg(names));
 }

@@ -21,7 +21,10 @@ class QSlider;
 // Appearance, the installed editions, and adding editions from a file, the download
 // catalogue or a typed address. Downloads run on the event loop, one at a time: while one
 // runs, a progress bar and "Cancel" show and the buttons that would start or end something
-// else are disabled. Closing the dialog cancels a running download first.
+// else are disabled. Closing the dialog cancels a running download first. Its parts are
+// named "darkMode", "fontChoice", "sizeLabel", "sizeSlider", "fontPreview", "editionList",
+// "removeButton", "pickButton", "catalogueButton", "downloadAddress", "getButton",
+// "downloadProgress", "cancelButton", "statusLine" and "doneButton".
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -36,22 +39,6 @@ public:
     int catalogue_timeout() const { return _catalogue_timeout_ms; }
     void set_download_timeout(int ms) { _download_timeout_ms = ms; }
     int download_timeout() const { return _download_timeout_ms; }
-
-    QCheckBox* dark = nullptr;
-    QComboBox* font_choice = nullptr;
-    QLabel* size_label = nullptr;
-    QSlider* size_slider = nullptr;
-    QLabel* preview = nullptr;
-    QListWidget* editions = nullptr;
-    QLineEdit* url = nullptr;
-    QLabel* status = nullptr;
-    QPushButton* done_button = nullptr;
-    QPushButton* remove_button = nullptr;
-    QPushButton* pick_button = nullptr;
-    QPushButton* catalogue_button = nullptr;
-    QPushButton* get_button = nullptr;
-    QProgressBar* progress = nullptr;
-    QPushButton* cancel_button = nullptr;
 
     void refresh();
     void set_dark(bool enabled);
@@ -92,6 +79,21 @@ private:
     void _added(const QString& names);
 
     AppState& _state;
+    QCheckBox* _dark = nullptr;
+    QComboBox* _font_choice = nullptr;
+    QLabel* _size_label = nullptr;
+    QSlider* _size_slider = nullptr;
+    QLabel* _preview = nullptr;
+    QListWidget* _editions = nullptr;
+    QLineEdit* _url = nullptr;
+    QLabel* _status = nullptr;
+    QPushButton* _done_button = nullptr;
+    QPushButton* _remove_button = nullptr;
+    QPushButton* _pick_button = nullptr;
+    QPushButton* _catalogue_button = nullptr;
+    QPushButton* _get_button = nullptr;
+    QProgressBar* _progress = nullptr;
+    QPushButton* _cancel_button = nullptr;
     int _catalogue_timeout_ms = CATALOGUE_TIMEOUT_MS;
     int _download_timeout_ms = DOWNLOAD_TIMEOUT_MS;
     QPointer<Transfer> _transfer;

@@ -12,42 +12,44 @@ GotoBox::GotoBox(QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    field = new QLineEdit;
-    field->setObjectName(QStringLiteral("gotoField"));
-    field->setPlaceholderText(tr("Go to (Ctrl+L)"));
-    field->setToolTip(tr("Go to a reference, such as John 3:16 (Ctrl+L)"));
-    field->setAccessibleName(tr("Go to a reference"));
-    field->setClearButtonEnabled(false);
-    field->setMaximumWidth(150);
-    message = new QLabel;
-    message->setObjectName(QStringLiteral("gotoMessage"));
-    message->setVisible(false);
-    layout->addWidget(field);
-    layout->addWidget(message);
+    _field = new QLineEdit;
+    _field->setObjectName(QStringLiteral("gotoField"));
+    _field->setPlaceholderText(tr("Go to (Ctrl+L)"));
+    _field->setToolTip(tr("Go to a reference, such as John 3:16 (Ctrl+L)"));
+    _field->setAccessibleName(tr("Go to a reference"));
+    _field->setAccessibleDescription(
+        tr("Type a reference, such as John 3:16, and press Enter to go there"));
+    _field->setClearButtonEnabled(false);
+    _field->setMaximumWidth(150);
+    _message = new QLabel;
+    _message->setObjectName(QStringLiteral("gotoMessage"));
+    _message->setVisible(false);
+    layout->addWidget(_field);
+    layout->addWidget(_message);
 
-    field->installEventFilter(this);
-    connect(field, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(field->text()); });
-    connect(field, &QLineEdit::textEdited, this, [this] { show_message(QString()); });
+    _field->installEventFilter(this);
+    connect(_field, &QLineEdit::returnPressed, this, [this] { Q_EMIT submitted(_field->text()); });
+    connect(_field, &QLineEdit::textEdited, this, [this] { show_message(QString()); });
 }
 
 void GotoBox::start() {
-    field->setFocus(Qt::ShortcutFocusReason);
-    field->selectAll();
+    _field->setFocus(Qt::ShortcutFocusReason);
+    _field->selectAll();
 }
 
 void GotoBox::show_message(const QString& text) {
-    message->setText(text);
-    message->setVisible(!text.isEmpty());
+    _message->setText(text);
+    _message->setVisible(!text.isEmpty());
 }
 
 bool GotoBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == field && event->type() == QEvent::KeyPress &&
+    if (watched == _field && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         show_message(QString());
         Q_EMIT dismissed();
         return true;
     }
-    if (watched == field && event->type() == QEvent::ShortcutOverride) {
+    if (watched == _field && event->type() == QEvent::ShortcutOverride) {
         // The window's Left and Right keys step chapters; inside the field they move the
         // cursor.
         const int key = static_cast<QKeyEvent*>(event)->key();

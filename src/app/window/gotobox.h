@@ -13,9 +13,6 @@ class GotoBox : public QWidget {
 public:
     explicit GotoBox(QWidget* parent = nullptr);
 
-    QLineEdit* field = nullptr;
-    QLabel* message = nullptr;
-
     // Focuses the field with its text selected, ready to be typed over.
     void start();
     // Shows why the last reference led nowhere; an empty text hides the note.
@@ -28,4 +25,8 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* _field = nullptr;
+    QLabel* _message = nullptr;
 };

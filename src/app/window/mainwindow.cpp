@@ -8,10 +8,8 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
-#include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
-#include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -45,7 +43,7 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     _syncing_scroll = false;
     for (ReaderPane* pane : _panes) {
         const int index = pane->index;
-        connect(pane->browser->verticalScrollBar(), &QScrollBar::valueChanged, this,
+        connect(pane, &ReaderPane::scrolled, this,
                 [this, index](int value) { sync_scroll(index, value); });
         connect(pane, &ReaderPane::activation_requested, this, &MainWindow::set_active_pane);
         connect(pane, &ReaderPane::navigation_requested, this, &MainWindow::navigate);
@@ -152,7 +150,7 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     refresh_all();
     // The first focus would otherwise land on pane 0's edition selector when the window
     // shows, and make pane 0 active without the reader touching it.
-    _panes[_state.active_pane < 1 ? 0 : 1]->browser->setFocus();
+    _panes[_state.active_pane < 1 ? 0 : 1]->focus_text();
 }
 
 void MainWindow::set_active_pane(int index) {
@@ -185,7 +183,7 @@ void MainWindow::sync_scroll(int source_index, int value) {
         bool& flag;
         ~Reset() { flag = false; }
     } reset{_syncing_scroll};
-    _panes[1 - source_index]->browser->verticalScrollBar()->setValue(value);
+    _panes[1 - source_index]->set_scroll_position(value);
 }
 
 void MainWindow::refresh_all() {
@@ -219,8 +217,7 @@ void MainWindow::refresh_all() {
         _chapter_count_label->setText(QString::number(count));
 
         if (_state.split && _state.sync_locked) {
-            _panes[1 - active]->browser->verticalScrollBar()->setValue(
-                _panes[active]->browser->verticalScrollBar()->value());
+            _panes[1 - active]->set_scroll_position(_panes[active]->scroll_position());
         }
     });
 }

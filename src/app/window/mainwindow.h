@@ -56,7 +56,6 @@ public:
     void step_history(int step);
     // The reading size one step larger (1) or smaller (-1), or back to the default (0).
     void zoom(int step);
-    const PlaceHistory& history(int pane_index) const { return _history[pane_index < 1 ? 0 : 1]; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -4,10 +4,8 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSlider>
-#include <QTextBrowser>
 #include <QToolButton>
 
 #include "look/uiutil.h"
@@ -34,9 +32,8 @@ void MainWindow::_build_reading_tools(QHBoxLayout* bar) {
     connect(_back_button, &QToolButton::clicked, this, [this] { step_history(-1); });
     connect(_forward_button, &QToolButton::clicked, this, [this] { step_history(1); });
     connect(_goto, &GotoBox::submitted, this, &MainWindow::go_to_reference);
-    connect(_goto, &GotoBox::dismissed, this, [this] {
-        _panes[_state.active_pane < 1 ? 0 : 1]->browser->setFocus(Qt::OtherFocusReason);
-    });
+    connect(_goto, &GotoBox::dismissed, this,
+            [this] { _panes[_state.active_pane < 1 ? 0 : 1]->focus_text(); });
 }
 
 void MainWindow::_add_reading_shortcuts() {
@@ -47,8 +44,6 @@ void MainWindow::_add_reading_shortcuts() {
     _chapter_slider->setAccessibleDescription(tr("Moves to another chapter of the book"));
     _chapter_label->setAccessibleDescription(tr("Current chapter"));
     _chapter_count_label->setAccessibleDescription(tr("Chapters in the book"));
-    _goto->field->setAccessibleDescription(
-        tr("Type a reference, such as John 3:16, and press Enter to go there"));
 
     auto add = [this](const QList<QKeySequence>& keys, auto&& slot) {
         auto* action = new QAction(this);

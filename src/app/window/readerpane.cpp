@@ -68,89 +68,98 @@ ReaderPane::ReaderPane(int pane_index, AppState& app_state, QWidget* parent)
     layout->setContentsMargins(10, 4, 10, 4);
     layout->setSpacing(6);
 
-    header = new QFrame;
-    header->setObjectName(QStringLiteral("paneHeader"));
-    auto* header_layout = new QHBoxLayout(header);
+    _header = new QFrame;
+    _header->setObjectName(QStringLiteral("paneHeader"));
+    auto* header_layout = new QHBoxLayout(_header);
     header_layout->setContentsMargins(6, 4, 6, 4);
     header_layout->setSpacing(6);
 
-    edition_combo = new QComboBox;
-    edition_combo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    edition_combo->setMinimumWidth(128);
-    prev_book = glyph_button(QStringLiteral("\u2039"), tr("Previous book"));
-    book_combo = new QComboBox;
-    book_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _edition_combo = new QComboBox;
+    _edition_combo->setObjectName(QStringLiteral("editionSelector"));
+    _edition_combo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    _edition_combo->setMinimumWidth(128);
+    _prev_book = glyph_button(QStringLiteral("\u2039"), tr("Previous book"));
+    _prev_book->setObjectName(QStringLiteral("previousBookButton"));
+    _book_combo = new QComboBox;
+    _book_combo->setObjectName(QStringLiteral("bookSelector"));
+    _book_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     // Long book names ("Additions to Esther") must not widen two split panes past the window.
-    book_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    book_combo->setMinimumContentsLength(4);
-    next_book = glyph_button(QStringLiteral("\u203A"), tr("Next book"));
-    prev_chapter = glyph_button(QStringLiteral("\u2039"), tr("Previous chapter"));
-    chapter_combo = new QComboBox;
-    chapter_combo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    next_chapter = glyph_button(QStringLiteral("\u203A"), tr("Next chapter"));
+    _book_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _book_combo->setMinimumContentsLength(4);
+    _next_book = glyph_button(QStringLiteral("\u203A"), tr("Next book"));
+    _next_book->setObjectName(QStringLiteral("nextBookButton"));
+    _prev_chapter = glyph_button(QStringLiteral("\u2039"), tr("Previous chapter"));
+    _prev_chapter->setObjectName(QStringLiteral("previousChapterButton"));
+    _chapter_combo = new QComboBox;
+    _chapter_combo->setObjectName(QStringLiteral("chapterSelector"));
+    _chapter_combo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    _next_chapter = glyph_button(QStringLiteral("\u203A"), tr("Next chapter"));
+    _next_chapter->setObjectName(QStringLiteral("nextChapterButton"));
 
-    edition_combo->setAccessibleName(tr("Edition"));
-    book_combo->setAccessibleName(tr("Book"));
-    chapter_combo->setAccessibleName(tr("Chapter"));
+    _edition_combo->setAccessibleName(tr("Edition"));
+    _book_combo->setAccessibleName(tr("Book"));
+    _chapter_combo->setAccessibleName(tr("Chapter"));
     // Two panes show the same controls; the description tells a listener which pane.
     const bool left = pane_index == 0;
-    edition_combo->setAccessibleDescription(left ? tr("Edition read in the left pane")
-                                                 : tr("Edition read in the right pane"));
-    book_combo->setAccessibleDescription(left ? tr("Book read in the left pane")
-                                              : tr("Book read in the right pane"));
-    chapter_combo->setAccessibleDescription(left ? tr("Chapter read in the left pane")
-                                                 : tr("Chapter read in the right pane"));
+    _edition_combo->setAccessibleDescription(left ? tr("Edition read in the left pane")
+                                                  : tr("Edition read in the right pane"));
+    _book_combo->setAccessibleDescription(left ? tr("Book read in the left pane")
+                                               : tr("Book read in the right pane"));
+    _chapter_combo->setAccessibleDescription(left ? tr("Chapter read in the left pane")
+                                                  : tr("Chapter read in the right pane"));
 
-    header_layout->addWidget(edition_combo);
-    header_layout->addWidget(prev_book);
-    header_layout->addWidget(book_combo, 1);
-    header_layout->addWidget(next_book);
-    header_layout->addWidget(prev_chapter);
-    header_layout->addWidget(chapter_combo);
-    header_layout->addWidget(next_chapter);
-    layout->addWidget(header);
+    header_layout->addWidget(_edition_combo);
+    header_layout->addWidget(_prev_book);
+    header_layout->addWidget(_book_combo, 1);
+    header_layout->addWidget(_next_book);
+    header_layout->addWidget(_prev_chapter);
+    header_layout->addWidget(_chapter_combo);
+    header_layout->addWidget(_next_chapter);
+    layout->addWidget(_header);
 
-    connect(prev_book, &QToolButton::clicked, this,
+    connect(_prev_book, &QToolButton::clicked, this,
             [this] { Q_EMIT navigation_requested([](AppState& s) { s.step_book(-1); }); });
-    connect(next_book, &QToolButton::clicked, this,
+    connect(_next_book, &QToolButton::clicked, this,
             [this] { Q_EMIT navigation_requested([](AppState& s) { s.step_book(1); }); });
-    connect(prev_chapter, &QToolButton::clicked, this,
+    connect(_prev_chapter, &QToolButton::clicked, this,
             [this] { Q_EMIT navigation_requested([](AppState& s) { s.previous_chapter(); }); });
-    connect(next_chapter, &QToolButton::clicked, this,
+    connect(_next_chapter, &QToolButton::clicked, this,
             [this] { Q_EMIT navigation_requested([](AppState& s) { s.next_chapter(); }); });
 
-    card = new QFrame;
-    card->setObjectName(QStringLiteral("readerCard"));
-    auto* card_layout = new QVBoxLayout(card);
+    _card = new QFrame;
+    _card->setObjectName(QStringLiteral("readerCard"));
+    auto* card_layout = new QVBoxLayout(_card);
     card_layout->setContentsMargins(0, 0, 0, 0);
-    browser = new QTextBrowser;
+    _browser = new QTextBrowser;
+    _browser->setObjectName(QStringLiteral("chapterText"));
     // A verse link must reach open_verse_action and nothing else.
-    browser->setOpenExternalLinks(false);
-    browser->setOpenLinks(false);
-    browser->setLineWrapMode(QTextEdit::WidgetWidth);
-    browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _browser->setOpenExternalLinks(false);
+    _browser->setOpenLinks(false);
+    _browser->setLineWrapMode(QTextEdit::WidgetWidth);
+    _browser->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A press on a scroll bar that takes no focus hands the focus to the browser, which
     // would make the pane active; dragging an inactive pane's scroll bar must not.
-    browser->verticalScrollBar()->setFocusPolicy(Qt::ClickFocus);
-    browser->setAccessibleName(left ? tr("Chapter text, left pane")
-                                    : tr("Chapter text, right pane"));
-    browser->setAccessibleDescription(
+    _browser->verticalScrollBar()->setFocusPolicy(Qt::ClickFocus);
+    _browser->setAccessibleName(left ? tr("Chapter text, left pane")
+                                     : tr("Chapter text, right pane"));
+    _browser->setAccessibleDescription(
         tr("Text of the chapter; a verse number is a link that adds or removes its bookmark"));
-    card_layout->addWidget(browser);
-    layout->addWidget(card, 1);
-    connect(browser, &QTextBrowser::anchorClicked, this, &ReaderPane::open_verse_action);
+    card_layout->addWidget(_browser);
+    layout->addWidget(_card, 1);
+    connect(_browser, &QTextBrowser::anchorClicked, this, &ReaderPane::open_verse_action);
+    connect(_browser->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReaderPane::scrolled);
 
     // The header frame and the scroll bars stay unwatched: dragging a scroll bar must not
     // make the pane active.
     for (QObject* watched : std::initializer_list<QObject*>{
-             this, card, browser, browser->viewport(), edition_combo, book_combo, chapter_combo,
-             prev_book, next_book, prev_chapter, next_chapter}) {
+             this, _card, _browser, _browser->viewport(), _edition_combo, _book_combo,
+             _chapter_combo, _prev_book, _next_book, _prev_chapter, _next_chapter}) {
         watched->installEventFilter(this);
     }
 
-    connect(edition_combo, &QComboBox::currentIndexChanged, this, &ReaderPane::_edition_changed);
-    connect(book_combo, &QComboBox::currentIndexChanged, this, &ReaderPane::_book_changed);
-    connect(chapter_combo, &QComboBox::currentIndexChanged, this, &ReaderPane::_chapter_changed);
+    connect(_edition_combo, &QComboBox::currentIndexChanged, this, &ReaderPane::_edition_changed);
+    connect(_book_combo, &QComboBox::currentIndexChanged, this, &ReaderPane::_book_changed);
+    connect(_chapter_combo, &QComboBox::currentIndexChanged, this, &ReaderPane::_chapter_changed);
 }
 
 void ReaderPane::refresh() {
@@ -166,14 +175,14 @@ void ReaderPane::refresh() {
 
     const bool active = state.split && state.active_pane == index;
     // Restyling repolishes and repaints both frames; only a change of the property needs it.
-    if (card->property("active") != QVariant(active) ||
-        header->property("active") != QVariant(active)) {
-        card->setProperty("active", active);
-        header->setProperty("active", active);
-        card->style()->unpolish(card);
-        card->style()->polish(card);
-        header->style()->unpolish(header);
-        header->style()->polish(header);
+    if (_card->property("active") != QVariant(active) ||
+        _header->property("active") != QVariant(active)) {
+        _card->setProperty("active", active);
+        _header->setProperty("active", active);
+        _card->style()->unpolish(_card);
+        _card->style()->polish(_card);
+        _header->style()->unpolish(_header);
+        _header->style()->polish(_header);
     }
 
     QList<SelectorItem> edition_items;
@@ -181,19 +190,19 @@ void ReaderPane::refresh() {
         edition_items.append(
             {edition_label(edition), edition.id, plain_tooltip(edition_signature_label(edition))});
     }
-    set_items(edition_combo, edition_items);
-    const int edition_at = edition_combo->findData(pane.edition_id);
-    edition_combo->setCurrentIndex(edition_at >= 0 ? edition_at : 0);
+    set_items(_edition_combo, edition_items);
+    const int edition_at = _edition_combo->findData(pane.edition_id);
+    _edition_combo->setCurrentIndex(edition_at >= 0 ? edition_at : 0);
 
     QList<SelectorItem> book_items;
     for (const Book& book : state.books(pane.edition_id)) {
         book_items.append({elided_name(book.long_name), book.conical, QString()});
     }
-    set_items(book_combo, book_items);
-    const int book_at = book_combo->findData(pane.conical);
-    book_combo->setCurrentIndex(book_at >= 0 ? book_at : 0);
+    set_items(_book_combo, book_items);
+    const int book_at = _book_combo->findData(pane.conical);
+    _book_combo->setCurrentIndex(book_at >= 0 ? book_at : 0);
     // A narrow pane cuts long names short; the tooltip shows the whole name.
-    book_combo->setToolTip(book_combo->currentText());
+    _book_combo->setToolTip(_book_combo->currentText());
 
     // One item per chapter the book has, never one per number up to the highest: a stored
     // number is no measure of how many there are.
@@ -206,9 +215,9 @@ void ReaderPane::refresh() {
     for (const int chapter : chapters) {
         chapter_items.append({tr("Ch %1").arg(chapter), chapter, QString()});
     }
-    set_items(chapter_combo, chapter_items);
-    const int chapter_at = chapter_combo->findData(pane.chapter);
-    chapter_combo->setCurrentIndex(chapter_at >= 0 ? chapter_at : 0);
+    set_items(_chapter_combo, chapter_items);
+    const int chapter_at = _chapter_combo->findData(pane.chapter);
+    _chapter_combo->setCurrentIndex(chapter_at >= 0 ? chapter_at : 0);
 
     _loading = false;
     _render_verses();
@@ -231,33 +240,45 @@ void ReaderPane::_render_verses() {
         pane.pending_verse.reset();
         if (html != _html) {
             _html = std::move(html);
-            browser->setHtml(_html);
+            _browser->setHtml(_html);
         }
         // A little above the verse, so that it stands near the top with a line of air.
         const int air = -state.font_size / 2;
-        scroll_to_verse(browser, verse, air);
+        scroll_to_verse(_browser, verse, air);
         // The view may not have its final size yet when the window is being built.
-        QTimer::singleShot(0, browser,
-                           [target = browser, verse, air] { scroll_to_verse(target, verse, air); });
+        QTimer::singleShot(
+            0, _browser, [target = _browser, verse, air] { scroll_to_verse(target, verse, air); });
         return;
     }
     if (same_chapter) {
         if (html == _html) {
             return;
         }
-        const ViewPlace place = view_place(browser);
+        const ViewPlace place = view_place(_browser);
         _html = std::move(html);
-        browser->setHtml(_html);
+        _browser->setHtml(_html);
         if (place.verse != 0) {
-            scroll_to_verse(browser, place.verse, place.offset);
+            scroll_to_verse(_browser, place.verse, place.offset);
         } else {
-            browser->verticalScrollBar()->setValue(0);
+            _browser->verticalScrollBar()->setValue(0);
         }
         return;
     }
     _html = std::move(html);
-    browser->setHtml(_html);
-    browser->verticalScrollBar()->setValue(0);
+    _browser->setHtml(_html);
+    _browser->verticalScrollBar()->setValue(0);
+}
+
+int ReaderPane::scroll_position() const {
+    return _browser->verticalScrollBar()->value();
+}
+
+void ReaderPane::set_scroll_position(int value) {
+    _browser->verticalScrollBar()->setValue(value);
+}
+
+void ReaderPane::focus_text() {
+    _browser->setFocus(Qt::OtherFocusReason);
 }
 
 void ReaderPane::open_verse_action(const QUrl& url) {
@@ -300,7 +321,7 @@ void ReaderPane::_edition_changed() {
         return;
     }
     Q_EMIT activation_requested(index);
-    const QString edition_id = edition_combo->currentData().toString();
+    const QString edition_id = _edition_combo->currentData().toString();
     if (!edition_id.isEmpty()) {
         Q_EMIT navigation_requested([edition_id](AppState& s) { s.set_edition(edition_id); });
     }
@@ -311,7 +332,7 @@ void ReaderPane::_book_changed() {
         return;
     }
     Q_EMIT activation_requested(index);
-    const int conical = book_combo->currentData().toInt();
+    const int conical = _book_combo->currentData().toInt();
     if (conical != 0) {
         Q_EMIT navigation_requested([conical](AppState& s) { s.set_book(conical); });
     }
@@ -322,7 +343,7 @@ void ReaderPane::_chapter_changed() {
         return;
     }
     Q_EMIT activation_requested(index);
-    const int chapter = chapter_combo->currentData().toInt();
+    const int chapter = _chapter_combo->currentData().toInt();
     if (chapter != 0) {
         Q_EMIT navigation_requested([chapter](AppState& s) { s.set_chapter(chapter); });
     }

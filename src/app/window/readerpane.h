@@ -26,24 +26,16 @@ QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
 
 // One reading position: a header with edition, book and chapter selectors and step buttons
 // above a card with the chapter. It reads the state and asks for every change by a signal;
-// the window acts on them. Its object name is "readerPane" followed by its index.
+// the window acts on them. Its object name is "readerPane" followed by its index; its parts
+// are named "paneHeader", "editionSelector", "previousBookButton", "bookSelector",
+// "nextBookButton", "previousChapterButton", "chapterSelector", "nextChapterButton",
+// "readerCard" and "chapterText".
 class ReaderPane : public QWidget {
     Q_OBJECT
 public:
     ReaderPane(int pane_index, AppState& app_state, QWidget* parent = nullptr);
 
     const int index;
-
-    QFrame* header = nullptr;
-    QComboBox* edition_combo = nullptr;
-    QToolButton* prev_book = nullptr;
-    QComboBox* book_combo = nullptr;
-    QToolButton* next_book = nullptr;
-    QToolButton* prev_chapter = nullptr;
-    QComboBox* chapter_combo = nullptr;
-    QToolButton* next_chapter = nullptr;
-    QFrame* card = nullptr;
-    QTextBrowser* browser = nullptr;
 
     // Rebuilds the selectors from the state and re-renders the chapter.
     void refresh();
@@ -60,6 +52,12 @@ public:
     void copy_verse(int verse);
     void copy_selection();
 
+    // How far the text is scrolled down, as its scroll bar counts.
+    int scroll_position() const;
+    void set_scroll_position(int value);
+    // Puts the keyboard focus in the text.
+    void focus_text();
+
 Q_SIGNALS:
     // The pane asks to become the active one; sent before the command that follows it.
     void activation_requested(int index);
@@ -71,6 +69,8 @@ Q_SIGNALS:
     void zoom_requested(int step);
     // The mouse's back (-1) or forward (1) button.
     void history_requested(int step);
+    // The text was scrolled, by the reader or by the program.
+    void scrolled(int value);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -86,6 +86,17 @@ private:
     // menu, copying, zoom and the mouse's back and forward buttons. True when consumed.
     bool _reading_event(QObject* watched, QEvent* event);
     QString _book_name() const;
+
+    QFrame* _header = nullptr;
+    QComboBox* _edition_combo = nullptr;
+    QToolButton* _prev_book = nullptr;
+    QComboBox* _book_combo = nullptr;
+    QToolButton* _next_book = nullptr;
+    QToolButton* _prev_chapter = nullptr;
+    QComboBox* _chapter_combo = nullptr;
+    QToolButton* _next_chapter = nullptr;
+    QFrame* _card = nullptr;
+    QTextBrowser* _browser = nullptr;
 
     AppState& _state;
     bool _loading = false;

@@ -26,20 +26,20 @@ QString ReaderPane::_book_name() const {
 QMenu* ReaderPane::make_context_menu(const QPoint& viewport_point) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("textMenu"));
-    const int verse = verse_of_block(browser->cursorForPosition(viewport_point).block());
+    const int verse = verse_of_block(_browser->cursorForPosition(viewport_point).block());
     QAction* copy_verse_action = menu->addAction(tr("Copy verse"));
     copy_verse_action->setEnabled(verse != 0);
     connect(copy_verse_action, &QAction::triggered, this, [this, verse] { copy_verse(verse); });
     QAction* copy_action = menu->addAction(tr("Copy"));
     copy_action->setShortcut(QKeySequence::Copy);
-    copy_action->setEnabled(browser->textCursor().hasSelection());
+    copy_action->setEnabled(_browser->textCursor().hasSelection());
     connect(copy_action, &QAction::triggered, this, &ReaderPane::copy_selection);
     return menu;
 }
 
 void ReaderPane::copy_verse(int verse) {
     ui::guarded(this, [&] {
-        const QTextBlock block = block_of_verse(browser->document(), verse);
+        const QTextBlock block = block_of_verse(_browser->document(), verse);
         if (!block.isValid()) {
             return;
         }
@@ -52,8 +52,8 @@ void ReaderPane::copy_verse(int verse) {
 void ReaderPane::copy_selection() {
     ui::guarded(this, [&] {
         const PaneState& pane = _state.panes[index];
-        const QString text =
-            selection_copy_text(browser->textCursor(), _book_name(), pane.chapter, pane.edition_id);
+        const QString text = selection_copy_text(_browser->textCursor(), _book_name(), pane.chapter,
+                                                 pane.edition_id);
         if (!text.isEmpty()) {
             QGuiApplication::clipboard()->setText(text);
         }
@@ -64,7 +64,7 @@ bool ReaderPane::_reading_event(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::Wheel: {
             auto* wheel = static_cast<QWheelEvent*>(event);
-            if (watched == browser->viewport() && wheel->modifiers() & Qt::ControlModifier) {
+            if (watched == _browser->viewport() && wheel->modifiers() & Qt::ControlModifier) {
                 const int delta = wheel->angleDelta().y();
                 if (delta != 0) {
                     Q_EMIT zoom_requested(delta > 0 ? 1 : -1);
@@ -74,7 +74,7 @@ bool ReaderPane::_reading_event(QObject* watched, QEvent* event) {
             return false;
         }
         case QEvent::ContextMenu:
-            if (watched == browser->viewport()) {
+            if (watched == _browser->viewport()) {
                 auto* request = static_cast<QContextMenuEvent*>(event);
                 QMenu* menu = make_context_menu(request->pos());
                 menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -85,8 +85,9 @@ bool ReaderPane::_reading_event(QObject* watched, QEvent* event) {
         case QEvent::KeyPress:
             // Ctrl+C over verses copies them with their reference; within one verse the
             // browser copies the plain selection as before.
-            if (watched == browser && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) &&
-                spans_verses(browser->textCursor())) {
+            if (watched == _browser &&
+                static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) &&
+                spans_verses(_browser->textCursor())) {
                 copy_selection();
                 return true;
             }
