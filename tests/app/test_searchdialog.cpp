@@ -37,8 +37,18 @@ QStringList combo_texts(const QComboBox* combo) {
     return texts;
 }
 
+// The item's hit as the delegate paints it: the reference line, then the verse with each
+// marked span in brackets.
 QString marked(const QListWidget* list, int row) {
-    return list->item(row)->data(SearchDialog::MARKED_ROLE).toString();
+    const SearchHit hit = list->item(row)->data(HitDelegate::HIT_ROLE).value<SearchHit>();
+    QString shown = hit_reference(hit) + QLatin1Char('\n');
+    qsizetype at = 0;
+    for (const auto& [start, end] : marked_spans(hit)) {
+        shown += hit.text.mid(at, start - at) + QLatin1Char('[') +
+                 hit.text.mid(start, end - start) + QLatin1Char(']');
+        at = end;
+    }
+    return shown + hit.text.mid(at);
 }
 
 }  // namespace
@@ -227,46 +237,70 @@ private Q_SLOTS:
         QCOMPARE(references(owned_parts.results), QStringList{"Exodus 2:4"});
     }
 
+    // Ranges as the delegate may get them: the spans it marks stay inside the text, in order,
+    // never overlapping and never empty.
+    void marked_spans_keep_inside_the_text_data() {
+        QTest::addColumn<QList<MatchRange>>("ranges");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << QList<MatchRange>{} << "abcdef";
+        QTest::newRow("two apart") << QList<MatchRange>{{0, 2}, {3, 2}} << "[ab]c[de]f";
+        QTest::newRow("empty range") << QList<MatchRange>{{2, 0}} << "abcdef";
+        QTest::newRow("overlap cut") << QList<MatchRange>{{0, 3}, {2, 3}} << "[abc][de]f";
+        QTest::newRow("inside the previous") << QList<MatchRange>{{0, 4}, {1, 2}} << "[abcd]ef";
+        QTest::newRow("past the end") << QList<MatchRange>{{4, 10}, {9, 2}} << "abcd[ef]";
+    }
+    void marked_spans_keep_inside_the_text() {
+        QFETCH(QList<MatchRange>, ranges);
+        QFETCH(QString, shown);
+        SearchHit hit;
+        hit.text = QStringLiteral("abcdef");
+        hit.matches = ranges;
+        QString marked;
+        qsizetype at = 0;
+        for (const auto& [start, end] : marked_spans(hit)) {
+            QVERIFY(at <= start && start < end && end <= hit.text.size());
+            marked += hit.text.mid(at, start - at) + QLatin1Char('[') +
+                      hit.text.mid(start, end - start) + QLatin1Char(']');
+            at = end;
+        }
+        QCOMPARE(marked + hit.text.mid(at), shown);
+    }
+
     void items_hold_the_matches_marked_data() {
         QTest::addColumn<QString>("edition");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("fold");
         QTest::addColumn<bool>("all");
-        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("shown");
 
         QTest::newRow("plain") << "DOVI_Re"
                                << "FROGS" << false << false
-                               << "Exodus 2:4<br>Exodus plague of "
-                                  "<b>frogs</b></div>";
+                               << "Exodus 2:4\nExodus plague of [frogs]";
         QTest::newRow("folded keeps the verse's own letters")
             << "DOVI_Re"
-            << "jesus" << true << false
-            << QString::fromUtf8("Matthew 1:1<br><b>Jes\xC3\xBAs</b> dijo");
+            << "jesus" << true << false << QString::fromUtf8("Matthew 1:1\n[Jes\xC3\xBAs] dijo");
         QTest::newRow("every word of all words")
             << "DOVI_Re"
-            << "projimo amor" << true << true
-            << QString::fromUtf8("<b>amor</b> al <b>pr\xC3\xB3jimo</b></div>");
+            << "projimo amor" << true << true << QString::fromUtf8("[amor] al [pr\xC3\xB3jimo]");
         QTest::newRow("markup in the verse is text")
             << "ONE"
-            << "bold" << false << false
-            << "&lt;b&gt;<b>bold</b>&lt;/b&gt; &amp; &quot;quoted&quot; 'single'</div>";
-        QTest::newRow("blanks kept")
-            << "DOVI_Re"
-            << "o  s" << false << false << "white-space: pre-wrap\">Genesis 1:5<br>Tw<b>o  s</b>";
+            << "bold" << false << false << "Exodus 2:3\n<b>[bold]</b> & \"quoted\" 'single'";
+        QTest::newRow("blanks kept") << "DOVI_Re"
+                                     << "o  s" << false << false << "Genesis 1:5\nTw[o  s]";
     }
     void items_hold_the_matches_marked() {
         QFETCH(QString, edition);
         QFETCH(QString, text);
         QFETCH(bool, fold);
         QFETCH(bool, all);
-        QFETCH(QString, html);
+        QFETCH(QString, shown);
         state().panes[0].edition_id = edition;
         state().search_options.ignore_accents_and_case = fold;
         state().search_options.all_words = all;
         const auto dialog = searched(text);
         const auto parts = dlgfix::parts_of(*dialog);
         QVERIFY(parts.results->count() > 0);
-        QVERIFY2(marked(parts.results, 0).contains(html), qPrintable(marked(parts.results, 0)));
+        QVERIFY2(marked(parts.results, 0).contains(shown), qPrintable(marked(parts.results, 0)));
         // The item's own text stays the two plain lines.
         QVERIFY(!parts.results->item(0)->text().contains(QLatin1Char('<')) ||
                 edition == QLatin1String("ONE"));
@@ -298,8 +332,7 @@ private Q_SLOTS:
             const SearchHit hit = parts.results->item(i)->data(Qt::UserRole).value<SearchHit>();
             QCOMPARE(hit.conical, 3);
             QCOMPARE(hit.verse, i + 1);
-            QVERIFY(
-                marked(parts.results, i).contains(QStringLiteral("<b>%1</b>").arg(text.toLower())));
+            QVERIFY(marked(parts.results, i).contains(QStringLiteral("[%1]").arg(text.toLower())));
         }
         QCOMPARE(parts.count->text(), QStringLiteral("%1 matches").arg(total));
         QVERIFY(parts.more->isHidden());

@@ -23,21 +23,12 @@
 namespace {
 
 // A hit in the list: its reference and text as the item's text, the hit itself for the
-// delegate, which draws the marks from it. The marked HTML is made only when asked for.
-class HitItem : public QListWidgetItem {
-public:
-    explicit HitItem(const SearchHit& hit)
-        : QListWidgetItem(hit_reference(hit) + QLatin1Char('\n') + hit.text) {
-        setData(HitDelegate::HIT_ROLE, QVariant::fromValue(hit));
-    }
-
-    QVariant data(int role) const override {
-        if (role == SearchDialog::MARKED_ROLE) {
-            return marked_html(QListWidgetItem::data(HitDelegate::HIT_ROLE).value<SearchHit>());
-        }
-        return QListWidgetItem::data(role);
-    }
-};
+// delegate, which draws the marks from it.
+QListWidgetItem* hit_item(const SearchHit& hit) {
+    auto* item = new QListWidgetItem(hit_reference(hit) + QLatin1Char('\n') + hit.text);
+    item->setData(HitDelegate::HIT_ROLE, QVariant::fromValue(hit));
+    return item;
+}
 
 // Whether no option changes what the plain search finds.
 bool all_off(const SearchOptions& options) {
@@ -256,7 +247,7 @@ void SearchDialog::_load(int offset) {
             hits = _state.search_active(_searched, _searched_options, offset, PAGE);
         }
         for (const SearchHit& hit : hits) {
-            _results->addItem(new HitItem(hit));
+            _results->addItem(hit_item(hit));
         }
         // A full page may have more behind it.
         const bool cut_off = hits.size() >= PAGE;

@@ -32,9 +32,6 @@ public:
     static constexpr int PAUSE_MS = 250;
     // Hits asked of the store at a time.
     static constexpr int PAGE = 100;
-    // Each item's hit as HTML with the matches marked (marked_html in hitdelegate.h), made
-    // when asked for.
-    static constexpr int MARKED_ROLE = Qt::UserRole + 1;
     void set_pause(int ms) { _pause_ms = ms; }
     int pause() const { return _pause_ms; }
 
