@@ -11,9 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-
-#include <sys/mman.h>
-#include <unistd.h>
 #include <utility>
 
 #include "search/textfold.h"
@@ -53,16 +50,6 @@ void VerseSearch::Bytes::reserve(std::size_t wanted) {
         }
         block = grown;
         capacity = wanted;
-#ifdef MADV_HUGEPAGE
-        // Large pages where the system gives them on request: the copy is written once
-        // from end to end, and each first touch of a small page costs a fault.
-        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        const auto first = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
-        const auto last = (reinterpret_cast<std::uintptr_t>(block) + wanted) & ~(page - 1);
-        if (last > first) {
-            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-        }
-#endif
     }
 }
 
