@@ -79,7 +79,8 @@ private:
         std::uint32_t first, end;  // rows [first, end)
     };
     // Bytes in one block of malloc's: reserved at once for the whole copy and shrunk in place
-    // at the end, so that no byte is copied and no page touched twice while it fills.
+    // at the end, so that no byte is copied and no page touched twice while it fills. Its
+    // bench line: "first search after opening, accents and case ignored" (bench/run).
     class Bytes {
     public:
         Bytes() = default;
