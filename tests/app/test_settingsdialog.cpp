@@ -369,9 +369,17 @@ private Q_SLOTS:
         QFETCH(int, font_size);
         QFETCH(QString, font_text);
         QFETCH(int, slider);
-        state().dark_mode = dark;
-        state().font_key = font_key;
-        state().font_size = font_size;
+        // As a settings file holds them: the state loads them unchecked.
+        const QByteArray stored =
+            QStringLiteral(R"({"dark_mode": %1, "font_key": "%2", "font_size": %3})")
+                .arg(dark ? QStringLiteral("true") : QStringLiteral("false"), font_key)
+                .arg(font_size)
+                .toUtf8();
+        QVERIFY(write_bytes(f->settings_path(), stored));
+        f->window.reset();
+        f->state = std::make_unique<AppState>(std::make_unique<BibleRepo>(f->db_path()),
+                                              f->settings_path());
+        f->window = std::make_unique<MainWindow>(*f->state);
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
@@ -381,14 +389,14 @@ private Q_SLOTS:
         QCOMPARE(dialog.size_label->text(), QStringLiteral("Size %1").arg(font_size));
         QCOMPARE(dialog.preview->styleSheet(), QStringLiteral("font-size: %1px;").arg(font_size));
         // The state keeps what was stored until the reader moves a control.
-        QCOMPARE(state().font_key, font_key);
-        QCOMPARE(state().font_size, font_size);
-        QCOMPARE(state().dark_mode, dark);
+        QCOMPARE(state().font_key(), font_key);
+        QCOMPARE(state().font_size(), font_size);
+        QCOMPARE(state().dark_mode(), dark);
 
         // Choosing the item that is already current changes nothing.
         dialog.font_choice->setCurrentIndex(dialog.font_choice->currentIndex());
-        QCOMPARE(state().font_key, font_key);
-        QVERIFY(!f->settings_exist());
+        QCOMPARE(state().font_key(), font_key);
+        QCOMPARE(read_bytes(f->settings_path()), stored);
     }
 
     void dark_mode_restyles_saves_and_redraws() {
@@ -397,7 +405,7 @@ private Q_SLOTS:
         dialog.show();
         const QString dark_sheet = qApp->styleSheet();
         dialog.dark->click();
-        QVERIFY(!state().dark_mode);
+        QVERIFY(!state().dark_mode());
         QVERIFY(settings_file()["dark_mode"] == false);
         const QString light_sheet = qApp->styleSheet();
         QVERIFY(!light_sheet.isEmpty());
@@ -405,7 +413,7 @@ private Q_SLOTS:
         QVERIFY(dialog.styleSheet().isEmpty());  // the application sheet styles the dialog
 
         dialog.dark->click();
-        QVERIFY(state().dark_mode);
+        QVERIFY(state().dark_mode());
         QVERIFY(settings_file()["dark_mode"] == true);
         QCOMPARE(qApp->styleSheet(), dark_sheet);
         QVERIFY(ui::recorded_messages().isEmpty());
@@ -415,10 +423,10 @@ private Q_SLOTS:
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
         dialog.font_choice->setCurrentIndex(1);
-        QCOMPARE(state().font_key, QStringLiteral("serif"));
+        QCOMPARE(state().font_key(), QStringLiteral("serif"));
         QVERIFY(settings_file()["font_key"] == "serif");
         dialog.font_choice->setCurrentIndex(0);
-        QCOMPARE(state().font_key, QStringLiteral("literata"));
+        QCOMPARE(state().font_key(), QStringLiteral("literata"));
         QVERIFY(settings_file()["font_key"] == "literata");
     }
 
@@ -427,7 +435,7 @@ private Q_SLOTS:
         SettingsDialog& dialog = *owned;
         dialog.editions->setCurrentRow(1);
         dialog.size_slider->setValue(21);
-        QCOMPARE(state().font_size, 21);
+        QCOMPARE(state().font_size(), 21);
         QVERIFY(settings_file()["font_size"] == 21);
         QCOMPARE(dialog.size_label->text(), QStringLiteral("Size 21"));
         QCOMPARE(dialog.preview->styleSheet(), QStringLiteral("font-size: 21px;"));
@@ -435,13 +443,33 @@ private Q_SLOTS:
         QCOMPARE(dialog.editions->count(), 4);
     }
 
+    void size_outside_the_range_is_clamped_data() {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("above") << 40 << 28;
+        QTest::newRow("below") << 3 << 10;
+    }
+    void size_outside_the_range_is_clamped() {
+        QFETCH(int, asked);
+        QFETCH(int, kept);
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
+        dialog.set_size(asked);
+        QCOMPARE(state().font_size(), kept);
+        QVERIFY(settings_file()["font_size"] == kept);
+        QCOMPARE(dialog.size_label->text(), QStringLiteral("Size %1").arg(kept));
+        QCOMPARE(dialog.size_slider->minimum(), 10);
+        QCOMPARE(dialog.size_slider->maximum(), 28);
+    }
+
     void a_failed_save_is_shown_and_the_change_stays() {
-        state().settings_path = f->dir.filePath(QStringLiteral("missing/settings.json"));
+        // A directory where the file should be: every save fails.
+        QVERIFY(QDir(f->dir.path()).mkdir(QStringLiteral("settings.json")));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
         dialog.size_slider->setValue(22);
         QCOMPARE(ui::recorded_messages().size(), 1);
-        QCOMPARE(state().font_size, 22);
+        QCOMPARE(state().font_size(), 22);
         QCOMPARE(dialog.size_label->text(), QStringLiteral("Size 22"));
     }
 
@@ -450,8 +478,8 @@ private Q_SLOTS:
     void removing_an_edition_moves_its_pane_and_drops_its_bookmarks() {
         state().store().add_bookmark(QStringLiteral("SPA"), 1, 1, 1);
         state().store().add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 1);
-        state().split = true;
-        state().panes[1] = PaneState{QStringLiteral("SPA"), 2, 3, std::nullopt};
+        state().set_split(true);
+        state().go_to_place(1, Place{QStringLiteral("SPA"), 2, 3, std::nullopt});
         window().refresh_all();
 
         const auto owned = f->make<SettingsDialog>();
@@ -462,10 +490,10 @@ private Q_SLOTS:
         QCOMPARE(dialog.status->text(), QStringLiteral("Edition removed."));
         QCOMPARE(dialog.editions->count(), 3);
         QVERIFY(!item_texts(dialog.editions).join('\n').contains(QStringLiteral("SPA")));
-        QCOMPARE(state().editions.size(), 3);
-        QCOMPARE(state().panes[1].edition_id, QStringLiteral("DOVI_Re"));
-        QCOMPARE(state().panes[1].conical, 1);
-        QCOMPARE(state().panes[1].chapter, 1);
+        QCOMPARE(state().editions().size(), 3);
+        QCOMPARE(state().pane(1).edition_id, QStringLiteral("DOVI_Re"));
+        QCOMPARE(state().pane(1).conical, 1);
+        QCOMPARE(state().pane(1).chapter, 1);
         QCOMPARE(f->count("SELECT COUNT(*) FROM verses WHERE edition_id = 'SPA'"), 0);
         QCOMPARE(f->count("SELECT COUNT(*) FROM bookmarks WHERE edition_id = 'SPA'"), 0);
         QCOMPARE(f->count("SELECT COUNT(*) FROM bookmarks"), 1);
@@ -490,7 +518,7 @@ private Q_SLOTS:
         remove->click();
         QCOMPARE(ui::recorded_messages(),
                  QStringList{"Remove Edition: At least one edition must remain installed."});
-        QCOMPARE(state().editions.size(), 1);
+        QCOMPARE(state().editions().size(), 1);
         QCOMPARE(f->count("SELECT COUNT(*) FROM editions"), 1);
         QVERIFY(dialog.status->text().isEmpty());
         QVERIFY(!f->settings_exist());
@@ -500,7 +528,7 @@ private Q_SLOTS:
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
         button(&dialog, QStringLiteral("Remove Selected Edition"))->click();
-        QCOMPARE(state().editions.size(), 4);
+        QCOMPARE(state().editions().size(), 4);
         QVERIFY(dialog.status->text().isEmpty());
     }
 
@@ -526,7 +554,7 @@ private Q_SLOTS:
         const QString expected = write_source(kind, path);
         const QByteArray bytes = read_bytes(path);
         const QString before = working_db_summary();
-        const int editions_before = state().editions.size();
+        const int editions_before = state().editions().size();
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
@@ -542,10 +570,10 @@ private Q_SLOTS:
         }
         if (status.startsWith(QLatin1String("Failed: "))) {
             QCOMPARE(working_db_summary(), before);
-            QCOMPARE(state().editions.size(), editions_before);
+            QCOMPARE(state().editions().size(), editions_before);
             QVERIFY(!f->settings_exist());
         } else {
-            QCOMPARE(dialog.editions->count(), state().editions.size());
+            QCOMPARE(dialog.editions->count(), state().editions().size());
             QVERIFY(f->settings_exist());
         }
         QVERIFY(QFile::exists(path));  // a picked file is only read
@@ -562,7 +590,7 @@ private Q_SLOTS:
         dialog.pick_file();
         QVERIFY(item_texts(dialog.editions)
                     .contains(QStringLiteral("NEW - New Edition\nLanguage: de")));
-        QCOMPARE(state().panes[0].edition_id, QStringLiteral("DOVI_Re"));
+        QCOMPARE(state().pane(0).edition_id, QStringLiteral("DOVI_Re"));
         QCOMPARE(f->count("SELECT COUNT(*) FROM verses WHERE edition_id = 'NEW'"), 6);
     }
 
@@ -573,7 +601,7 @@ private Q_SLOTS:
         ui::set_next_file_name(QString());
         button(&dialog, QStringLiteral("Pick .db File"))->click();
         QCOMPARE(dialog.status->text(), QStringLiteral("earlier"));
-        QCOMPARE(state().editions.size(), 4);
+        QCOMPARE(state().editions().size(), 4);
     }
 
     // ---- Adding editions: a typed address ----------------------------------------------
@@ -754,12 +782,12 @@ private Q_SLOTS:
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
         ChooserDriver chooser(dialog.status, QStringLiteral("Cancel"));
-        const int editions = state().editions.size();
+        const int editions = state().editions().size();
         dialog.download_from_catalogue();
         QVERIFY(wait_idle(dialog));
         QVERIFY(chooser.seen);
         QCOMPARE(dialog.status->text(), QString());
-        QCOMPARE(state().editions.size(), editions);
+        QCOMPARE(state().editions().size(), editions);
     }
 
     void catalogue_entries_and_their_fallbacks_data() {
@@ -943,7 +971,7 @@ private Q_SLOTS:
         window().show();
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        const int editions = state().editions.size();
+        const int editions = state().editions().size();
         dialog.editions->setCurrentRow(0);
         PaintCounter window_paints(&window());
 
@@ -982,7 +1010,7 @@ private Q_SLOTS:
         QVERIFY(!dialog.progress->isVisible());
         QVERIFY(button(&dialog, QStringLiteral("Done"))->isEnabled());
         QVERIFY(dialog.isVisible());
-        QCOMPARE(state().editions.size(), editions);
+        QCOMPARE(state().editions().size(), editions);
         QVERIFY(ui::recorded_messages().isEmpty());
     }
 

@@ -43,8 +43,8 @@ RandomizerDialog::RandomizerDialog(AppState& app_state, QWidget* parent)
     layout->addLayout(edition_row);
 
     const AppState& state = _state;
-    const QString& active_edition = state.panes[state.active_pane].edition_id;
-    for (const Edition& edition : state.editions) {
+    const QString& active_edition = state.pane(state.active_pane()).edition_id;
+    for (const Edition& edition : state.editions()) {
         edition_combo->addItem(edition_signature_label(edition), edition.id);
     }
     edition_combo->setCurrentIndex(std::max(0, edition_combo->findData(active_edition)));
@@ -99,7 +99,7 @@ void RandomizerDialog::pick_random_verse() {
     reference->setText(QStringLiteral("%1 %2:%3")
                            .arg(current_verse->book_name, QString::number(current_verse->chapter),
                                 QString::number(current_verse->verse)));
-    verse->setHtml(random_verse_html(*current_verse, _state.font_size, _state.dark_mode));
+    verse->setHtml(random_verse_html(*current_verse, _state.font_size(), _state.dark_mode()));
 }
 
 void RandomizerDialog::go_to_current() {

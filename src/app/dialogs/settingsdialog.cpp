@@ -42,7 +42,7 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     // Every control takes its value from the state before it is connected, so that
     // building the dialog changes nothing and writes nothing.
     dark = new QCheckBox(tr("Dark mode"));
-    dark->setChecked(state.dark_mode);
+    dark->setChecked(state.dark_mode());
     layout->addWidget(dark);
 
     auto* font_row = new QHBoxLayout;
@@ -52,7 +52,7 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     font_choice->setAccessibleDescription(tr("Font of the reading text"));
     font_choice->addItem(QStringLiteral("Literata"), QStringLiteral("literata"));
     font_choice->addItem(tr("Serif"), QStringLiteral("serif"));
-    font_choice->setCurrentIndex(std::max(0, font_choice->findData(state.font_key)));
+    font_choice->setCurrentIndex(std::max(0, font_choice->findData(state.font_key())));
     font_row->addWidget(font_choice, 1);
     layout->addLayout(font_row);
 
@@ -60,9 +60,9 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     size_label = new QLabel;
     size_row->addWidget(size_label);
     size_slider = new QSlider(Qt::Horizontal);
-    size_slider->setRange(10, 28);
+    size_slider->setRange(AppState::MIN_FONT_SIZE, AppState::MAX_FONT_SIZE);
     size_slider->setAccessibleName(tr("Reading size"));
-    size_slider->setValue(state.font_size);
+    size_slider->setValue(state.font_size());
     size_row->addWidget(size_slider, 1);
     layout->addLayout(size_row);
 
@@ -145,21 +145,20 @@ SettingsDialog::~SettingsDialog() {
 void SettingsDialog::refresh() {
     const AppState& state = _state;
     editions->clear();
-    for (const Edition& edition : state.editions) {
+    for (const Edition& edition : state.editions()) {
         auto* item = new QListWidgetItem(
             tr("%1\nLanguage: %2").arg(edition_signature_label(edition), edition.language));
         item->setData(Qt::UserRole, edition.id);
         editions->addItem(item);
     }
-    size_label->setText(tr("Size %1").arg(state.font_size));
-    preview->setStyleSheet(QStringLiteral("font-size: %1px;").arg(state.font_size));
+    size_label->setText(tr("Size %1").arg(state.font_size()));
+    preview->setStyleSheet(QStringLiteral("font-size: %1px;").arg(state.font_size()));
 }
 
 // A failed save is reported and the change stays in memory; the window still follows the
 // state, so it shows what the state holds.
 void SettingsDialog::set_dark(bool enabled) {
-    _state.dark_mode = enabled;
-    ui::guarded(this, [&] { _state.save(); });
+    ui::guarded(this, [&] { _state.set_dark_mode(enabled); });
     ui::guarded(this, [&] {
         Q_EMIT style_changed();
         Q_EMIT view_changed();
@@ -167,14 +166,12 @@ void SettingsDialog::set_dark(bool enabled) {
 }
 
 void SettingsDialog::set_font() {
-    _state.font_key = font_choice->currentData().toString();
-    ui::guarded(this, [&] { _state.save(); });
+    ui::guarded(this, [&] { _state.set_font_key(font_choice->currentData().toString()); });
     ui::guarded(this, [&] { Q_EMIT view_changed(); });
 }
 
 void SettingsDialog::set_size(int value) {
-    _state.font_size = value;
-    ui::guarded(this, [&] { _state.save(); });
+    ui::guarded(this, [&] { _state.set_font_size(value); });
     refresh();
     ui::guarded(this, [&] { Q_EMIT view_changed(); });
 }
@@ -185,7 +182,7 @@ void SettingsDialog::remove_selected() {
         return;
     }
     AppState& state = _state;
-    if (state.editions.size() <= 1) {
+    if (state.editions().size() <= 1) {
         ui::warning(this, tr("Remove Edition"), tr("At least one edition must remain installed."));
         return;
     }
