@@ -535,6 +535,7 @@ private Q_SLOTS:
 
     void an_edition_without_verses_gives_nothing_to_go_to() {
         state().set_edition(QStringLiteral("EMPTY"));
+        QVERIFY(QFile::remove(f->settings_path()));  // so that any later write shows
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
         dialog.show();
