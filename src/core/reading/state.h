@@ -92,13 +92,6 @@ public:
     void go_to_bookmark(const QString& edition_id, int conical, int chapter, int verse);
     void go_to_random_verse(const QString& edition_id, int conical, int chapter, int verse);
 
-    // After a move from the places before: a pane with a verse to go to marks that verse, and
-    // a pane that went to another chapter without one marks none. Marks are never saved.
-    void mark_verses(const std::array<Place, 2>& before);
-    // The verse pane index was sent to, once: the pane scrolls to it when it next shows its
-    // chapter, and later showings keep the reader's place.
-    std::optional<int> take_pending_verse(int index);
-
     // Reading aids (state_reading.cpp), each move ending in one save() like the others.
 
     // The reading sizes the settings offer, and the size a fresh settings file has.
@@ -117,6 +110,13 @@ public:
     Place place(int pane_index) const;
     // Moves pane pane_index alone to place; its verse, if any, becomes the target.
     void go_to_place(int pane_index, const Place& place);
+    // After a move from the places before: a pane with a verse to go to marks that verse, and
+    // a pane that went to another chapter without one marks none. Neither this nor the next
+    // writes the settings file: marks and targets live for the run.
+    void mark_verses(const std::array<Place, 2>& before);
+    // The verse pane index was sent to, once: the pane scrolls to it when it next shows its
+    // chapter, and later showings keep the reader's place.
+    std::optional<int> take_pending_verse(int index);
 
     // The store behind the state (state_store.cpp). Failures of the store reach the caller
     // as std::exception carrying the store's own message.
