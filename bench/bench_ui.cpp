@@ -46,6 +46,7 @@
 #include "files/locations.h"
 #include "paintwait.h"
 #include "reading/state.h"
+#include "store/repo.h"
 #include "window/mainwindow.h"
 #include "window/readerpane.h"
 
@@ -93,7 +94,7 @@ struct Reader {
         state = std::make_unique<AppState>(std::move(repo), locations.settings_file());
         // As start-up does: every move writes the settings file, flushed beside the window.
         state->write_in_background();
-        for (const Edition& edition : state->editions) {
+        for (const Edition& edition : state->editions()) {
             if (edition.id != DEFAULT_EDITION) {
                 second_edition = edition.id;
                 break;
@@ -144,8 +145,8 @@ struct Reader {
         }
         bench::wait_painted(watch);
         bench::settle();
-        if (state->panes[0].conical != scenario.conical ||
-            state->panes[0].chapter != scenario.chapter) {
+        if (state->pane(0).conical != scenario.conical ||
+            state->pane(0).chapter != scenario.chapter) {
             throw std::runtime_error(std::string("cannot place the panes for ") + scenario.name);
         }
     }
@@ -165,13 +166,13 @@ struct Reader {
 
     // One zoom step, until the pane has painted; the seconds it took.
     double zoom_step(int step) {
-        const int size = state->font_size;
+        const int size = state->font_size();
         bench::PaintWatch watch(visible_viewports());
         const auto start = std::chrono::steady_clock::now();
         press_zoom(step);
         bench::wait_painted(watch);
         const auto stop = std::chrono::steady_clock::now();
-        if (state->font_size != size + step) {
+        if (state->font_size() != size + step) {
             throw std::runtime_error("the zoom key did not change the size");
         }
         bench::settle();
@@ -199,7 +200,7 @@ void BM_right_key(benchmark::State& state, Scenario scenario) {
             bench::wait_painted(watch);
             const auto stop = std::chrono::steady_clock::now();
             state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-            if (reader->state->panes[0].chapter != scenario.chapter + 1) {
+            if (reader->state->pane(0).chapter != scenario.chapter + 1) {
                 state.SkipWithError("the Right key did not move the pane");
                 break;
             }
@@ -234,7 +235,7 @@ void BM_goto_enter(benchmark::State& state) {
                 }
             }
             warm = true;
-            if (reader->state->panes[0].conical != 1 || reader->state->panes[0].chapter != 2) {
+            if (reader->state->pane(0).conical != 1 || reader->state->pane(0).chapter != 2) {
                 state.SkipWithError("Enter did not move the pane to Genesis 2");
                 break;
             }

@@ -16,11 +16,12 @@ namespace {
 
 auto snapshot(const AppState& state) {
     auto pane = [&state](int i) {
-        const PaneState& p = state.panes[static_cast<std::size_t>(i)];
+        const PaneState& p = state.pane(i);
         return std::make_tuple(p.edition_id, p.conical, p.chapter);
     };
-    return std::make_tuple(state.split, state.sync_locked, state.active_pane, state.dark_mode,
-                           state.font_key, state.font_size, pane(0), pane(1));
+    return std::make_tuple(state.split(), state.sync_locked(), state.active_pane(),
+                           state.dark_mode(), state.font_key(), state.font_size(), pane(0),
+                           pane(1));
 }
 
 struct Workspace {

@@ -7,6 +7,7 @@
 // added by the caller (the shipped edition files are too large to be seeds).
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 #include <cstdio>
 #include <memory>
@@ -49,10 +50,14 @@ void settings_seeds(const QString& out) {
     state.set_active(1);
     state.set_edition(QStringLiteral("BBB"));
     state.set_chapter(2);
-    state.dark_mode = false;
-    state.font_size = 21;
-    state.settings_path = QDir(out).filePath(QStringLiteral("settings-split.json"));
-    state.save();
+    // The same settings, then a changed look, in a file of their own.
+    const QString split_path = QDir(out).filePath(QStringLiteral("settings-split.json"));
+    if (!QFile::copy(path, split_path)) {
+        fuzz::fail("cannot copy " + path.toStdString());
+    }
+    AppState split(std::make_unique<BibleRepo>(database), split_path);
+    split.set_dark_mode(false);
+    split.set_font_size(21);
     // Hand edits: wrong types, a missing pane, an unknown member.
     fuzz::write_bytes(QDir(out).filePath(QStringLiteral("settings-edited.json")),
                       QByteArray("{\"split\": 1, \"font_size\": 2.5, \"font_key\": null,\n"

@@ -47,10 +47,10 @@ private:
     MainWindow& window() { return *f->window; }
 
     void split_locked(bool locked, int active = 0) {
-        state().split = true;
-        state().sync_locked = locked;
-        state().active_pane = active;
-        state().panes[1] = PaneState{QStringLiteral("SPA"), 1, 1, std::nullopt};
+        state().set_split(true);
+        state().go_to_place(1, Place{QStringLiteral("SPA"), 1, 1, std::nullopt});
+        state().set_active(active);
+        state().set_sync_locked(locked);
         window().refresh_all();
     }
 
@@ -84,7 +84,7 @@ private Q_SLOTS:
     }
 
     void search_title_shows_a_bare_unknown_edition_id() {
-        state().panes[0].edition_id = QStringLiteral("GONE");
+        state().set_edition(QStringLiteral("GONE"));
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
         const auto parts = dlgfix::parts_of(dialog);
@@ -280,7 +280,7 @@ private Q_SLOTS:
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
         const auto parts = dlgfix::parts_of(dialog);
-        state().panes[0].edition_id = QStringLiteral("SPA");
+        state().set_edition(QStringLiteral("SPA"));
         parts.query->setText(QStringLiteral("SPA 2 3:"));
         dialog.run_search();
         QCOMPARE(parts.title->text(), QStringLiteral("Search DOVI_Re - World English Bible"));
@@ -318,11 +318,11 @@ private Q_SLOTS:
 
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
-        const PaneState& first = state().panes[0];
+        const PaneState& first = state().pane(0);
         QCOMPARE(first.edition_id, QStringLiteral("DOVI_Re"));
         QCOMPARE(first.conical, 2);
         QCOMPARE(first.chapter, 2);
-        const PaneState& second = state().panes[1];
+        const PaneState& second = state().pane(1);
         QCOMPARE(second.edition_id, QStringLiteral("SPA"));
         QCOMPARE(second.conical, locked ? 2 : 1);
         QCOMPARE(second.chapter, locked ? 2 : 1);
@@ -374,14 +374,14 @@ private Q_SLOTS:
         QCOMPARE(placeholder->flags(), Qt::ItemFlags(Qt::NoItemFlags));
         QVERIFY(!placeholder->data(Qt::UserRole).isValid());
 
-        const PaneState before = state().panes[0];
+        const PaneState before = state().pane(0);
         Q_EMIT parts.list->itemActivated(placeholder);
         parts.list->setCurrentItem(placeholder);
         button(&dialog, QStringLiteral("Remove Selected Bookmark"))->click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), 0);
         QCOMPARE(item_texts(parts.list), QStringList{"No bookmarks yet."});
-        QCOMPARE(state().panes[0].conical, before.conical);
+        QCOMPARE(state().pane(0).conical, before.conical);
         QVERIFY(!f->settings_exist());
     }
 
@@ -410,7 +410,7 @@ private Q_SLOTS:
     void opening_a_bookmark_moves_only_the_active_pane() {
         state().store().add_bookmark(QStringLiteral("SPA"), 2, 3, 2);
         split_locked(true);
-        const PaneState second = state().panes[1];
+        const PaneState second = state().pane(1);
         const auto owned = f->make<BookmarksDialog>();
         BookmarksDialog& dialog = *owned;
         const auto parts = dlgfix::parts_of(dialog);
@@ -418,12 +418,12 @@ private Q_SLOTS:
         Q_EMIT parts.list->itemActivated(parts.list->item(0));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(state().panes[0].edition_id, QStringLiteral("SPA"));
-        QCOMPARE(state().panes[0].conical, 2);
-        QCOMPARE(state().panes[0].chapter, 3);
-        QCOMPARE(state().panes[1].edition_id, second.edition_id);
-        QCOMPARE(state().panes[1].conical, second.conical);
-        QCOMPARE(state().panes[1].chapter, second.chapter);
+        QCOMPARE(state().pane(0).edition_id, QStringLiteral("SPA"));
+        QCOMPARE(state().pane(0).conical, 2);
+        QCOMPARE(state().pane(0).chapter, 3);
+        QCOMPARE(state().pane(1).edition_id, second.edition_id);
+        QCOMPARE(state().pane(1).conical, second.conical);
+        QCOMPARE(state().pane(1).chapter, second.chapter);
     }
 
     void removing_a_bookmark_rebuilds_the_list_and_stays_open() {
@@ -470,7 +470,7 @@ private Q_SLOTS:
     // ---- Random verse ------------------------------------------------------------------
 
     void random_layout_and_first_draw() {
-        state().panes[0].edition_id = QStringLiteral("ONE");
+        state().set_edition(QStringLiteral("ONE"));
         StatementCounter draws(f->db(), QStringLiteral("RANDOM()"));
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
@@ -511,17 +511,17 @@ private Q_SLOTS:
     }
 
     void random_draw_uses_the_font_size_of_the_moment() {
-        state().panes[0].edition_id = QStringLiteral("ONE");
+        state().set_edition(QStringLiteral("ONE"));
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
         const auto parts = dlgfix::parts_of(dialog);
-        state().font_size = 23;
+        state().set_font_size(23);
         parts.new_verse->click();
         QVERIFY(parts.verse->toHtml().contains(QStringLiteral("font-size:23px")));
     }
 
     void random_selects_the_first_edition_when_the_pane_has_none_listed() {
-        state().panes[0].edition_id = QStringLiteral("GONE");
+        state().set_edition(QStringLiteral("GONE"));
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
         const auto parts = dlgfix::parts_of(dialog);
@@ -553,7 +553,8 @@ private Q_SLOTS:
     }
 
     void an_edition_without_verses_gives_nothing_to_go_to() {
-        state().panes[0].edition_id = QStringLiteral("EMPTY");
+        state().set_edition(QStringLiteral("EMPTY"));
+        QVERIFY(QFile::remove(f->settings_path()));  // so that any later write shows
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
         const auto parts = dlgfix::parts_of(dialog);
@@ -564,7 +565,7 @@ private Q_SLOTS:
         button(&dialog, QStringLiteral("Go"))->click();
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), 0);
-        QCOMPARE(state().panes[0].edition_id, QStringLiteral("EMPTY"));
+        QCOMPARE(state().pane(0).edition_id, QStringLiteral("EMPTY"));
         QVERIFY(!f->settings_exist());
     }
 
@@ -580,7 +581,7 @@ private Q_SLOTS:
 
     void go_moves_only_the_active_pane_to_the_drawn_verse() {
         split_locked(true, 1);
-        const PaneState first = state().panes[0];
+        const PaneState first = state().pane(0);
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
         const auto parts = dlgfix::parts_of(dialog);
@@ -589,12 +590,12 @@ private Q_SLOTS:
         button(&dialog, QStringLiteral("Go"))->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(state().panes[1].edition_id, QStringLiteral("ONE"));
-        QCOMPARE(state().panes[1].conical, 2);
-        QCOMPARE(state().panes[1].chapter, 2);
-        QCOMPARE(state().panes[0].edition_id, first.edition_id);
-        QCOMPARE(state().panes[0].conical, first.conical);
-        QCOMPARE(state().panes[0].chapter, first.chapter);
+        QCOMPARE(state().pane(1).edition_id, QStringLiteral("ONE"));
+        QCOMPARE(state().pane(1).conical, 2);
+        QCOMPARE(state().pane(1).chapter, 2);
+        QCOMPARE(state().pane(0).edition_id, first.edition_id);
+        QCOMPARE(state().pane(0).conical, first.conical);
+        QCOMPARE(state().pane(0).chapter, first.chapter);
     }
 
     void close_rejects_the_random_dialog() {

@@ -200,8 +200,8 @@ private Q_SLOTS:
             QTest::mouseClick(buttons.value(command), Qt::LeftButton);
         }
 
-        QCOMPARE(f.state->panes[0].conical, to_book);
-        QCOMPARE(f.state->panes[0].chapter, to_chapter);
+        QCOMPARE(f.state->pane(0).conical, to_book);
+        QCOMPARE(f.state->pane(0).chapter, to_chapter);
         // Written even when nothing moved.
         const ordered_json saved = f.settings();
         QVERIFY(saved.is_object());
@@ -224,7 +224,7 @@ private Q_SLOTS:
         MainWindow& w = f.open();
 
         QTest::mouseClick(f.ui().split_button, Qt::LeftButton);
-        QVERIFY(f.state->split);
+        QVERIFY(f.state->split());
         QVERIFY(f.ui().split_button->isChecked());
         QVERIFY(f.ui().panes[1]->isVisible());
         QVERIFY(f.ui().lock_button->isVisible());
@@ -235,37 +235,37 @@ private Q_SLOTS:
 
         // Unlocked: a key moves the active pane only.
         QTest::keyClick(&w, Qt::Key_Right);
-        QCOMPARE(f.state->panes[0].chapter, 3);
-        QCOMPARE(f.state->panes[1].chapter, 1);
+        QCOMPARE(f.state->pane(0).chapter, 3);
+        QCOMPARE(f.state->pane(1).chapter, 1);
 
         // A press on the second pane's text makes it active and writes the file.
         f.remove_settings();
         winfix::click_text(f.pane(1));
-        QCOMPARE(f.state->active_pane, 1);
+        QCOMPARE(f.state->active_pane(), 1);
         QCOMPARE(f.settings()["active_pane"].get<int>(), 1);
         QCOMPARE(f.ui().chapter_label->text(), QStringLiteral("1"));
         QCOMPARE(f.ui().chapter_count_label->text(), QStringLiteral("1"));
 
         // Locking copies the active pane's book and chapter into the other pane.
         QTest::mouseClick(f.ui().lock_button, Qt::LeftButton);
-        QVERIFY(f.state->sync_locked);
+        QVERIFY(f.state->sync_locked());
         QVERIFY(f.ui().lock_button->isChecked());
-        QCOMPARE(f.state->panes[0].conical, 2);
-        QCOMPARE(f.state->panes[0].chapter, 1);
+        QCOMPARE(f.state->pane(0).conical, 2);
+        QCOMPARE(f.state->pane(0).chapter, 1);
         QCOMPARE(f.settings()["sync_locked"].get<bool>(), true);
 
         // Locked: one key moves both panes, each in its own edition.
         QTest::keyClick(&w, Qt::Key_Right);
-        QCOMPARE(f.state->panes[0].conical, 2);
-        QCOMPARE(f.state->panes[0].chapter, 2);
-        QCOMPARE(f.state->panes[1].conical, 40);  // SPA has one chapter of Exodus, no Leviticus
-        QCOMPARE(f.state->panes[1].chapter, 1);
+        QCOMPARE(f.state->pane(0).conical, 2);
+        QCOMPARE(f.state->pane(0).chapter, 2);
+        QCOMPARE(f.state->pane(1).conical, 40);  // SPA has one chapter of Exodus, no Leviticus
+        QCOMPARE(f.state->pane(1).chapter, 1);
 
         // Split off: pane 1 and the lock are hidden, pane 0 is active, the lock stays set.
         QTest::mouseClick(f.ui().split_button, Qt::LeftButton);
-        QVERIFY(!f.state->split);
-        QCOMPARE(f.state->active_pane, 0);
-        QVERIFY(f.state->sync_locked);
+        QVERIFY(!f.state->split());
+        QCOMPARE(f.state->active_pane(), 0);
+        QVERIFY(f.state->sync_locked());
         QVERIFY(!f.ui().panes[1]->isVisible());
         QVERIFY(!f.ui().lock_button->isVisible());
         const ordered_json saved = f.settings();
@@ -275,9 +275,9 @@ private Q_SLOTS:
 
         // Hidden second pane: the lock no longer carries moves across.
         QTest::keyClick(&w, Qt::Key_Left);
-        QCOMPARE(f.state->panes[0].chapter, 1);
-        QCOMPARE(f.state->panes[1].conical, 40);
-        QCOMPARE(f.state->panes[1].chapter, 1);
+        QCOMPARE(f.state->pane(0).chapter, 1);
+        QCOMPARE(f.state->pane(1).conical, 40);
+        QCOMPARE(f.state->pane(1).chapter, 1);
     }
 
     // The first keyboard focus must not make a pane active on its own.
@@ -293,7 +293,7 @@ private Q_SLOTS:
 
         f.open();
         QCoreApplication::processEvents();
-        QCOMPARE(f.state->active_pane, 1);
+        QCOMPARE(f.state->active_pane(), 1);
         QVERIFY(f.parts(1).browser->hasFocus());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
@@ -306,8 +306,8 @@ private Q_SLOTS:
         // refresh_all sets the checked states; no action may follow from it.
         f.ui().split_button->setChecked(true);
         f.ui().lock_button->setChecked(true);
-        QVERIFY(!f.state->split);
-        QVERIFY(!f.state->sync_locked);
+        QVERIFY(!f.state->split());
+        QVERIFY(!f.state->sync_locked());
         QVERIFY(!f.settings_exist());
         w.refresh_all();
         QVERIFY(!f.ui().split_button->isChecked());
@@ -336,7 +336,7 @@ private Q_SLOTS:
 
         // Touching the inactive pane switches, once.
         w.set_active_pane(1);
-        QCOMPARE(f.state->active_pane, 1);
+        QCOMPARE(f.state->active_pane(), 1);
         QVERIFY(f.settings_exist());
     }
 
@@ -366,8 +366,8 @@ private Q_SLOTS:
 
         // Moving the slider moves the active pane.
         f.ui().chapter_slider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        QCOMPARE(f.state->panes[1].chapter, 3);
-        QCOMPARE(f.state->panes[0].chapter, 1);
+        QCOMPARE(f.state->pane(1).chapter, 3);
+        QCOMPARE(f.state->pane(0).chapter, 1);
         QCOMPARE(f.settings()["panes"][1]["chapter"].get<int>(), 3);
         QCOMPARE(f.ui().chapter_label->text(), QStringLiteral("3"));
         QCOMPARE(f.parts(1).chapter_combo->currentText(), QStringLiteral("Ch 3"));
@@ -380,9 +380,9 @@ private Q_SLOTS:
             settings_with(pane_json("DOVI_Re", 3, 1), pane_json("SPA", 1, 1), true, false, 0));
         f.open();
         QTest::mouseClick(f.ui().lock_button, Qt::LeftButton);
-        QCOMPARE(f.state->panes[1].conical, 3);
+        QCOMPARE(f.state->pane(1).conical, 3);
         winfix::click_text(f.pane(1));
-        QCOMPARE(f.state->active_pane, 1);
+        QCOMPARE(f.state->active_pane(), 1);
         QCOMPARE(f.ui().chapter_count_label->text(), QStringLiteral("1"));
         QVERIFY(!f.ui().chapter_slider->isEnabled());
         QVERIFY(f.pane(1).html().contains(QStringLiteral("Not available in this edition")));
@@ -404,7 +404,7 @@ private Q_SLOTS:
         // The inactive pane scrolls alone, and stays inactive: scroll bars are not watched.
         other->setValue(20);
         QCOMPARE(active->value(), 80);
-        QCOMPARE(f.state->active_pane, 0);
+        QCOMPARE(f.state->active_pane(), 0);
 
         // Every refresh ends with the other pane at the active pane's value; the same
         // chapters drawn again keep their place.
@@ -423,7 +423,7 @@ private Q_SLOTS:
         f.write_settings(settings_with(pane_json("DOVI_Re", 1, 1)));
         MainWindow& w = f.open();
         w.navigate([](AppState& s) { s.go_to_verse(40, 1, 35); });
-        QVERIFY(!f.state->panes[0].pending_verse.has_value());
+        QVERIFY(!f.state->pane(0).pending_verse.has_value());
         QScrollBar* bar = f.parts(0).browser->verticalScrollBar();
         QTRY_VERIFY(bar->value() > 0);
         // Drawn again, the chapter keeps its place; the next chapter starts at the top.
@@ -446,7 +446,7 @@ private Q_SLOTS:
         f.write_settings(ordered_json{{"dark_mode", dark}});
         MainWindow& w = f.open();
         QCOMPARE(qApp->styleSheet(), style_sheet(dark));
-        f.state->dark_mode = !dark;
+        f.state->set_dark_mode(!dark);
         w.apply_style();
         QCOMPARE(qApp->styleSheet(), style_sheet(!dark));
         QVERIFY(w.styleSheet().isEmpty());
@@ -569,13 +569,13 @@ private Q_SLOTS:
         QCOMPARE(ui::recorded_messages().size(), 1);
         QVERIFY(ui::recorded_messages().first().startsWith(QStringLiteral("Vira Vedad: ")));
         // The move happened in memory and shows.
-        QCOMPARE(f.state->panes[0].conical, 2);
+        QCOMPARE(f.state->pane(0).conical, 2);
         QCOMPARE(f.parts(0).book_combo->currentText(), QStringLiteral("Exodus"));
         QCOMPARE(f.ui().chapter_label->text(), QStringLiteral("1"));
 
         QTest::mouseClick(f.ui().split_button, Qt::LeftButton);
         winfix::click_text(f.pane(1));
-        QCOMPARE(f.state->active_pane, 1);
+        QCOMPARE(f.state->active_pane(), 1);
         QCOMPARE(ui::recorded_messages().size(), 3);
 
         // Closing reports the failed save and closes all the same.

@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCOMPARE(parts.chapter_combo->itemText(2), QStringLiteral("Ch 3"));
         QCOMPARE(parts.chapter_combo->itemText(3), QStringLiteral("Ch 2147483647"));
         parts.chapter_combo->setCurrentIndex(3);
-        QCOMPARE(f.state->panes[0].chapter, 2147483647);
+        QCOMPARE(f.state->pane(0).chapter, 2147483647);
         QVERIFY(pane.html().contains(QStringLiteral("far away")));
         QCOMPARE(parts.chapter_combo->currentIndex(), 3);
 
@@ -139,7 +139,7 @@ private Q_SLOTS:
         const QString tip = parts.edition_combo->itemData(zz, Qt::ToolTipRole).toString();
         QVERIFY2(tip.contains(QStringLiteral("&lt;img src=\"/dev/zero\"&gt;")), qPrintable(tip));
         parts.edition_combo->setCurrentIndex(zz);
-        QCOMPARE(f.state->panes[0].edition_id, QStringLiteral("ZZ"));
+        QCOMPARE(f.state->pane(0).edition_id, QStringLiteral("ZZ"));
         QCOMPARE(parts.book_combo->itemText(0),
                  QString(MAX_LISTED_NAME - 1, QLatin1Char('n')) + QChar(0x2026));
     }
@@ -174,9 +174,9 @@ private Q_SLOTS:
                                    {"DOVI_Re", 1, 1, 2, "And the earth was formless."}});
         MainWindow& w = f.open();
         f.state->store().add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 2);
-        f.state->dark_mode = dark;
-        f.state->font_key = font_key;
-        f.state->font_size = size;
+        f.state->set_dark_mode(dark);
+        f.state->set_font_key(font_key);
+        f.state->set_font_size(size);
         w.refresh_all();
 
         const QString body = QStringLiteral(
@@ -203,7 +203,7 @@ private Q_SLOTS:
         const winfix::PaneParts parts(pane);
         parts.edition_combo->setCurrentIndex(parts.edition_combo->findData(QStringLiteral("ZERO")));
 
-        QCOMPARE(f.state->panes[0].edition_id, QStringLiteral("ZERO"));
+        QCOMPARE(f.state->pane(0).edition_id, QStringLiteral("ZERO"));
         QCOMPARE(f.settings()["panes"][0]["edition_id"].get<std::string>(), std::string("ZERO"));
         QCOMPARE(parts.book_combo->count(), 0);
         QCOMPARE(parts.chapter_combo->count(), 1);
@@ -231,13 +231,13 @@ private Q_SLOTS:
     void edition_missing_from_the_list() {
         Fixture f;
         MainWindow& w = f.open();
-        f.state->panes[0].edition_id = QStringLiteral("GONE");
+        f.state->set_edition(QStringLiteral("GONE"));
         w.refresh_all();
         ReaderPane& pane = f.pane(0);
         const winfix::PaneParts parts(pane);
         QCOMPARE(parts.edition_combo->currentIndex(), 0);
         QCOMPARE(parts.edition_combo->currentData().toString(), QStringLiteral("DOVI_Re"));
-        QCOMPARE(f.state->panes[0].edition_id, QStringLiteral("GONE"));
+        QCOMPARE(f.state->pane(0).edition_id, QStringLiteral("GONE"));
         QCOMPARE(parts.book_combo->count(), 0);
         QVERIFY(pane.html().contains(QStringLiteral("Not available in this edition")));
     }
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(bookmark_rows(*f.state), 0);
         QCOMPARE(pane.html(), before);
         // The press made the pane active; that alone was written.
-        QCOMPARE(f.state->active_pane, 1);
+        QCOMPARE(f.state->active_pane(), 1);
         QCOMPARE(f.settings()["active_pane"].get<int>(), 1);
     }
 
@@ -340,14 +340,14 @@ private Q_SLOTS:
         f.open();
         f.remove_settings();
         f.pane(1).open_verse_action(QUrl(link));
-        QCOMPARE(f.state->active_pane, 0);
+        QCOMPARE(f.state->active_pane(), 0);
         QVERIFY(!f.settings_exist());
         QCOMPARE(bookmark_rows(*f.state), 0);
 
         // The same pane with a verse number: it becomes active and the verse is marked.
         ui::set_next_answer(QMessageBox::Yes);
         f.pane(1).open_verse_action(QUrl(QStringLiteral("bookmark:3")));
-        QCOMPARE(f.state->active_pane, 1);
+        QCOMPARE(f.state->active_pane(), 1);
         QVERIFY(f.state->store().is_bookmarked(QStringLiteral("DOVI_Re"), 1, 2, 3));
     }
 
@@ -365,39 +365,39 @@ private Q_SLOTS:
         ReaderPane& right = f.pane(1);
         const winfix::PaneParts right_parts(right);
         QTest::mousePress(right_parts.book_combo, Qt::LeftButton);
-        QCOMPARE(f.state->active_pane, 1);
+        QCOMPARE(f.state->active_pane(), 1);
         right_parts.book_combo->hidePopup();
         right_parts.book_combo->setCurrentIndex(right_parts.book_combo->findData(2));
-        QCOMPARE(f.state->panes[1].conical, 2);
-        QCOMPARE(f.state->panes[0].conical, 1);
+        QCOMPARE(f.state->pane(1).conical, 2);
+        QCOMPARE(f.state->pane(0).conical, 1);
         QCOMPARE(f.settings()["panes"][1]["conical"].get<int>(), 2);
 
         right_parts.chapter_combo->setCurrentIndex(1);
-        QCOMPARE(f.state->panes[1].chapter, 2);
+        QCOMPARE(f.state->pane(1).chapter, 2);
         QCOMPARE(f.ui().chapter_label->text(), QStringLiteral("2"));
 
         right_parts.edition_combo->setCurrentIndex(
             right_parts.edition_combo->findData(QStringLiteral("SPA")));
-        QCOMPARE(f.state->panes[1].edition_id, QStringLiteral("SPA"));
+        QCOMPARE(f.state->pane(1).edition_id, QStringLiteral("SPA"));
         // SPA has one chapter of Exodus: same book, chapter brought into range.
-        QCOMPARE(f.state->panes[1].conical, 2);
-        QCOMPARE(f.state->panes[1].chapter, 1);
+        QCOMPARE(f.state->pane(1).conical, 2);
+        QCOMPARE(f.state->pane(1).chapter, 1);
         QCOMPARE(right_parts.book_combo->currentText(), QStringLiteral("\u00C9xodo"));
         QCOMPARE(f.settings()["panes"][1]["edition_id"].get<std::string>(), std::string("SPA"));
 
         // Locked: both panes move, each within its own edition's books.
         QTest::mouseClick(f.ui().lock_button, Qt::LeftButton);
-        QCOMPARE(f.state->panes[0].conical, 2);
+        QCOMPARE(f.state->pane(0).conical, 2);
         QTest::mouseClick(f.ui().next, Qt::LeftButton);
-        QCOMPARE(f.state->panes[0].conical, 2);
-        QCOMPARE(f.state->panes[0].chapter, 2);
-        QCOMPARE(f.state->panes[1].conical, 40);  // SPA lacks Leviticus
+        QCOMPARE(f.state->pane(0).conical, 2);
+        QCOMPARE(f.state->pane(0).chapter, 2);
+        QCOMPARE(f.state->pane(1).conical, 40);  // SPA lacks Leviticus
         right_parts.book_combo->setCurrentIndex(right_parts.book_combo->findData(1));
-        QCOMPARE(f.state->panes[0].conical, 1);
-        QCOMPARE(f.state->panes[1].conical, 1);
+        QCOMPARE(f.state->pane(0).conical, 1);
+        QCOMPARE(f.state->pane(1).conical, 1);
         right_parts.chapter_combo->setCurrentIndex(1);
-        QCOMPARE(f.state->panes[0].chapter, 2);
-        QCOMPARE(f.state->panes[1].chapter, 2);
+        QCOMPARE(f.state->pane(0).chapter, 2);
+        QCOMPARE(f.state->pane(1).chapter, 2);
         QCOMPARE(f.parts(0).chapter_combo->currentText(), QStringLiteral("Ch 2"));
     }
 
@@ -443,14 +443,14 @@ private Q_SLOTS:
                               ? QPoint(parts.header->width() - 2, parts.header->height() / 2)
                               : QPoint(widget->width() / 2, widget->height() / 2);
         QTest::mousePress(widget, Qt::LeftButton, {}, at);
-        QCOMPARE(f.state->active_pane, activates ? 1 : 0);
+        QCOMPARE(f.state->active_pane(), activates ? 1 : 0);
         // Released away from the widget: no button fires, no position changes.
         QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(-20, -20));
         if (auto* combo = qobject_cast<QComboBox*>(widget)) {
             combo->hidePopup();
         }
-        QCOMPARE(f.state->panes[1].conical, 40);
-        QCOMPARE(f.state->panes[1].chapter, 1);
+        QCOMPARE(f.state->pane(1).conical, 40);
+        QCOMPARE(f.state->pane(1).chapter, 1);
     }
 
     void focus_makes_the_pane_active() {
@@ -459,9 +459,9 @@ private Q_SLOTS:
             split_settings(pane_json("DOVI_Re", 1, 1), pane_json("SPA", 1, 1), false, 0));
         f.open();
         f.parts(1).chapter_combo->setFocus(Qt::TabFocusReason);
-        QCOMPARE(f.state->active_pane, 1);
+        QCOMPARE(f.state->active_pane(), 1);
         f.parts(0).browser->setFocus(Qt::TabFocusReason);
-        QCOMPARE(f.state->active_pane, 0);
+        QCOMPARE(f.state->active_pane(), 0);
     }
 
     void active_property_only_while_split() {
@@ -475,7 +475,7 @@ private Q_SLOTS:
         QVERIFY(!f.parts(0).header->property("active").toBool());
 
         QTest::mouseClick(f.ui().split_button, Qt::LeftButton);
-        QCOMPARE(f.state->active_pane, 0);
+        QCOMPARE(f.state->active_pane(), 0);
         QVERIFY(!f.parts(0).card->property("active").toBool());
         QVERIFY(!f.parts(0).header->property("active").toBool());
         QVERIFY(f.parts(0).card->property("active").isValid());

@@ -112,7 +112,7 @@ private Q_SLOTS:
         ui::set_next_answer(QMessageBox::Yes);
         QTest::mouseClick(parts.browser->viewport(), Qt::LeftButton, {},
                           winfix::verse_number_position(parts.browser, verse));
-        QCOMPARE(f.state->active_pane, 1);
+        QCOMPARE(f.state->active_pane(), 1);
         QCOMPARE(ui::recorded_questions(),
                  QStringList{QStringLiteral("Bookmark: Add bookmark for verse %1?").arg(verse)});
         QVERIFY(f.state->store().is_bookmarked(QStringLiteral("SPA"), 40, 1, verse));
@@ -141,16 +141,16 @@ private Q_SLOTS:
         }
         if (change == QLatin1String("activation")) {
             QTest::mouseClick(f.parts(1).browser->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
-            QCOMPARE(f.state->active_pane, 1);
+            QCOMPARE(f.state->active_pane(), 1);
         } else if (change == QLatin1String("bookmark")) {
             ui::set_next_answer(QMessageBox::Yes);
             f.pane(0).open_verse_action(QUrl(QStringLiteral("bookmark:%1").arg(verses[0])));
         } else {
             std::unique_ptr<SettingsDialog> dialog(w.make_settings_dialog());
             if (change == QLatin1String("look")) {
-                dialog->set_dark(!f.state->dark_mode);
+                dialog->set_dark(!f.state->dark_mode());
             } else if (change == QLatin1String("font")) {
-                f.state->font_key = QStringLiteral("serif");
+                f.state->set_font_key(QStringLiteral("serif"));
                 w.refresh_all();
             } else {
                 dialog->set_size(24);
@@ -161,7 +161,7 @@ private Q_SLOTS:
         }
         // A move to another chapter starts at the top.
         w.navigate([](AppState& s) { s.next_chapter(); });
-        QCOMPARE(f.parts(f.state->active_pane).browser->verticalScrollBar()->value(), 0);
+        QCOMPARE(f.parts(f.state->active_pane()).browser->verticalScrollBar()->value(), 0);
     }
 
     // The window losing and regaining the focus makes no pane active and writes nothing.
@@ -172,7 +172,7 @@ private Q_SLOTS:
         MainWindow& w = f.open();
         // The focus is left in pane 0 by the program, not by the reader.
         f.parts(0).browser->setFocus(Qt::OtherFocusReason);
-        QCOMPARE(f.state->active_pane, 1);
+        QCOMPARE(f.state->active_pane(), 1);
         const QByteArray bytes = file_bytes(f.settings_path());
         const QDateTime written = QFileInfo(f.settings_path()).lastModified();
         QTest::qWait(20);
@@ -198,14 +198,14 @@ private Q_SLOTS:
         QFocusEvent popup_in(QEvent::FocusIn, Qt::PopupFocusReason);
         QApplication::sendEvent(f.parts(0).book_combo, &popup_in);
 
-        QCOMPARE(f.state->active_pane, 1);
+        QCOMPARE(f.state->active_pane(), 1);
         QCOMPARE(file_bytes(f.settings_path()), bytes);
         QCOMPARE(QFileInfo(f.settings_path()).lastModified(), written);
 
         // The next Right key moves the pane that was active.
         QTest::keyClick(&w, Qt::Key_Right);
-        QCOMPARE(f.state->panes[1].chapter, 2);
-        QCOMPARE(f.state->panes[0].chapter, 1);
+        QCOMPARE(f.state->pane(1).chapter, 2);
+        QCOMPARE(f.state->pane(0).chapter, 1);
     }
 
     // After a choice in a selector, its keys go on choosing; the wheel over a selector or
@@ -218,10 +218,10 @@ private Q_SLOTS:
         const winfix::PaneParts parts(pane);
         parts.book_combo->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(parts.book_combo, Qt::Key_Down);
-        QCOMPARE(f.state->panes[0].conical, 2);
+        QCOMPARE(f.state->pane(0).conical, 2);
         QCOMPARE(QApplication::focusWidget(), parts.book_combo);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(f.state->panes[0].conical, 3);
+        QCOMPARE(f.state->pane(0).conical, 3);
 
         // Chosen from the open list with the mouse.
         QTest::mouseClick(parts.book_combo, Qt::LeftButton);
@@ -232,27 +232,27 @@ private Q_SLOTS:
         const QRect item = view->visualRect(view->model()->index(0, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
         QTRY_VERIFY(!view->isVisible());
-        QCOMPARE(f.state->panes[0].conical, 1);
+        QCOMPARE(f.state->pane(0).conical, 1);
         QCOMPARE(QApplication::focusWidget(), parts.book_combo);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(f.state->panes[0].conical, 2);
+        QCOMPARE(f.state->pane(0).conical, 2);
 
         w.navigate([](AppState& s) { s.set_book(40); });
         parts.chapter_combo->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(parts.chapter_combo, Qt::Key_PageDown);
-        QCOMPARE(f.state->panes[0].chapter, 2);
+        QCOMPARE(f.state->pane(0).chapter, 2);
         QCOMPARE(QApplication::focusWidget(), parts.chapter_combo);
 
         w.navigate([](AppState& s) { s.set_book(1); });
         parts.browser->setFocus(Qt::MouseFocusReason);
         QScrollBar* text_bar = parts.browser->verticalScrollBar();
         wheel(parts.book_combo, -120);
-        QCOMPARE(f.state->panes[0].conical, 2);
+        QCOMPARE(f.state->pane(0).conical, 2);
         QCOMPARE(text_bar->value(), 0);
         wheel(parts.chapter_combo, -120);
-        QCOMPARE(f.state->panes[0].chapter, 2);
+        QCOMPARE(f.state->pane(0).chapter, 2);
         wheel(f.ui().chapter_slider, -120);
-        QCOMPARE(f.state->panes[0].chapter, 1);
+        QCOMPARE(f.state->pane(0).chapter, 1);
         QCOMPARE(QApplication::focusWidget(), parts.browser);
     }
 
@@ -278,8 +278,8 @@ private Q_SLOTS:
         MainWindow& w = f.open();
         type_reference(w, text);
         QCOMPARE(goto_message(w), QString());
-        QCOMPARE(f.state->panes[0].conical, conical);
-        QCOMPARE(f.state->panes[0].chapter, chapter);
+        QCOMPARE(f.state->pane(0).conical, conical);
+        QCOMPARE(f.state->pane(0).chapter, chapter);
         QCOMPARE(f.settings()["panes"][0]["chapter"].get<int>(), chapter);
         ReaderPane& pane = f.pane(0);
         const winfix::PaneParts parts(pane);
@@ -290,13 +290,13 @@ private Q_SLOTS:
         QVERIFY(pane.html().contains(QStringLiteral("<p id='v%1' class='target'>").arg(verse)));
         const QTextBlock block = block_of_verse(parts.browser->document(), verse);
         QCOMPARE(block.blockFormat().background().color(),
-                 QColor(QLatin1String(palette(f.state->dark_mode).target_verse)));
+                 QColor(QLatin1String(palette(f.state->dark_mode()).target_verse)));
         // Near the top of the pane whenever the chapter goes on far enough below it.
         QTRY_VERIFY(parts.browser->verticalScrollBar()->value() > 0 || verse < 5);
         const int top = verse_top_in_view(pane, verse);
         if (parts.browser->verticalScrollBar()->value() <
             parts.browser->verticalScrollBar()->maximum()) {
-            QVERIFY2(top >= -f.state->font_size && top <= parts.browser->viewport()->height() / 5,
+            QVERIFY2(top >= -f.state->font_size() && top <= parts.browser->viewport()->height() / 5,
                      qPrintable(QString::number(top)));
         }
         // Marked until the next move.
@@ -328,8 +328,8 @@ private Q_SLOTS:
         const QByteArray bytes = file_bytes(f.settings_path());
         type_reference(w, text);
         QCOMPARE(goto_message(w), message);
-        QCOMPARE(f.state->panes[0].conical, 2);
-        QCOMPARE(f.state->panes[0].chapter, 1);
+        QCOMPARE(f.state->pane(0).conical, 2);
+        QCOMPARE(f.state->pane(0).chapter, 1);
         QCOMPARE(file_bytes(f.settings_path()), bytes);
         // Typing again clears the note; Escape hands the keys back to the text.
         auto* field = winfix::part<QLineEdit>(&w, "gotoField");
@@ -346,15 +346,15 @@ private Q_SLOTS:
         MainWindow& w = f.open();
         type_reference(w, QStringLiteral("mat 2:4"));
         for (int index : {0, 1}) {
-            QCOMPARE(f.state->panes[index].conical, 40);
-            QCOMPARE(f.state->panes[index].chapter, 2);
+            QCOMPARE(f.state->pane(index).conical, 40);
+            QCOMPARE(f.state->pane(index).chapter, 2);
             QVERIFY(f.pane(index).html().contains(QLatin1String("<p id='v4' class='target'>")));
         }
         // Left and Right inside the field move its cursor, not the chapter.
         auto* field = winfix::part<QLineEdit>(&w, "gotoField");
         field->setFocus(Qt::ShortcutFocusReason);
         QTest::keyClick(field, Qt::Key_Left);
-        QCOMPARE(f.state->panes[0].chapter, 2);
+        QCOMPARE(f.state->pane(0).chapter, 2);
     }
 
     void back_and_forward_across_jumps() {
@@ -375,9 +375,9 @@ private Q_SLOTS:
 
         using Stop = std::tuple<QString, int, int, int>;  // edition, book, chapter, marked
         auto here = [&] {
-            const PaneState& pane = f.state->panes[0];
+            const PaneState& pane = f.state->pane(0);
             return Stop{pane.edition_id, pane.conical, pane.chapter,
-                        f.state->marked_verses[0].value_or(0)};
+                        f.state->marked_verse(0).value_or(0)};
         };
         const QList<Stop> way_back = {{QStringLiteral("DOVI_Re"), 40, 2, 0},
                                       {QStringLiteral("DOVI_Re"), 40, 1, 7},
@@ -421,30 +421,30 @@ private Q_SLOTS:
         const int verse = view_place(parts.browser).verse;
 
         QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier);
-        QCOMPARE(f.state->font_size, 17);
+        QCOMPARE(f.state->font_size(), 17);
         QTest::keyClick(&w, Qt::Key_Equal, Qt::ControlModifier);
-        QCOMPARE(f.state->font_size, 18);
+        QCOMPARE(f.state->font_size(), 18);
         QCOMPARE(f.settings()["font_size"].get<int>(), 18);
         QVERIFY(pane.html().contains(QLatin1String("font-size: 18px")));
         QCOMPARE(view_place(parts.browser).verse, verse);
         for (int i = 0; i < 15; ++i) {
             QTest::keyClick(&w, Qt::Key_Equal, Qt::ControlModifier);
         }
-        QCOMPARE(f.state->font_size, 28);
+        QCOMPARE(f.state->font_size(), 28);
         QCOMPARE(f.settings()["font_size"].get<int>(), 28);
         QTest::keyClick(&w, Qt::Key_0, Qt::ControlModifier);
-        QCOMPARE(f.state->font_size, 16);
+        QCOMPARE(f.state->font_size(), 16);
         for (int i = 0; i < 10; ++i) {
             QTest::keyClick(&w, Qt::Key_Minus, Qt::ControlModifier);
         }
-        QCOMPARE(f.state->font_size, 10);
+        QCOMPARE(f.state->font_size(), 10);
         QCOMPARE(f.settings()["font_size"].get<int>(), 10);
 
         // Ctrl+wheel over the text zooms, and does not scroll.
         wheel(parts.browser->viewport(), 120, Qt::ControlModifier);
-        QCOMPARE(f.state->font_size, 11);
+        QCOMPARE(f.state->font_size(), 11);
         wheel(parts.browser->viewport(), -120, Qt::ControlModifier);
-        QCOMPARE(f.state->font_size, 10);
+        QCOMPARE(f.state->font_size(), 10);
         QCOMPARE(view_place(parts.browser).verse, verse);
         // The settings file keeps its form: the same members, in the same order.
         QStringList keys;

@@ -78,7 +78,7 @@ private:
             return -1;
         }
         requests.first().first().value<StateAction>()(state());
-        return state().panes[0].pending_verse.value_or(-1);
+        return state().pane(0).pending_verse.value_or(-1);
     }
 
     std::unique_ptr<SearchDialog> searched(const QString& text) {
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(references(parts.results), QStringList{"Tobit 1:1"});
 
         // A kept scope that the next edition lacks shows, and searches, as the whole edition.
-        state().panes[0].edition_id = QStringLiteral("SPA");
+        state().set_edition(QStringLiteral("SPA"));
         const auto spanish = f->make<SearchDialog>();
         const auto spanish_parts = dlgfix::parts_of(*spanish);
         QVERIFY(
@@ -294,9 +294,11 @@ private Q_SLOTS:
         QFETCH(bool, fold);
         QFETCH(bool, all);
         QFETCH(QString, shown);
-        state().panes[0].edition_id = edition;
-        state().search_options.ignore_accents_and_case = fold;
-        state().search_options.all_words = all;
+        state().set_edition(edition);
+        SearchOptions options = state().search_options();
+        options.ignore_accents_and_case = fold;
+        options.all_words = all;
+        state().set_search_options(options);
         const auto dialog = searched(text);
         const auto parts = dlgfix::parts_of(*dialog);
         QVERIFY(parts.results->count() > 0);
@@ -318,7 +320,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, fold);
         QFETCH(int, total);
-        state().search_options.ignore_accents_and_case = fold;
+        SearchOptions options = state().search_options();
+        options.ignore_accents_and_case = fold;
+        state().set_search_options(options);
         const auto dialog = searched(text);
         const auto parts = dlgfix::parts_of(*dialog);
         QCOMPARE(parts.count->text(), QStringLiteral("First 100 matches"));
@@ -398,13 +402,13 @@ private Q_SLOTS:
         if (verse == 0) {
             QVERIFY(dialog.isVisible());
             QCOMPARE(dialog.result(), 0);
-            QCOMPARE(state().panes[0].conical, 1);
+            QCOMPARE(state().pane(0).conical, 1);
             return;
         }
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(state().panes[0].conical, 3);
-        QCOMPARE(state().panes[0].chapter, 1);
+        QCOMPARE(state().pane(0).conical, 3);
+        QCOMPARE(state().pane(0).chapter, 1);
         QCOMPARE(opened_verse(requests), verse);
     }
 

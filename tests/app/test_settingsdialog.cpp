@@ -370,9 +370,17 @@ private Q_SLOTS:
         QFETCH(int, font_size);
         QFETCH(QString, font_text);
         QFETCH(int, slider);
-        state().dark_mode = dark;
-        state().font_key = font_key;
-        state().font_size = font_size;
+        // As a settings file holds them: the state loads them unchecked.
+        const QByteArray stored =
+            QStringLiteral(R"({"dark_mode": %1, "font_key": "%2", "font_size": %3})")
+                .arg(dark ? QStringLiteral("true") : QStringLiteral("false"), font_key)
+                .arg(font_size)
+                .toUtf8();
+        QVERIFY(write_bytes(f->settings_path(), stored));
+        f->window.reset();
+        f->state = std::make_unique<AppState>(std::make_unique<BibleRepo>(f->db_path()),
+                                              f->settings_path());
+        f->window = std::make_unique<MainWindow>(*f->state);
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
@@ -383,14 +391,14 @@ private Q_SLOTS:
         QCOMPARE(parts.size_label->text(), QStringLiteral("Size %1").arg(font_size));
         QCOMPARE(parts.preview->styleSheet(), QStringLiteral("font-size: %1px;").arg(font_size));
         // The state keeps what was stored until the reader moves a control.
-        QCOMPARE(state().font_key, font_key);
-        QCOMPARE(state().font_size, font_size);
-        QCOMPARE(state().dark_mode, dark);
+        QCOMPARE(state().font_key(), font_key);
+        QCOMPARE(state().font_size(), font_size);
+        QCOMPARE(state().dark_mode(), dark);
 
         // Choosing the item that is already current changes nothing.
         parts.font_choice->setCurrentIndex(parts.font_choice->currentIndex());
-        QCOMPARE(state().font_key, font_key);
-        QVERIFY(!f->settings_exist());
+        QCOMPARE(state().font_key(), font_key);
+        QCOMPARE(read_bytes(f->settings_path()), stored);
     }
 
     void dark_mode_restyles_saves_and_redraws() {
@@ -400,7 +408,7 @@ private Q_SLOTS:
         dialog.show();
         const QString dark_sheet = qApp->styleSheet();
         parts.dark->click();
-        QVERIFY(!state().dark_mode);
+        QVERIFY(!state().dark_mode());
         QVERIFY(settings_file()["dark_mode"] == false);
         const QString light_sheet = qApp->styleSheet();
         QVERIFY(!light_sheet.isEmpty());
@@ -408,7 +416,7 @@ private Q_SLOTS:
         QVERIFY(dialog.styleSheet().isEmpty());  // the application sheet styles the dialog
 
         parts.dark->click();
-        QVERIFY(state().dark_mode);
+        QVERIFY(state().dark_mode());
         QVERIFY(settings_file()["dark_mode"] == true);
         QCOMPARE(qApp->styleSheet(), dark_sheet);
         QVERIFY(ui::recorded_messages().isEmpty());
@@ -419,10 +427,10 @@ private Q_SLOTS:
         SettingsDialog& dialog = *owned;
         const auto parts = dlgfix::parts_of(dialog);
         parts.font_choice->setCurrentIndex(1);
-        QCOMPARE(state().font_key, QStringLiteral("serif"));
+        QCOMPARE(state().font_key(), QStringLiteral("serif"));
         QVERIFY(settings_file()["font_key"] == "serif");
         parts.font_choice->setCurrentIndex(0);
-        QCOMPARE(state().font_key, QStringLiteral("literata"));
+        QCOMPARE(state().font_key(), QStringLiteral("literata"));
         QVERIFY(settings_file()["font_key"] == "literata");
     }
 
@@ -432,7 +440,7 @@ private Q_SLOTS:
         const auto parts = dlgfix::parts_of(dialog);
         parts.editions->setCurrentRow(1);
         parts.size_slider->setValue(21);
-        QCOMPARE(state().font_size, 21);
+        QCOMPARE(state().font_size(), 21);
         QVERIFY(settings_file()["font_size"] == 21);
         QCOMPARE(parts.size_label->text(), QStringLiteral("Size 21"));
         QCOMPARE(parts.preview->styleSheet(), QStringLiteral("font-size: 21px;"));
@@ -440,14 +448,35 @@ private Q_SLOTS:
         QCOMPARE(parts.editions->count(), 4);
     }
 
+    void size_outside_the_range_is_clamped_data() {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("above") << 40 << 28;
+        QTest::newRow("below") << 3 << 10;
+    }
+    void size_outside_the_range_is_clamped() {
+        QFETCH(int, asked);
+        QFETCH(int, kept);
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
+        dialog.set_size(asked);
+        QCOMPARE(state().font_size(), kept);
+        QVERIFY(settings_file()["font_size"] == kept);
+        QCOMPARE(parts.size_label->text(), QStringLiteral("Size %1").arg(kept));
+        QCOMPARE(parts.size_slider->minimum(), 10);
+        QCOMPARE(parts.size_slider->maximum(), 28);
+    }
+
     void a_failed_save_is_shown_and_the_change_stays() {
-        state().settings_path = f->dir.filePath(QStringLiteral("missing/settings.json"));
+        // A directory where the file should be: every save fails.
+        QVERIFY(QDir(f->dir.path()).mkdir(QStringLiteral("settings.json")));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
         const auto parts = dlgfix::parts_of(dialog);
         parts.size_slider->setValue(22);
         QCOMPARE(ui::recorded_messages().size(), 1);
-        QCOMPARE(state().font_size, 22);
+        QCOMPARE(state().font_size(), 22);
         QCOMPARE(parts.size_label->text(), QStringLiteral("Size 22"));
     }
 
@@ -456,8 +485,8 @@ private Q_SLOTS:
     void removing_an_edition_moves_its_pane_and_drops_its_bookmarks() {
         state().store().add_bookmark(QStringLiteral("SPA"), 1, 1, 1);
         state().store().add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 1);
-        state().split = true;
-        state().panes[1] = PaneState{QStringLiteral("SPA"), 2, 3, std::nullopt};
+        state().set_split(true);
+        state().go_to_place(1, Place{QStringLiteral("SPA"), 2, 3, std::nullopt});
         window().refresh_all();
 
         const auto owned = f->make<SettingsDialog>();
@@ -469,10 +498,10 @@ private Q_SLOTS:
         QCOMPARE(parts.status->text(), QStringLiteral("Edition removed."));
         QCOMPARE(parts.editions->count(), 3);
         QVERIFY(!item_texts(parts.editions).join('\n').contains(QStringLiteral("SPA")));
-        QCOMPARE(state().editions.size(), 3);
-        QCOMPARE(state().panes[1].edition_id, QStringLiteral("DOVI_Re"));
-        QCOMPARE(state().panes[1].conical, 1);
-        QCOMPARE(state().panes[1].chapter, 1);
+        QCOMPARE(state().editions().size(), 3);
+        QCOMPARE(state().pane(1).edition_id, QStringLiteral("DOVI_Re"));
+        QCOMPARE(state().pane(1).conical, 1);
+        QCOMPARE(state().pane(1).chapter, 1);
         QCOMPARE(f->count("SELECT COUNT(*) FROM verses WHERE edition_id = 'SPA'"), 0);
         QCOMPARE(f->count("SELECT COUNT(*) FROM bookmarks WHERE edition_id = 'SPA'"), 0);
         QCOMPARE(f->count("SELECT COUNT(*) FROM bookmarks"), 1);
@@ -498,7 +527,7 @@ private Q_SLOTS:
         remove->click();
         QCOMPARE(ui::recorded_messages(),
                  QStringList{"Remove Edition: At least one edition must remain installed."});
-        QCOMPARE(state().editions.size(), 1);
+        QCOMPARE(state().editions().size(), 1);
         QCOMPARE(f->count("SELECT COUNT(*) FROM editions"), 1);
         QVERIFY(parts.status->text().isEmpty());
         QVERIFY(!f->settings_exist());
@@ -509,7 +538,7 @@ private Q_SLOTS:
         SettingsDialog& dialog = *owned;
         const auto parts = dlgfix::parts_of(dialog);
         button(&dialog, QStringLiteral("Remove Selected Edition"))->click();
-        QCOMPARE(state().editions.size(), 4);
+        QCOMPARE(state().editions().size(), 4);
         QVERIFY(parts.status->text().isEmpty());
     }
 
@@ -536,7 +565,7 @@ private Q_SLOTS:
         const QString expected = write_source(kind, path);
         const QByteArray bytes = read_bytes(path);
         const QString before = working_db_summary();
-        const int editions_before = state().editions.size();
+        const int editions_before = state().editions().size();
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
@@ -553,10 +582,10 @@ private Q_SLOTS:
         }
         if (status.startsWith(QLatin1String("Failed: "))) {
             QCOMPARE(working_db_summary(), before);
-            QCOMPARE(state().editions.size(), editions_before);
+            QCOMPARE(state().editions().size(), editions_before);
             QVERIFY(!f->settings_exist());
         } else {
-            QCOMPARE(parts.editions->count(), state().editions.size());
+            QCOMPARE(parts.editions->count(), state().editions().size());
             QVERIFY(f->settings_exist());
         }
         QVERIFY(QFile::exists(path));  // a picked file is only read
@@ -574,7 +603,7 @@ private Q_SLOTS:
         dialog.pick_file();
         QVERIFY(
             item_texts(parts.editions).contains(QStringLiteral("NEW - New Edition\nLanguage: de")));
-        QCOMPARE(state().panes[0].edition_id, QStringLiteral("DOVI_Re"));
+        QCOMPARE(state().pane(0).edition_id, QStringLiteral("DOVI_Re"));
         QCOMPARE(f->count("SELECT COUNT(*) FROM verses WHERE edition_id = 'NEW'"), 6);
     }
 
@@ -586,7 +615,7 @@ private Q_SLOTS:
         ui::set_next_file_name(QString());
         button(&dialog, QStringLiteral("Pick .db File"))->click();
         QCOMPARE(parts.status->text(), QStringLiteral("earlier"));
-        QCOMPARE(state().editions.size(), 4);
+        QCOMPARE(state().editions().size(), 4);
     }
 
     // ---- Adding editions: a typed address ----------------------------------------------
@@ -773,12 +802,12 @@ private Q_SLOTS:
         SettingsDialog& dialog = *owned;
         const auto parts = dlgfix::parts_of(dialog);
         ChooserDriver chooser(parts.status, QStringLiteral("Cancel"));
-        const int editions = state().editions.size();
+        const int editions = state().editions().size();
         dialog.download_from_catalogue();
         QVERIFY(wait_idle(dialog));
         QVERIFY(chooser.seen);
         QCOMPARE(parts.status->text(), QString());
-        QCOMPARE(state().editions.size(), editions);
+        QCOMPARE(state().editions().size(), editions);
     }
 
     void catalogue_entries_and_their_fallbacks_data() {
@@ -968,7 +997,7 @@ private Q_SLOTS:
         window().show();
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        const int editions = state().editions.size();
+        const int editions = state().editions().size();
         parts.editions->setCurrentRow(0);
         PaintCounter window_paints(&window());
 
@@ -1007,7 +1036,7 @@ private Q_SLOTS:
         QVERIFY(!parts.progress->isVisible());
         QVERIFY(button(&dialog, QStringLiteral("Done"))->isEnabled());
         QVERIFY(dialog.isVisible());
-        QCOMPARE(state().editions.size(), editions);
+        QCOMPARE(state().editions().size(), editions);
         QVERIFY(ui::recorded_messages().isEmpty());
     }
 

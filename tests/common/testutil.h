@@ -28,6 +28,19 @@ inline QByteArray read_bytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+}  // namespace testutil
+
+// Sets a pane as it is, unclamped: a place no operation of the state leads to (a chapter
+// beyond the book's last, a book or an edition the store lacks), from which the tests check
+// the rules. AppState names it its friend.
+struct AppStateProbe {
+    static void place_pane(AppState& state, int index, const PaneState& pane) {
+        state._panes[static_cast<std::size_t>(index)] = pane;
+    }
+};
+
+namespace testutil {
+
 // "{edition} {book}:{chapter}", the pending verse left out.
 inline QString pane_text(const PaneState& pane) {
     return QStringLiteral("%1 %2:%3").arg(pane.edition_id).arg(pane.conical).arg(pane.chapter);

@@ -14,6 +14,7 @@
 #include "files/jsonwriter.h"
 #include "fixturedb.h"
 #include "reading/state.h"
+#include "store/repo.h"
 #include "testutil.h"
 
 namespace {

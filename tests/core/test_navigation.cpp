@@ -8,6 +8,7 @@
 #include "fixturedb.h"
 #include "reading/state.h"
 #include "settings_writes.h"
+#include "store/repo.h"
 #include "testutil.h"
 
 namespace {
@@ -75,10 +76,10 @@ private:
     // Split and locked, pane 0 active, unless the caller changes it afterwards.
     std::unique_ptr<AppState> locked_state(const PaneState& first, const PaneState& second) {
         auto state = open_state();
-        state->split = true;
-        state->sync_locked = true;
-        state->panes[0] = first;
-        state->panes[1] = second;
+        state->set_split(true);
+        state->set_sync_locked(true);
+        AppStateProbe::place_pane(*state, 0, first);
+        AppStateProbe::place_pane(*state, 1, second);
         return state;
     }
 
@@ -90,12 +91,12 @@ private:
         QCOMPARE(writes.take(), 1);
         const auto stored = read_json_file(settings_);
         QVERIFY(stored.has_value());
-        for (std::size_t i = 0; i < state.panes.size(); ++i) {
+        for (std::size_t i = 0; i < 2; ++i) {
             const auto& pane = stored->at("panes").at(i);
             QCOMPARE(QString::fromStdString(pane.at("edition_id").get<std::string>()),
-                     state.panes[i].edition_id);
-            QCOMPARE(pane.at("conical").get<int>(), state.panes[i].conical);
-            QCOMPARE(pane.at("chapter").get<int>(), state.panes[i].chapter);
+                     state.pane(static_cast<int>(i)).edition_id);
+            QCOMPARE(pane.at("conical").get<int>(), state.pane(static_cast<int>(i)).conical);
+            QCOMPARE(pane.at("chapter").get<int>(), state.pane(static_cast<int>(i)).chapter);
             QVERIFY(pane.at("pending_verse").is_null());
         }
     }
@@ -176,12 +177,12 @@ private Q_SLOTS:
         QFETCH(int, arg);
         QFETCH(QString, expected);
         auto state = open_state();
-        state->panes[0] = pane_at(edition, conical, chapter);
-        state->panes[1] = pane_at(QStringLiteral("ALPHA"), 3, 4);
+        AppStateProbe::place_pane(*state, 0, pane_at(edition, conical, chapter));
+        AppStateProbe::place_pane(*state, 1, pane_at(QStringLiteral("ALPHA"), 3, 4));
         run(*state, action_named(action, arg));
-        QCOMPARE(pane_text(state->panes[0]), expected);
-        QVERIFY(!state->panes[0].pending_verse.has_value());
-        QCOMPARE(pane_text(state->panes[1]), QStringLiteral("ALPHA 3:4"));
+        QCOMPARE(pane_text(state->pane(0)), expected);
+        QVERIFY(!state->pane(0).pending_verse.has_value());
+        QCOMPARE(pane_text(state->pane(1)), QStringLiteral("ALPHA 3:4"));
     }
 
     void targets_data() {
@@ -213,11 +214,11 @@ private Q_SLOTS:
         auto state = open_state();
         state->set_split(true);
         state->set_active(1);
-        state->panes[0] = pane_at(QStringLiteral("DOVI_Re"), 1, 1);
-        state->panes[1] = pane_at(QStringLiteral("ALPHA"), 1, 2);
+        AppStateProbe::place_pane(*state, 0, pane_at(QStringLiteral("DOVI_Re"), 1, 1));
+        AppStateProbe::place_pane(*state, 1, pane_at(QStringLiteral("ALPHA"), 1, 2));
         run(*state, [](AppState& s) { s.next_chapter(); });
-        QCOMPARE(pane_text(state->panes[0]), QStringLiteral("DOVI_Re 1:1"));
-        QCOMPARE(pane_text(state->panes[1]), QStringLiteral("ALPHA 3:1"));
+        QCOMPARE(pane_text(state->pane(0)), QStringLiteral("DOVI_Re 1:1"));
+        QCOMPARE(pane_text(state->pane(1)), QStringLiteral("ALPHA 3:1"));
     }
 
     void locked_panes_on_different_book_sets() {
@@ -248,18 +249,18 @@ private Q_SLOTS:
         };
         for (const auto& [name, arg, first, second] : steps) {
             run(*state, action_named(name, arg));
-            QCOMPARE(pane_text(state->panes[0]), first);
-            QCOMPARE(pane_text(state->panes[1]), second);
+            QCOMPARE(pane_text(state->pane(0)), first);
+            QCOMPARE(pane_text(state->pane(1)), second);
         }
     }
 
     void lock_set_where_other_edition_lacks_the_book() {
         auto state = open_state();
         state->set_split(true);
-        state->panes[0] = pane_at(QStringLiteral("DOVI_Re"), 2, 2);
-        state->panes[1] = pane_at(QStringLiteral("ALPHA"), 3, 4);
+        AppStateProbe::place_pane(*state, 0, pane_at(QStringLiteral("DOVI_Re"), 2, 2));
+        AppStateProbe::place_pane(*state, 1, pane_at(QStringLiteral("ALPHA"), 3, 4));
         run(*state, [](AppState& s) { s.set_sync_locked(true); });
-        QCOMPARE(pane_text(state->panes[1]), QStringLiteral("ALPHA 2:2"));
+        QCOMPARE(pane_text(state->pane(1)), QStringLiteral("ALPHA 2:2"));
         const std::vector<std::tuple<QString, QString, QString>> steps = {
             // Book position -1: the pane has no next book to go to.
             {QStringLiteral("next_chapter"), QStringLiteral("DOVI_Re 3:1"),
@@ -273,8 +274,8 @@ private Q_SLOTS:
         };
         for (const auto& [name, first, second] : steps) {
             run(*state, action_named(name, 1));
-            QCOMPARE(pane_text(state->panes[0]), first);
-            QCOMPARE(pane_text(state->panes[1]), second);
+            QCOMPARE(pane_text(state->pane(0)), first);
+            QCOMPARE(pane_text(state->pane(1)), second);
         }
     }
 
@@ -299,11 +300,11 @@ private Q_SLOTS:
                        "panes": [{"chapter": 2}, {"edition_id": "ALPHA", "conical": 3, "chapter": 2}]})");
         file.close();
         auto state = open_state();
-        QCOMPARE(state->sync_locked, true);
+        QCOMPARE(state->sync_locked(), true);
         run(*state, action_named(action, arg));
-        QCOMPARE(pane_text(state->panes[0]), expected);
-        QCOMPARE(pane_text(state->panes[1]), QStringLiteral("ALPHA 3:2"));
-        QVERIFY(!state->panes[1].pending_verse.has_value());
+        QCOMPARE(pane_text(state->pane(0)), expected);
+        QCOMPARE(pane_text(state->pane(1)), QStringLiteral("ALPHA 3:2"));
+        QVERIFY(!state->pane(1).pending_verse.has_value());
     }
 
     void set_edition_data() {
@@ -329,8 +330,8 @@ private Q_SLOTS:
         auto state = locked_state(pane_at(QStringLiteral("DOVI_Re"), conical, chapter),
                                   pane_at(QStringLiteral("DOVI_Re"), 43, 3));
         run(*state, [&](AppState& s) { s.set_edition(edition); });
-        QCOMPARE(pane_text(state->panes[0]), expected);
-        QCOMPARE(pane_text(state->panes[1]), QStringLiteral("DOVI_Re 43:3"));
+        QCOMPARE(pane_text(state->pane(0)), expected);
+        QCOMPARE(pane_text(state->pane(1)), QStringLiteral("DOVI_Re 43:3"));
     }
 
     void set_edition_on_pane_one() {
@@ -338,27 +339,27 @@ private Q_SLOTS:
                                   pane_at(QStringLiteral("DOVI_Re"), 2, 2));
         state->set_active(1);
         run(*state, [](AppState& s) { s.set_edition(QStringLiteral("ALPHA")); });
-        QCOMPARE(pane_text(state->panes[0]), QStringLiteral("DOVI_Re 1:3"));
-        QCOMPARE(pane_text(state->panes[1]), QStringLiteral("ALPHA 1:1"));
+        QCOMPARE(pane_text(state->pane(0)), QStringLiteral("DOVI_Re 1:3"));
+        QCOMPARE(pane_text(state->pane(1)), QStringLiteral("ALPHA 1:1"));
     }
 
     void go_to_verse() {
         auto state = open_state();
         run(*state, [](AppState& s) { s.go_to_verse(1, 999, 4); });
-        QCOMPARE(pane_text(state->panes[0]), QStringLiteral("DOVI_Re 1:3"));
+        QCOMPARE(pane_text(state->pane(0)), QStringLiteral("DOVI_Re 1:3"));
         // Written as null, kept in memory for the next rendering.
-        QCOMPARE(state->panes[0].pending_verse, std::optional<int>(4));
-        QVERIFY(!state->panes[1].pending_verse.has_value());
+        QCOMPARE(state->pane(0).pending_verse, std::optional<int>(4));
+        QVERIFY(!state->pane(1).pending_verse.has_value());
     }
 
     void go_to_verse_locked() {
         auto state = locked_state(pane_at(QStringLiteral("DOVI_Re"), 1, 1),
                                   pane_at(QStringLiteral("ALPHA"), 3, 4));
         run(*state, [](AppState& s) { s.go_to_verse(2, 2, 7); });
-        QCOMPARE(pane_text(state->panes[0]), QStringLiteral("DOVI_Re 2:2"));
-        QCOMPARE(pane_text(state->panes[1]), QStringLiteral("ALPHA 1:1"));
-        QCOMPARE(state->panes[0].pending_verse, std::optional<int>(7));
-        QCOMPARE(state->panes[1].pending_verse, std::optional<int>(7));
+        QCOMPARE(pane_text(state->pane(0)), QStringLiteral("DOVI_Re 2:2"));
+        QCOMPARE(pane_text(state->pane(1)), QStringLiteral("ALPHA 1:1"));
+        QCOMPARE(state->pane(0).pending_verse, std::optional<int>(7));
+        QCOMPARE(state->pane(1).pending_verse, std::optional<int>(7));
     }
 
     void jump_moves_active_pane_only_data() {
@@ -393,15 +394,15 @@ private Q_SLOTS:
                 s.go_to_random_verse(edition, conical, chapter, 5);
             }
         });
-        QCOMPARE(pane_text(state->panes[1]), expected);
-        QCOMPARE(state->panes[1].pending_verse, std::optional<int>(5));
-        QCOMPARE(pane_text(state->panes[0]), QStringLiteral("DOVI_Re 2:2"));
-        QVERIFY(!state->panes[0].pending_verse.has_value());
+        QCOMPARE(pane_text(state->pane(1)), expected);
+        QCOMPARE(state->pane(1).pending_verse, std::optional<int>(5));
+        QCOMPARE(pane_text(state->pane(0)), QStringLiteral("DOVI_Re 2:2"));
+        QVERIFY(!state->pane(0).pending_verse.has_value());
     }
 
     void nothing_is_cached() {
         auto state = open_state();
-        state->panes[0] = pane_at(QStringLiteral("ALPHA"), 3, 4);
+        AppStateProbe::place_pane(*state, 0, pane_at(QStringLiteral("ALPHA"), 3, 4));
         run(*state, [](AppState& s) { s.previous_chapter(); });
         {
             SQLite::Database db(db_path_.toStdString(), SQLite::OPEN_READWRITE);
@@ -413,9 +414,9 @@ private Q_SLOTS:
         }
         // Leviticus now ends at chapter 3, and Matthew follows it.
         run(*state, [](AppState& s) { s.next_chapter(); });
-        QCOMPARE(pane_text(state->panes[0]), QStringLiteral("ALPHA 40:1"));
+        QCOMPARE(pane_text(state->pane(0)), QStringLiteral("ALPHA 40:1"));
         run(*state, [](AppState& s) { s.set_chapter(999); });
-        QCOMPARE(pane_text(state->panes[0]), QStringLiteral("ALPHA 40:5"));
+        QCOMPARE(pane_text(state->pane(0)), QStringLiteral("ALPHA 40:5"));
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "fixturedb.h"
 #include "reading/state.h"
 #include "settings_writes.h"
+#include "store/repo.h"
 #include "testutil.h"
 
 namespace {
@@ -48,28 +49,28 @@ void write_store(const QString& path) {
 
 QVariant field(const AppState& state, const QString& name) {
     if (name == QLatin1String("split")) {
-        return state.split;
+        return state.split();
     }
     if (name == QLatin1String("sync_locked")) {
-        return state.sync_locked;
+        return state.sync_locked();
     }
     if (name == QLatin1String("active_pane")) {
-        return state.active_pane;
+        return state.active_pane();
     }
     if (name == QLatin1String("dark_mode")) {
-        return state.dark_mode;
+        return state.dark_mode();
     }
     if (name == QLatin1String("font_key")) {
-        return state.font_key;
+        return state.font_key();
     }
     if (name == QLatin1String("font_size")) {
-        return state.font_size;
+        return state.font_size();
     }
     if (name == QLatin1String("pane0")) {
-        return pane_text(state.panes[0]);
+        return pane_text(state.pane(0));
     }
     if (name == QLatin1String("pane1")) {
-        return pane_text(state.panes[1]);
+        return pane_text(state.pane(1));
     }
     return {};
 }
@@ -131,18 +132,18 @@ private Q_SLOTS:
         }
         FileWrites writes(settings_);
         AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
-        QCOMPARE(state.split, false);
-        QCOMPARE(state.sync_locked, false);
-        QCOMPARE(state.active_pane, 0);
-        QCOMPARE(state.dark_mode, true);
-        QCOMPARE(state.font_key, QStringLiteral("literata"));
-        QCOMPARE(state.font_size, 16);
-        for (const PaneState& pane : state.panes) {
+        QCOMPARE(state.split(), false);
+        QCOMPARE(state.sync_locked(), false);
+        QCOMPARE(state.active_pane(), 0);
+        QCOMPARE(state.dark_mode(), true);
+        QCOMPARE(state.font_key(), QStringLiteral("literata"));
+        QCOMPARE(state.font_size(), 16);
+        for (const PaneState& pane : {state.pane(0), state.pane(1)}) {
             QCOMPARE(pane_text(pane), QStringLiteral("DOVI_Re 1:1"));
             QVERIFY(!pane.pending_verse.has_value());
         }
-        QCOMPARE(state.editions.size(), 5);
-        QCOMPARE(state.editions.first().id, QStringLiteral("ALPHA"));
+        QCOMPARE(state.editions().size(), 5);
+        QCOMPARE(state.editions().first().id, QStringLiteral("ALPHA"));
         QCOMPARE(state.visible_panes(), QList<int>{0});
         // Construction never writes the file.
         QCOMPARE(writes.take(), 0);
@@ -164,8 +165,8 @@ private Q_SLOTS:
                                   {{"ZED", "Zed", "fr"}, {"MARK", "Mark", "en"}}, verses);
         AppState state(std::make_unique<BibleRepo>(other_db), settings_);
         // The first edition by id, on its first book.
-        QCOMPARE(pane_text(state.panes[0]), QStringLiteral("MARK 40:1"));
-        QCOMPARE(pane_text(state.panes[1]), QStringLiteral("MARK 40:1"));
+        QCOMPARE(pane_text(state.pane(0)), QStringLiteral("MARK 40:1"));
+        QCOMPARE(pane_text(state.pane(1)), QStringLiteral("MARK 40:1"));
     }
 
     void values_read() {
@@ -175,14 +176,14 @@ private Q_SLOTS:
             "panes": [{"edition_id": "ALPHA", "conical": 3, "chapter": 4, "note": "x"},
                       {"chapter": 2, "conical": 2, "edition_id": "DOVI_Re"}]})");
         AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
-        QCOMPARE(state.split, true);
-        QCOMPARE(state.sync_locked, true);
-        QCOMPARE(state.active_pane, 1);
-        QCOMPARE(state.dark_mode, false);
-        QCOMPARE(state.font_key, QStringLiteral("serif"));
-        QCOMPARE(state.font_size, 22);
-        QCOMPARE(pane_text(state.panes[0]), QStringLiteral("ALPHA 3:4"));
-        QCOMPARE(pane_text(state.panes[1]), QStringLiteral("DOVI_Re 2:2"));
+        QCOMPARE(state.split(), true);
+        QCOMPARE(state.sync_locked(), true);
+        QCOMPARE(state.active_pane(), 1);
+        QCOMPARE(state.dark_mode(), false);
+        QCOMPARE(state.font_key(), QStringLiteral("serif"));
+        QCOMPARE(state.font_size(), 22);
+        QCOMPARE(pane_text(state.pane(0)), QStringLiteral("ALPHA 3:4"));
+        QCOMPARE(pane_text(state.pane(1)), QStringLiteral("DOVI_Re 2:2"));
         QCOMPARE(state.visible_panes(), (QList<int>{0, 1}));
     }
 
@@ -275,9 +276,9 @@ private Q_SLOTS:
         write_bytes(settings_, R"({"panes": [{"conical": 2, "pending_verse": 2},
                                              {"pending_verse": 1}]})");
         AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
-        QCOMPARE(pane_text(state.panes[0]), QStringLiteral("DOVI_Re 2:1"));
-        QVERIFY(!state.panes[0].pending_verse.has_value());
-        QVERIFY(!state.panes[1].pending_verse.has_value());
+        QCOMPARE(pane_text(state.pane(0)), QStringLiteral("DOVI_Re 2:1"));
+        QVERIFY(!state.pane(0).pending_verse.has_value());
+        QVERIFY(!state.pane(1).pending_verse.has_value());
     }
 
     void repaired_panes_data() {
@@ -309,9 +310,9 @@ private Q_SLOTS:
         write_bytes(settings_, bytes);
         FileWrites writes(settings_);
         AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
-        QCOMPARE(pane_text(state.panes[0]), expected);
+        QCOMPARE(pane_text(state.pane(0)), expected);
         // A pane that names no edition takes the default edition.
-        QCOMPARE(pane_text(state.panes[1]), QStringLiteral("DOVI_Re 1:1"));
+        QCOMPARE(pane_text(state.pane(1)), QStringLiteral("DOVI_Re 1:1"));
         // Repairs stay in memory until the next change.
         QCOMPARE(writes.take(), 0);
         QCOMPARE(read_bytes(settings_), bytes);
@@ -319,13 +320,13 @@ private Q_SLOTS:
 
     void written_form() {
         AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
-        state.split = true;
-        state.active_pane = 1;
-        state.dark_mode = false;
-        state.font_key = QStringLiteral("serif");
-        state.font_size = 18;
-        state.panes[0] = PaneState{QStringLiteral("DOVI_Re"), 2, 2, 4};
-        state.panes[1] = PaneState{QString::fromStdString(WIDE_ID), 1, 1, std::nullopt};
+        state.set_split(true);
+        state.set_active(1);
+        state.set_dark_mode(false);
+        state.set_font_key(QStringLiteral("serif"));
+        state.set_font_size(18);
+        state.go_to_place(0, Place{QStringLiteral("DOVI_Re"), 2, 2, 4});
+        state.go_to_place(1, Place{QString::fromStdString(WIDE_ID), 1, 1, std::nullopt});
         FileWrites writes(settings_);
         state.save();
         QCOMPARE(writes.take(), 1);
@@ -354,17 +355,17 @@ private Q_SLOTS:
             "}";
         QCOMPARE(read_bytes(settings_), expected);
         // The pending verse is written as null but stays for the next rendering.
-        QCOMPARE(state.panes[0].pending_verse, std::optional<int>(4));
+        QCOMPARE(state.pane(0).pending_verse, std::optional<int>(4));
 
         AppState again(std::make_unique<BibleRepo>(db_path_), settings_);
-        QCOMPARE(again.split, true);
-        QCOMPARE(again.active_pane, 1);
-        QCOMPARE(again.dark_mode, false);
-        QCOMPARE(again.font_key, QStringLiteral("serif"));
-        QCOMPARE(again.font_size, 18);
-        QCOMPARE(pane_text(again.panes[0]), QStringLiteral("DOVI_Re 2:2"));
-        QCOMPARE(again.panes[1].edition_id, QString::fromStdString(WIDE_ID));
-        QVERIFY(!again.panes[0].pending_verse.has_value());
+        QCOMPARE(again.split(), true);
+        QCOMPARE(again.active_pane(), 1);
+        QCOMPARE(again.dark_mode(), false);
+        QCOMPARE(again.font_key(), QStringLiteral("serif"));
+        QCOMPARE(again.font_size(), 18);
+        QCOMPARE(pane_text(again.pane(0)), QStringLiteral("DOVI_Re 2:2"));
+        QCOMPARE(again.pane(1).edition_id, QString::fromStdString(WIDE_ID));
+        QVERIFY(!again.pane(0).pending_verse.has_value());
     }
 
     void written_form_of_defaults() {
@@ -407,10 +408,11 @@ private Q_SLOTS:
         }
         AppState state(std::make_unique<BibleRepo>(db_path_), path);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, state.set_split(true));
-        QCOMPARE(state.split, true);
-        state.panes[0].chapter = 2;
+        QCOMPARE(state.split(), true);
+        // The move stays in memory though its save failed.
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, state.set_chapter(2));
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, state.next_chapter());
-        QCOMPARE(pane_text(state.panes[0]), QStringLiteral("DOVI_Re 1:3"));
+        QCOMPARE(pane_text(state.pane(0)), QStringLiteral("DOVI_Re 1:3"));
         if (kind == QLatin1String("read-only")) {
             QVERIFY(QFile::setPermissions(
                 locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
@@ -434,7 +436,7 @@ private Q_SLOTS:
         AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
         FileWrites writes(settings_);
         state.set_active(index);
-        QCOMPARE(state.active_pane, expected);
+        QCOMPARE(state.active_pane(), expected);
         QCOMPARE(writes.take(), 1);
         QCOMPARE(read_json_file(settings_)->at("active_pane").get<int>(), expected);
     }
@@ -447,18 +449,18 @@ private Q_SLOTS:
         FileWrites writes(settings_);
         state.set_split(false);
         QCOMPARE(writes.take(), 1);
-        QCOMPARE(state.split, false);
-        QCOMPARE(state.active_pane, 0);
-        QCOMPARE(state.sync_locked, true);
+        QCOMPARE(state.split(), false);
+        QCOMPARE(state.active_pane(), 0);
+        QCOMPARE(state.sync_locked(), true);
         QCOMPARE(state.visible_panes(), QList<int>{0});
         state.set_split(true);
         QCOMPARE(writes.take(), 1);
-        QCOMPARE(state.active_pane, 0);
-        QCOMPARE(state.sync_locked, true);
+        QCOMPARE(state.active_pane(), 0);
+        QCOMPARE(state.sync_locked(), true);
         QCOMPARE(state.visible_panes(), (QList<int>{0, 1}));
         // Showing or hiding the second pane moves no pane.
-        QCOMPARE(pane_text(state.panes[0]), QStringLiteral("DOVI_Re 2:1"));
-        QCOMPARE(pane_text(state.panes[1]), QStringLiteral("ZED 43:1"));
+        QCOMPARE(pane_text(state.pane(0)), QStringLiteral("DOVI_Re 2:1"));
+        QCOMPARE(pane_text(state.pane(1)), QStringLiteral("ZED 43:1"));
         const auto stored = read_json_file(settings_);
         QCOMPARE(stored->at("split").get<bool>(), true);
         QCOMPARE(stored->at("sync_locked").get<bool>(), true);
@@ -483,32 +485,36 @@ private Q_SLOTS:
                                    R"(, "panes": [{"conical": 2, "chapter": 2},
                                         {"edition_id": "ALPHA", "conical": 3, "chapter": 4}]})");
         AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
-        state.panes[1 - active].pending_verse = 9;
+        Place target = state.place(1 - active);
+        target.verse = 9;
+        state.go_to_place(1 - active, target);
         FileWrites writes(settings_);
         state.set_sync_locked(true);
         QCOMPARE(writes.take(), 1);
-        QCOMPARE(state.sync_locked, true);
-        QCOMPARE(pane_text(state.panes[0]), pane0);
-        QCOMPARE(pane_text(state.panes[1]), pane1);
-        QCOMPARE(state.panes[1 - active].pending_verse, std::optional<int>(9));
+        QCOMPARE(state.sync_locked(), true);
+        QCOMPARE(pane_text(state.pane(0)), pane0);
+        QCOMPARE(pane_text(state.pane(1)), pane1);
+        QCOMPARE(state.pane(1 - active).pending_verse, std::optional<int>(9));
         const auto stored = read_json_file(settings_);
         QCOMPARE(stored->at("sync_locked").get<bool>(), true);
         QCOMPARE(stored->at("panes").at(1 - active).at("chapter").get<int>(),
-                 state.panes[1 - active].chapter);
+                 state.pane(1 - active).chapter);
 
         // Clearing the lock moves nothing.
         state.set_sync_locked(false);
         QCOMPARE(writes.take(), 1);
-        QCOMPARE(state.sync_locked, false);
-        QCOMPARE(pane_text(state.panes[0]), pane0);
-        QCOMPARE(pane_text(state.panes[1]), pane1);
+        QCOMPARE(state.sync_locked(), false);
+        QCOMPARE(pane_text(state.pane(0)), pane0);
+        QCOMPARE(pane_text(state.pane(1)), pane1);
     }
 
     void refresh_editions() {
         write_bytes(settings_, R"({"panes": [{"edition_id": "ZED", "conical": 43},
                                              {"conical": 1, "chapter": 3}]})");
         AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
-        state.panes[0].pending_verse = 2;
+        Place target = state.place(0);
+        target.verse = 2;
+        state.go_to_place(0, target);
         {
             // Another connection removes ZED and DOVI_Re's Genesis 3, as a removal would.
             SQLite::Database db(db_path_.toStdString(), SQLite::OPEN_READWRITE);
@@ -521,12 +527,12 @@ private Q_SLOTS:
         FileWrites writes(settings_);
         state.refresh_editions(false);
         QCOMPARE(writes.take(), 0);
-        QCOMPARE(state.editions.size(), 4);
+        QCOMPARE(state.editions().size(), 4);
         // The first edition by id; "DOVI_Re" has no preference here.
-        QCOMPARE(pane_text(state.panes[0]), QStringLiteral("ALPHA 1:1"));
-        QCOMPARE(state.panes[0].pending_verse, std::optional<int>(2));
+        QCOMPARE(pane_text(state.pane(0)), QStringLiteral("ALPHA 1:1"));
+        QCOMPARE(state.pane(0).pending_verse, std::optional<int>(2));
         // Clamped even though its edition stayed.
-        QCOMPARE(pane_text(state.panes[1]), QStringLiteral("DOVI_Re 1:2"));
+        QCOMPARE(pane_text(state.pane(1)), QStringLiteral("DOVI_Re 1:2"));
 
         state.refresh_editions();
         QCOMPARE(writes.take(), 1);
@@ -539,13 +545,13 @@ private Q_SLOTS:
         write_bytes(settings_,
                     R"({"panes": [{}, {"edition_id": "ZED", "conical": 40, "chapter": 2}]})");
         AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
-        QCOMPARE(state.split, false);
+        QCOMPARE(state.split(), false);
         {
             SQLite::Database db(db_path_.toStdString(), SQLite::OPEN_READWRITE);
             db.exec("DELETE FROM editions WHERE edition_id = 'ZED'");
         }
         state.refresh_editions();
-        QCOMPARE(pane_text(state.panes[1]), QStringLiteral("ALPHA 1:1"));
+        QCOMPARE(pane_text(state.pane(1)), QStringLiteral("ALPHA 1:1"));
     }
 
     void refresh_editions_needs_an_edition() {
@@ -556,15 +562,15 @@ private Q_SLOTS:
         }
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, state.refresh_editions());
         // Nothing to fall back on: the panes and the known editions stay.
-        QCOMPARE(pane_text(state.panes[0]), QStringLiteral("DOVI_Re 1:1"));
-        QCOMPARE(state.editions.size(), 5);
+        QCOMPARE(pane_text(state.pane(0)), QStringLiteral("DOVI_Re 1:1"));
+        QCOMPARE(state.editions().size(), 5);
         QVERIFY(!QFile::exists(settings_));
     }
 
     void labels() {
         AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
-        const Edition& alpha = state.editions.at(0);
-        const Edition& dovi = state.editions.at(1);
+        const Edition& alpha = state.editions().at(0);
+        const Edition& dovi = state.editions().at(1);
         QCOMPARE(edition_label(dovi), QStringLiteral("EN - DOVI_Re"));
         QCOMPARE(edition_signature_label(dovi), QStringLiteral("DOVI_Re - World English Bible"));
         QCOMPARE(edition_label(alpha), QStringLiteral("ES - ALPHA"));

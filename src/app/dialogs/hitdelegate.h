@@ -8,7 +8,7 @@
 #include <QStyledItemDelegate>
 #include <utility>
 
-#include "store/repo.h"
+#include "store/records.h"
 
 class QListView;
 class QTextLayout;

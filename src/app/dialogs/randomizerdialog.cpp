@@ -44,8 +44,8 @@ RandomizerDialog::RandomizerDialog(AppState& app_state, QWidget* parent)
     layout->addLayout(edition_row);
 
     const AppState& state = _state;
-    const QString& active_edition = state.panes[state.active_pane].edition_id;
-    for (const Edition& edition : state.editions) {
+    const QString& active_edition = state.pane(state.active_pane()).edition_id;
+    for (const Edition& edition : state.editions()) {
         _edition_combo->addItem(edition_signature_label(edition), edition.id);
     }
     _edition_combo->setCurrentIndex(std::max(0, _edition_combo->findData(active_edition)));
@@ -104,7 +104,7 @@ void RandomizerDialog::pick_random_verse() {
                             .arg(_current_verse->book_name,
                                  QString::number(_current_verse->chapter),
                                  QString::number(_current_verse->verse)));
-    _verse->setHtml(random_verse_html(*_current_verse, _state.font_size, _state.dark_mode));
+    _verse->setHtml(random_verse_html(*_current_verse, _state.font_size(), _state.dark_mode()));
 }
 
 void RandomizerDialog::go_to_current() {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "reading/state.h"
-#include "store/repo.h"
+#include "store/records.h"
 
 class QComboBox;
 class QLabel;

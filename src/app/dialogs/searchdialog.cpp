@@ -19,6 +19,7 @@
 #include "look/themes.h"
 #include "look/uiutil.h"
 #include "reading/state.h"
+#include "search/versesearch.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ SearchDialog::SearchDialog(AppState& app_state, QWidget* parent)
     _results->setResizeMode(QListView::Adjust);
     _results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    const Palette& colours = ::palette(_state.dark_mode);
+    const Palette& colours = ::palette(_state.dark_mode());
     _results->setItemDelegate(new HitDelegate(
         _results,
         {QColor(QLatin1String(colours.text)), QColor(QLatin1String(colours.selected_item_text)),
@@ -119,7 +120,7 @@ SearchDialog::SearchDialog(AppState& app_state, QWidget* parent)
 }
 
 void SearchDialog::_build_options() {
-    const SearchOptions& kept = _state.search_options;
+    const SearchOptions& kept = _state.search_options();
     _ignore_accents = new QCheckBox(tr("Ignore accents and case"));
     _ignore_accents->setObjectName(QStringLiteral("ignoreAccents"));
     _ignore_accents->setChecked(kept.ignore_accents_and_case);
@@ -140,7 +141,7 @@ void SearchDialog::_build_options() {
     add(tr("Whole edition"), SearchScope::Edition);
     add(tr("Old Testament"), SearchScope::OldTestament);
     add(tr("New Testament"), SearchScope::NewTestament);
-    const PaneState& pane = _state.panes[_state.active_pane];
+    const PaneState& pane = _state.pane(_state.active_pane());
     const QList<Book> books = _state.books(pane.edition_id);
     if (std::any_of(books.begin(), books.end(),
                     [](const Book& book) { return book.testament == QLatin1String("DC"); })) {
@@ -156,11 +157,12 @@ void SearchDialog::_build_options() {
 }
 
 void SearchDialog::_options_changed() {
-    SearchOptions& kept = _state.search_options;
+    SearchOptions kept = _state.search_options();
     kept.ignore_accents_and_case = _ignore_accents->isChecked();
     kept.whole_words = _whole_words->isChecked();
     kept.all_words = _all_words->isChecked();
     kept.scope = static_cast<SearchScope>(_scope->currentData().toInt());
+    _state.set_search_options(kept);
     _timer->start(_pause_ms);
 }
 
@@ -203,9 +205,9 @@ void SearchDialog::_open_selected_or_first() {
 
 void SearchDialog::refresh_title() {
     const AppState& state = _state;
-    const QString& edition_id = state.panes[state.active_pane].edition_id;
+    const QString& edition_id = state.pane(state.active_pane()).edition_id;
     QString label = edition_id;
-    for (const Edition& edition : state.editions) {
+    for (const Edition& edition : state.editions()) {
         if (edition.id == edition_id) {
             label = edition_signature_label(edition);
             break;
@@ -224,7 +226,7 @@ void SearchDialog::run_search() {
         return;
     }
     _searched = text;
-    _searched_options = _state.search_options;
+    _searched_options = _state.search_options();
     _searched_options.scope = static_cast<SearchScope>(_scope->currentData().toInt());
     _load(0);
 }

@@ -5,7 +5,7 @@
 #include <QMetaType>
 
 #include "reading/state.h"
-#include "store/repo.h"
+#include "store/records.h"
 
 class QCheckBox;
 class QComboBox;

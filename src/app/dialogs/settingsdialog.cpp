@@ -44,7 +44,7 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     // building the dialog changes nothing and writes nothing.
     _dark = new QCheckBox(tr("Dark mode"));
     _dark->setObjectName(QStringLiteral("darkMode"));
-    _dark->setChecked(state.dark_mode);
+    _dark->setChecked(state.dark_mode());
     layout->addWidget(_dark);
 
     auto* font_row = new QHBoxLayout;
@@ -55,7 +55,7 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     _font_choice->setAccessibleDescription(tr("Font of the reading text"));
     _font_choice->addItem(QStringLiteral("Literata"), QStringLiteral("literata"));
     _font_choice->addItem(tr("Serif"), QStringLiteral("serif"));
-    _font_choice->setCurrentIndex(std::max(0, _font_choice->findData(state.font_key)));
+    _font_choice->setCurrentIndex(std::max(0, _font_choice->findData(state.font_key())));
     font_row->addWidget(_font_choice, 1);
     layout->addLayout(font_row);
 
@@ -65,9 +65,9 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     size_row->addWidget(_size_label);
     _size_slider = new QSlider(Qt::Horizontal);
     _size_slider->setObjectName(QStringLiteral("sizeSlider"));
-    _size_slider->setRange(10, 28);
+    _size_slider->setRange(AppState::MIN_FONT_SIZE, AppState::MAX_FONT_SIZE);
     _size_slider->setAccessibleName(tr("Reading size"));
-    _size_slider->setValue(state.font_size);
+    _size_slider->setValue(state.font_size());
     size_row->addWidget(_size_slider, 1);
     layout->addLayout(size_row);
 
@@ -160,21 +160,20 @@ SettingsDialog::~SettingsDialog() {
 void SettingsDialog::refresh() {
     const AppState& state = _state;
     _editions->clear();
-    for (const Edition& edition : state.editions) {
+    for (const Edition& edition : state.editions()) {
         auto* item = new QListWidgetItem(
             tr("%1\nLanguage: %2").arg(edition_signature_label(edition), edition.language));
         item->setData(Qt::UserRole, edition.id);
         _editions->addItem(item);
     }
-    _size_label->setText(tr("Size %1").arg(state.font_size));
-    _preview->setStyleSheet(QStringLiteral("font-size: %1px;").arg(state.font_size));
+    _size_label->setText(tr("Size %1").arg(state.font_size()));
+    _preview->setStyleSheet(QStringLiteral("font-size: %1px;").arg(state.font_size()));
 }
 
 // A failed save is reported and the change stays in memory; the window still follows the
 // state, so it shows what the state holds.
 void SettingsDialog::set_dark(bool enabled) {
-    _state.dark_mode = enabled;
-    ui::guarded(this, [&] { _state.save(); });
+    ui::guarded(this, [&] { _state.set_dark_mode(enabled); });
     ui::guarded(this, [&] {
         Q_EMIT style_changed();
         Q_EMIT view_changed();
@@ -182,14 +181,12 @@ void SettingsDialog::set_dark(bool enabled) {
 }
 
 void SettingsDialog::set_font() {
-    _state.font_key = _font_choice->currentData().toString();
-    ui::guarded(this, [&] { _state.save(); });
+    ui::guarded(this, [&] { _state.set_font_key(_font_choice->currentData().toString()); });
     ui::guarded(this, [&] { Q_EMIT view_changed(); });
 }
 
 void SettingsDialog::set_size(int value) {
-    _state.font_size = value;
-    ui::guarded(this, [&] { _state.save(); });
+    ui::guarded(this, [&] { _state.set_font_size(value); });
     refresh();
     ui::guarded(this, [&] { Q_EMIT view_changed(); });
 }
@@ -200,7 +197,7 @@ void SettingsDialog::remove_selected() {
         return;
     }
     AppState& state = _state;
-    if (state.editions.size() <= 1) {
+    if (state.editions().size() <= 1) {
         ui::warning(this, tr("Remove Edition"), tr("At least one edition must remain installed."));
         return;
     }

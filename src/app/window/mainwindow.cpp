@@ -150,11 +150,11 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     refresh_all();
     // The first focus would otherwise land on pane 0's edition selector when the window
     // shows, and make pane 0 active without the reader touching it.
-    _panes[_state.active_pane < 1 ? 0 : 1]->focus_text();
+    _panes[_state.active_pane() < 1 ? 0 : 1]->focus_text();
 }
 
 void MainWindow::set_active_pane(int index) {
-    if (_state.active_pane == index) {
+    if (_state.active_pane() == index) {
         return;
     }
     // The pane is active in memory even when the settings file cannot be written.
@@ -172,10 +172,10 @@ void MainWindow::navigate(const StateAction& action) {
 }
 
 void MainWindow::sync_scroll(int source_index, int value) {
-    if (_syncing_scroll || !_state.split || !_state.sync_locked) {
+    if (_syncing_scroll || !_state.split() || !_state.sync_locked()) {
         return;
     }
-    if (source_index != _state.active_pane) {
+    if (source_index != _state.active_pane()) {
         return;
     }
     _syncing_scroll = true;
@@ -189,23 +189,23 @@ void MainWindow::sync_scroll(int source_index, int value) {
 void MainWindow::refresh_all() {
     ui::guarded(this, [&] {
         const bool was_hidden = _panes[1]->isHidden();
-        _panes[1]->setVisible(_state.split);
-        if (was_hidden == _state.split) {
+        _panes[1]->setVisible(_state.split());
+        if (was_hidden == _state.split()) {
             // Lays the splitter out for the new set of panes now: otherwise its first layout
             // still leaves room for the hidden pane's handle, and pane 0's chapter is laid
             // out twice before it is first painted.
             _splitter->refresh();
         }
-        _split_button->setChecked(_state.split);
-        _lock_button->setVisible(_state.split);
-        _lock_button->setChecked(_state.sync_locked);
+        _split_button->setChecked(_state.split());
+        _lock_button->setVisible(_state.split());
+        _lock_button->setChecked(_state.sync_locked());
 
         for (const int index : _state.visible_panes()) {
             _panes[index]->refresh();
         }
 
-        const int active = _state.active_pane < 1 ? 0 : 1;
-        const PaneState& pane = _state.panes[active];
+        const int active = _state.active_pane() < 1 ? 0 : 1;
+        const PaneState& pane = _state.pane(active);
         const int count = std::max(1, _state.chapter_count(pane.edition_id, pane.conical));
         {
             const QSignalBlocker blocker(_chapter_slider);
@@ -216,14 +216,14 @@ void MainWindow::refresh_all() {
         _chapter_label->setText(QString::number(pane.chapter));
         _chapter_count_label->setText(QString::number(count));
 
-        if (_state.split && _state.sync_locked) {
+        if (_state.split() && _state.sync_locked()) {
             _panes[1 - active]->set_scroll_position(_panes[active]->scroll_position());
         }
     });
 }
 
 void MainWindow::apply_style() {
-    qApp->setStyleSheet(style_sheet(_state.dark_mode));
+    qApp->setStyleSheet(style_sheet(_state.dark_mode()));
 }
 
 SearchDialog* MainWindow::make_search_dialog() {

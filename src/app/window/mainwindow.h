@@ -66,7 +66,7 @@ private:
     void _build_reading_tools(QHBoxLayout* bar);
     void _add_reading_shortcuts();
     // After a move: the panes that left their chapter remember where they were, and the
-    // verse a jump led to is marked until the next move.
+    // state marks the verse a jump led to until the next move.
     void _after_move(const std::array<Place, 2>& before);
     void _update_history_buttons();
 

@@ -33,7 +33,7 @@ void MainWindow::_build_reading_tools(QHBoxLayout* bar) {
     connect(_forward_button, &QToolButton::clicked, this, [this] { step_history(1); });
     connect(_goto, &GotoBox::submitted, this, &MainWindow::go_to_reference);
     connect(_goto, &GotoBox::dismissed, this,
-            [this] { _panes[_state.active_pane < 1 ? 0 : 1]->focus_text(); });
+            [this] { _panes[_state.active_pane() < 1 ? 0 : 1]->focus_text(); });
 }
 
 void MainWindow::_add_reading_shortcuts() {
@@ -76,7 +76,7 @@ void MainWindow::go_to_reference(const QString& text) {
 }
 
 void MainWindow::step_history(int step) {
-    const int active = _state.active_pane < 1 ? 0 : 1;
+    const int active = _state.active_pane() < 1 ? 0 : 1;
     PlaceHistory& history = _history[active];
     const Place current = _state.place(active);
     const std::optional<Place> target = step < 0 ? history.back(current) : history.forward(current);
@@ -92,8 +92,8 @@ void MainWindow::step_history(int step) {
 }
 
 void MainWindow::zoom(int step) {
-    const int size = step == 0 ? AppState::DEFAULT_FONT_SIZE : _state.font_size + step;
-    if (size == _state.font_size) {
+    const int size = step == 0 ? AppState::DEFAULT_FONT_SIZE : _state.font_size() + step;
+    if (size == _state.font_size()) {
         return;
     }
     navigate([size](AppState& s) { s.set_font_size(size); });
@@ -101,22 +101,17 @@ void MainWindow::zoom(int step) {
 
 void MainWindow::_after_move(const std::array<Place, 2>& before) {
     for (int index = 0; index < 2; ++index) {
-        PaneState& pane = _state.panes[index];
         const bool moved = !before[index].same_chapter(_state.place(index));
         if (moved && !_replaying) {
             _history[index].left(before[index]);
         }
-        if (pane.pending_verse) {
-            _state.marked_verses[index] = pane.pending_verse;
-        } else if (moved) {
-            _state.marked_verses[index].reset();
-        }
     }
+    _state.mark_verses(before);
     _update_history_buttons();
 }
 
 void MainWindow::_update_history_buttons() {
-    const PlaceHistory& active = _history[_state.active_pane < 1 ? 0 : 1];
+    const PlaceHistory& active = _history[_state.active_pane() < 1 ? 0 : 1];
     _back_button->setEnabled(active.can_go_back());
     _forward_button->setEnabled(active.can_go_forward());
 }

@@ -171,9 +171,9 @@ void ReaderPane::refresh() {
     } loading_reset{_loading};
 
     const AppState& state = _state;
-    const PaneState& pane = state.panes[index];
+    const PaneState& pane = state.pane(index);
 
-    const bool active = state.split && state.active_pane == index;
+    const bool active = state.split() && state.active_pane() == index;
     // Restyling repolishes and repaints both frames; only a change of the property needs it.
     if (_card->property("active") != QVariant(active) ||
         _header->property("active") != QVariant(active)) {
@@ -186,7 +186,7 @@ void ReaderPane::refresh() {
     }
 
     QList<SelectorItem> edition_items;
-    for (const Edition& edition : state.editions) {
+    for (const Edition& edition : state.editions()) {
         edition_items.append(
             {edition_label(edition), edition.id, plain_tooltip(edition_signature_label(edition))});
     }
@@ -225,25 +225,23 @@ void ReaderPane::refresh() {
 
 void ReaderPane::_render_verses() {
     AppState& state = _state;
-    PaneState& pane = state.panes[index];
     const QList<Verse> verses = state.verses(index);
     const QSet<int> bookmarked = state.bookmarked_verses(index);
-    QString html = chapter_html(verses, bookmarked, state.font_key, state.font_size,
-                                state.dark_mode, state.marked_verses[index]);
+    QString html = chapter_html(verses, bookmarked, state.font_key(), state.font_size(),
+                                state.dark_mode(), state.marked_verse(index));
     const Place here = state.place(index);
     // The same chapter drawn again (the pane made active, a bookmark, the look or the size
     // changed) keeps the reader's place; only a new chapter starts at the top.
     const bool same_chapter = _shown && _shown->same_chapter(here);
     _shown = here;
-    if (pane.pending_verse) {
-        const int verse = *pane.pending_verse;
-        pane.pending_verse.reset();
+    if (const std::optional<int> pending = state.take_pending_verse(index)) {
+        const int verse = *pending;
         if (html != _html) {
             _html = std::move(html);
             _browser->setHtml(_html);
         }
         // A little above the verse, so that it stands near the top with a line of air.
-        const int air = -state.font_size / 2;
+        const int air = -state.font_size() / 2;
         scroll_to_verse(_browser, verse, air);
         // The view may not have its final size yet when the window is being built.
         QTimer::singleShot(

@@ -14,7 +14,7 @@
 #include "window/readerpane.h"
 
 QString ReaderPane::_book_name() const {
-    const PaneState& pane = _state.panes[index];
+    const PaneState& pane = _state.pane(index);
     for (const Book& book : _state.books(pane.edition_id)) {
         if (book.conical == pane.conical) {
             return book.long_name;
@@ -43,7 +43,7 @@ void ReaderPane::copy_verse(int verse) {
         if (!block.isValid()) {
             return;
         }
-        const PaneState& pane = _state.panes[index];
+        const PaneState& pane = _state.pane(index);
         QGuiApplication::clipboard()->setText(
             verse_copy_text(block, _book_name(), pane.chapter, pane.edition_id));
     });
@@ -51,7 +51,7 @@ void ReaderPane::copy_verse(int verse) {
 
 void ReaderPane::copy_selection() {
     ui::guarded(this, [&] {
-        const PaneState& pane = _state.panes[index];
+        const PaneState& pane = _state.pane(index);
         const QString text = selection_copy_text(_browser->textCursor(), _book_name(), pane.chapter,
                                                  pane.edition_id);
         if (!text.isEmpty()) {

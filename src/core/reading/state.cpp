@@ -10,6 +10,7 @@
 
 #include "files/jsonfile.h"
 #include "files/jsonwriter.h"
+#include "store/repo.h"
 
 namespace {
 
@@ -98,36 +99,36 @@ qsizetype _book_position(const QList<Book>& books, int conical) {
 }  // namespace
 
 AppState::AppState(std::unique_ptr<BibleRepo> opened, QString path)
-    : settings_path(std::move(path)), repo(std::move(opened)) {
-    editions = repo->editions();
-    if (editions.isEmpty()) {
+    : _settings_path(std::move(path)), repo(std::move(opened)) {
+    _editions = repo->editions();
+    if (_editions.isEmpty()) {
         throw std::runtime_error(
             QCoreApplication::translate("State", NO_EDITIONS_MESSAGE).toStdString());
     }
-    const json data = _load(settings_path);
+    const json data = _load(_settings_path);
 
-    QString default_edition = editions.first().id;
-    for (const Edition& edition : editions) {
+    QString default_edition = _editions.first().id;
+    for (const Edition& edition : _editions) {
         if (edition.id == QLatin1String(DEFAULT_EDITION_ID)) {
             default_edition = edition.id;
             break;
         }
     }
 
-    split = _bool_member(data, "split").value_or(false);
-    sync_locked = _bool_member(data, "sync_locked").value_or(false);
+    _split = _bool_member(data, "split").value_or(false);
+    _sync_locked = _bool_member(data, "sync_locked").value_or(false);
     // Pane 1 can only be active while it is shown.
-    active_pane = (split && _int_member(data, "active_pane").value_or(0) >= 1) ? 1 : 0;
-    dark_mode = _bool_member(data, "dark_mode").value_or(true);
-    font_key = _string_member(data, "font_key").value_or(QStringLiteral("literata"));
-    font_size = _int_member(data, "font_size").value_or(16);
+    _active_pane = (_split && _int_member(data, "active_pane").value_or(0) >= 1) ? 1 : 0;
+    _dark_mode = _bool_member(data, "dark_mode").value_or(true);
+    _font_key = _string_member(data, "font_key").value_or(QStringLiteral("literata"));
+    _font_size = _int_member(data, "font_size").value_or(16);
 
     const json* stored_panes = _member(data, "panes");
-    for (std::size_t i = 0; i < panes.size(); ++i) {
+    for (std::size_t i = 0; i < _panes.size(); ++i) {
         if (stored_panes != nullptr && stored_panes->is_array() && i < stored_panes->size()) {
-            panes[i] = _pane_from_dict((*stored_panes)[i], default_edition);
+            _panes[i] = _pane_from_dict((*stored_panes)[i], default_edition);
         } else {
-            panes[i] = _pane_from_dict(json::object(), default_edition);
+            _panes[i] = _pane_from_dict(json::object(), default_edition);
         }
     }
 
@@ -139,7 +140,7 @@ AppState::~AppState() = default;
 
 void AppState::save() {
     json stored_panes = json::array();
-    for (const PaneState& pane : panes) {
+    for (const PaneState& pane : _panes) {
         json object = json::object();
         object["edition_id"] = pane.edition_id.toStdString();
         object["conical"] = pane.conical;
@@ -148,17 +149,17 @@ void AppState::save() {
         stored_panes.push_back(std::move(object));
     }
     json root = json::object();
-    root["split"] = split;
-    root["sync_locked"] = sync_locked;
-    root["active_pane"] = active_pane;
-    root["dark_mode"] = dark_mode;
-    root["font_key"] = font_key.toStdString();
-    root["font_size"] = font_size;
+    root["split"] = _split;
+    root["sync_locked"] = _sync_locked;
+    root["active_pane"] = _active_pane;
+    root["dark_mode"] = _dark_mode;
+    root["font_key"] = _font_key.toStdString();
+    root["font_size"] = _font_size;
     root["panes"] = std::move(stored_panes);
     if (writer) {
-        writer->submit(settings_path, json_written_form(root));
+        writer->submit(_settings_path, json_written_form(root));
     } else {
-        write_json_file(settings_path, root);
+        write_json_file(_settings_path, root);
     }
 }
 
@@ -187,11 +188,11 @@ void AppState::refresh_editions(bool write) {
         throw std::runtime_error(
             QCoreApplication::translate("State", NO_EDITIONS_MESSAGE).toStdString());
     }
-    editions = std::move(installed);
+    _editions = std::move(installed);
     _named_books.reset();
-    const QString& fallback = editions.first().id;
-    for (PaneState& pane : panes) {
-        const bool present = std::any_of(editions.cbegin(), editions.cend(),
+    const QString& fallback = _editions.first().id;
+    for (PaneState& pane : _panes) {
+        const bool present = std::any_of(_editions.cbegin(), _editions.cend(),
                                          [&](const Edition& e) { return e.id == pane.edition_id; });
         if (!present) {
             pane.edition_id = fallback;
@@ -206,44 +207,58 @@ void AppState::refresh_editions(bool write) {
 }
 
 QList<int> AppState::visible_panes() const {
-    return split ? QList<int>{0, 1} : QList<int>{0};
+    return _split ? QList<int>{0, 1} : QList<int>{0};
 }
 
 void AppState::set_active(int index) {
-    active_pane = index < 1 ? 0 : 1;
+    _active_pane = index < 1 ? 0 : 1;
     save();
 }
 
 void AppState::set_split(bool enabled) {
-    split = enabled;
+    _split = enabled;
     if (!enabled) {
-        active_pane = 0;
+        _active_pane = 0;
     }
     save();
 }
 
 void AppState::set_sync_locked(bool enabled) {
-    sync_locked = enabled;
+    _sync_locked = enabled;
     if (enabled) {
         // Deliberately unclamped: the other pane may now stand where its edition has no text,
         // and the next locked move takes it back into its own book list.
-        const PaneState& active = panes[active_pane];
-        PaneState& other = panes[1 - active_pane];
+        const PaneState& active = _panes[_active_pane];
+        PaneState& other = _panes[1 - _active_pane];
         other.conical = active.conical;
         other.chapter = active.chapter;
     }
     save();
 }
 
+void AppState::set_dark_mode(bool enabled) {
+    _dark_mode = enabled;
+    save();
+}
+
+void AppState::set_font_key(const QString& key) {
+    _font_key = key;
+    save();
+}
+
+void AppState::set_search_options(const SearchOptions& options) {
+    _search_options = options;
+}
+
 QList<int> AppState::targets() const {
-    if (split && sync_locked) {
+    if (_split && _sync_locked) {
         return {0, 1};
     }
-    return {active_pane};
+    return {_active_pane};
 }
 
 void AppState::set_edition(const QString& edition_id) {
-    PaneState& pane = panes[active_pane];
+    PaneState& pane = _panes[_active_pane];
     pane.edition_id = edition_id;
     _clamp_pane(pane);
     save();
@@ -251,7 +266,7 @@ void AppState::set_edition(const QString& edition_id) {
 
 void AppState::set_book(int conical) {
     for (int index : targets()) {
-        PaneState& pane = panes[index];
+        PaneState& pane = _panes[index];
         pane.conical = conical;
         pane.chapter = 1;
         _clamp_pane(pane);
@@ -261,7 +276,7 @@ void AppState::set_book(int conical) {
 
 void AppState::set_chapter(int chapter) {
     for (int index : targets()) {
-        PaneState& pane = panes[index];
+        PaneState& pane = _panes[index];
         const int limit = std::max(1, repo->chapter_count(pane.edition_id, pane.conical));
         pane.chapter = std::clamp(chapter, 1, limit);
     }
@@ -270,7 +285,7 @@ void AppState::set_chapter(int chapter) {
 
 void AppState::step_book(int delta) {
     for (int index : targets()) {
-        PaneState& pane = panes[index];
+        PaneState& pane = _panes[index];
         const QList<Book> books = repo->books(pane.edition_id);
         // Wide arithmetic: delta comes from callers and must not overflow the sum.
         const qint64 target = static_cast<qint64>(_book_position(books, pane.conical)) + delta;
@@ -284,7 +299,7 @@ void AppState::step_book(int delta) {
 
 void AppState::next_chapter() {
     for (int index : targets()) {
-        PaneState& pane = panes[index];
+        PaneState& pane = _panes[index];
         if (pane.chapter < repo->chapter_count(pane.edition_id, pane.conical)) {
             ++pane.chapter;
             continue;
@@ -301,7 +316,7 @@ void AppState::next_chapter() {
 
 void AppState::previous_chapter() {
     for (int index : targets()) {
-        PaneState& pane = panes[index];
+        PaneState& pane = _panes[index];
         if (pane.chapter > 1) {
             --pane.chapter;
             continue;
@@ -318,7 +333,7 @@ void AppState::previous_chapter() {
 
 void AppState::go_to_verse(int conical, int chapter, int verse) {
     for (int index : targets()) {
-        PaneState& pane = panes[index];
+        PaneState& pane = _panes[index];
         pane.conical = conical;
         pane.chapter = chapter;
         pane.pending_verse = verse;
@@ -328,7 +343,7 @@ void AppState::go_to_verse(int conical, int chapter, int verse) {
 }
 
 void AppState::go_to_bookmark(const QString& edition_id, int conical, int chapter, int verse) {
-    PaneState& pane = panes[active_pane];
+    PaneState& pane = _panes[_active_pane];
     pane.edition_id = edition_id;
     pane.conical = conical;
     pane.chapter = chapter;

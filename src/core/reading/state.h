@@ -12,8 +12,9 @@
 
 #include "reading/history.h"
 #include "reading/reference.h"
-#include "store/repo.h"
+#include "store/records.h"
 
+class BibleRepo;
 class JsonFileWriter;
 
 struct PaneState {
@@ -40,20 +41,20 @@ public:
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
 
-    QString settings_path;
-    QList<Edition> editions;
-    bool split = false;
-    bool sync_locked = false;
-    int active_pane = 0;
-    bool dark_mode = true;
-    QString font_key = QStringLiteral("literata");
-    int font_size = 16;
-    std::array<PaneState, 2> panes;
-    // The search dialog's options, kept for the run only: the settings file does not hold them.
-    SearchOptions search_options;
-    // Per pane, the verse a jump led to, marked in the text until the pane moves on; never
-    // saved.
-    std::array<std::optional<int>, 2> marked_verses;
+    // What the state holds, for reading; each change goes through an operation below.
+    const QString& settings_path() const { return _settings_path; }
+    const QList<Edition>& editions() const { return _editions; }
+    bool split() const { return _split; }
+    bool sync_locked() const { return _sync_locked; }
+    int active_pane() const { return _active_pane; }
+    bool dark_mode() const { return _dark_mode; }
+    const QString& font_key() const { return _font_key; }
+    int font_size() const { return _font_size; }
+    // Pane 0 or 1.
+    const PaneState& pane(int index) const { return _panes[index]; }
+    const SearchOptions& search_options() const { return _search_options; }
+    // The verse marked in pane index's text, if any.
+    std::optional<int> marked_verse(int index) const { return _marked_verses[index]; }
 
     // Throws std::runtime_error with the system's message when the file cannot be written;
     // the state in memory stays as it is. Once write_in_background() was called, the file is
@@ -72,6 +73,12 @@ public:
     void set_active(int index);
     void set_split(bool enabled);
     void set_sync_locked(bool enabled);
+    // The look of the text; each ends in one save(), the change kept in memory when that
+    // fails.
+    void set_dark_mode(bool enabled);
+    void set_font_key(const QString& key);
+    // Kept for the run only: the settings file does not hold the search options.
+    void set_search_options(const SearchOptions& options);
 
     // Navigation: each ends in exactly one save().
     QList<int> targets() const;
@@ -85,15 +92,13 @@ public:
     void go_to_bookmark(const QString& edition_id, int conical, int chapter, int verse);
     void go_to_random_verse(const QString& edition_id, int conical, int chapter, int verse);
 
-    void _clamp_pane(PaneState& pane);
-
     // Reading aids (state_reading.cpp), each move ending in one save() like the others.
 
     // The reading sizes the settings offer, and the size a fresh settings file has.
     static constexpr int MIN_FONT_SIZE = 10;
     static constexpr int MAX_FONT_SIZE = 28;
     static constexpr int DEFAULT_FONT_SIZE = 16;
-    // Sets font_size, kept within the offered sizes.
+    // Sets the font size, kept within the offered sizes.
     void set_font_size(int size);
     // Reads a typed reference against the books of every installed edition and checks it
     // against the active pane's edition. Returns the reference, or a short message saying
@@ -105,6 +110,13 @@ public:
     Place place(int pane_index) const;
     // Moves pane pane_index alone to place; its verse, if any, becomes the target.
     void go_to_place(int pane_index, const Place& place);
+    // After a move from the places before: a pane with a verse to go to marks that verse, and
+    // a pane that went to another chapter without one marks none. Neither this nor the next
+    // writes the settings file: marks and targets live for the run.
+    void mark_verses(const std::array<Place, 2>& before);
+    // The verse pane index was sent to, once: the pane scrolls to it when it next shows its
+    // chapter, and later showings keep the reader's place.
+    std::optional<int> take_pending_verse(int index);
 
     // The store behind the state (state_store.cpp). Failures of the store reach the caller
     // as std::exception carrying the store's own message.
@@ -146,6 +158,23 @@ public:
     BibleRepo& store() const { return *repo; }
 
 private:
+    // Tests place panes where no operation leads, to check the rules there.
+    friend struct AppStateProbe;
+
+    void _clamp_pane(PaneState& pane);
+
+    QString _settings_path;
+    QList<Edition> _editions;
+    bool _split = false;
+    bool _sync_locked = false;
+    int _active_pane = 0;
+    bool _dark_mode = true;
+    QString _font_key = QStringLiteral("literata");
+    int _font_size = DEFAULT_FONT_SIZE;
+    std::array<PaneState, 2> _panes;
+    SearchOptions _search_options;
+    // Per pane, the verse a jump led to, marked in the text until the pane moves on.
+    std::array<std::optional<int>, 2> _marked_verses;
     std::unique_ptr<BibleRepo> repo;
     std::unique_ptr<JsonFileWriter> writer;
     // The book names typed references are read against, made at the first use and again

@@ -1,12 +1,15 @@
-// Reading aids on AppState: the reading size, typed references and moves to a given place.
+// Reading aids on AppState: the reading size, typed references, moves to a given place and
+// the verse marked after a move.
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <utility>
 
 #include "reading/state.h"
+#include "store/repo.h"
 
 void AppState::set_font_size(int size) {
-    font_size = std::clamp(size, MIN_FONT_SIZE, MAX_FONT_SIZE);
+    _font_size = std::clamp(size, MIN_FONT_SIZE, MAX_FONT_SIZE);
     save();
 }
 
@@ -41,7 +44,7 @@ std::optional<Reference> AppState::resolve_reference(const QString& text, QStrin
             break;
     }
     const Reference& reference = result.reference;
-    const PaneState& pane = panes[active_pane];
+    const PaneState& pane = _panes[_active_pane];
     QString book_name;
     for (const Book& book : repo->books(pane.edition_id)) {
         if (book.conical == reference.conical) {
@@ -82,7 +85,7 @@ std::optional<Reference> AppState::resolve_reference(const QString& text, QStrin
 
 void AppState::go_to_reference(const Reference& reference) {
     for (int index : targets()) {
-        PaneState& pane = panes[index];
+        PaneState& pane = _panes[index];
         pane.conical = reference.conical;
         pane.chapter = reference.chapter;
         pane.pending_verse = reference.verse;
@@ -92,17 +95,32 @@ void AppState::go_to_reference(const Reference& reference) {
 }
 
 Place AppState::place(int pane_index) const {
-    const PaneState& pane = panes[pane_index];
+    const PaneState& pane = _panes[pane_index];
     return Place{pane.edition_id, pane.conical, pane.chapter,
-                 marked_verses[pane_index < 1 ? 0 : 1]};
+                 _marked_verses[pane_index < 1 ? 0 : 1]};
 }
 
 void AppState::go_to_place(int pane_index, const Place& target) {
-    PaneState& pane = panes[pane_index < 1 ? 0 : 1];
+    PaneState& pane = _panes[pane_index < 1 ? 0 : 1];
     pane.edition_id = target.edition_id;
     pane.conical = target.conical;
     pane.chapter = target.chapter;
     pane.pending_verse = target.verse;
     _clamp_pane(pane);
     save();
+}
+
+void AppState::mark_verses(const std::array<Place, 2>& before) {
+    for (std::size_t index = 0; index < _panes.size(); ++index) {
+        const PaneState& pane = _panes[index];
+        if (pane.pending_verse) {
+            _marked_verses[index] = pane.pending_verse;
+        } else if (!before[index].same_chapter(place(static_cast<int>(index)))) {
+            _marked_verses[index].reset();
+        }
+    }
+}
+
+std::optional<int> AppState::take_pending_verse(int index) {
+    return std::exchange(_panes[index].pending_verse, std::nullopt);
 }

@@ -1,6 +1,7 @@
 // The store behind AppState: what the panes and dialogs read from and change in the store.
 
 #include "reading/state.h"
+#include "store/repo.h"
 
 QList<Book> AppState::books(const QString& edition_id) const {
     return repo->books(edition_id);
@@ -15,22 +16,22 @@ QList<int> AppState::chapters(const QString& edition_id, int conical) const {
 }
 
 QList<Verse> AppState::verses(int pane_index) const {
-    const PaneState& pane = panes[pane_index];
+    const PaneState& pane = _panes[pane_index];
     return repo->verses(pane.edition_id, pane.conical, pane.chapter);
 }
 
 QSet<int> AppState::bookmarked_verses(int pane_index) const {
-    const PaneState& pane = panes[pane_index];
+    const PaneState& pane = _panes[pane_index];
     return repo->bookmarked_verses(pane.edition_id, pane.conical, pane.chapter);
 }
 
 bool AppState::is_bookmarked(int pane_index, int verse) const {
-    const PaneState& pane = panes[pane_index];
+    const PaneState& pane = _panes[pane_index];
     return repo->is_bookmarked(pane.edition_id, pane.conical, pane.chapter, verse);
 }
 
 void AppState::set_bookmarked(int pane_index, int verse, bool bookmarked) {
-    const PaneState& pane = panes[pane_index];
+    const PaneState& pane = _panes[pane_index];
     if (bookmarked) {
         repo->add_bookmark(pane.edition_id, pane.conical, pane.chapter, verse);
     } else {
@@ -39,7 +40,7 @@ void AppState::set_bookmarked(int pane_index, int verse, bool bookmarked) {
 }
 
 QList<Bookmark> AppState::bookmarks_near_active() const {
-    const PaneState& pane = panes[active_pane];
+    const PaneState& pane = _panes[_active_pane];
     return repo->bookmarks_near(pane.edition_id, pane.conical, pane.chapter);
 }
 
@@ -48,12 +49,12 @@ void AppState::remove_bookmark(qint64 bookmark_id) {
 }
 
 QList<SearchHit> AppState::search_active(const QString& text) const {
-    return repo->search(panes[active_pane].edition_id, text);
+    return repo->search(_panes[_active_pane].edition_id, text);
 }
 
 QList<SearchHit> AppState::search_active(const QString& text, SearchOptions options, int offset,
                                          int limit) const {
-    const PaneState& pane = panes[active_pane];
+    const PaneState& pane = _panes[_active_pane];
     options.book = pane.conical;
     return repo->search(pane.edition_id, text, options, offset, limit);
 }

@@ -1,4 +1,4 @@
-// The edition store: the records it hands out and the class over the working database.
+// The edition store: the class over the working database; its records are in records.h.
 #pragma once
 
 #include <QHash>
@@ -12,62 +12,12 @@
 
 #include "search/versesearch.h"
 #include "store/dbstamp.h"
+#include "store/records.h"
 
 namespace SQLite {
 class Database;
 class Statement;
 }  // namespace SQLite
-
-// Immutable records handed out by the store.
-struct Edition {
-    QString id;
-    QString display_name;  // the edition id when the stored name is null
-    QString language;      // language_subtag as stored
-};
-
-struct Book {
-    int conical = 0;
-    QString osis;
-    QString long_name;  // the edition's own name when book_names has one
-    QString testament;
-};
-
-struct Verse {
-    int num = 0;
-    QString text;
-};
-
-struct SearchHit {
-    int conical = 0;
-    QString book_name;
-    int chapter = 0;
-    int verse = 0;
-    QString text;
-    // Where the query matched in text, for marking; filled by the search with options.
-    QList<MatchRange> matches;
-};
-
-struct RandomVerse {
-    QString edition_id;
-    QString edition_name;
-    int conical = 0;
-    QString book_name;
-    int chapter = 0;
-    int verse = 0;
-    QString text;
-};
-
-struct Bookmark {
-    qint64 id = 0;
-    QString edition_id;
-    QString edition_name;
-    int conical = 0;
-    QString book_name;
-    int chapter = 0;
-    int verse = 0;
-    QString text;
-    qint64 created_at = 0;
-};
 
 // The edition store: one connection to the working database for the whole run.
 // Failures of the engine reach the caller as SQLite::Exception (a std::runtime_error)
