@@ -37,8 +37,18 @@ QStringList combo_texts(const QComboBox* combo) {
     return texts;
 }
 
+// The item's hit as the delegate paints it: the reference, a line break and the verse, each
+// marked span in brackets.
 QString marked(const QListWidget* list, int row) {
-    return list->item(row)->data(SearchDialog::MARKED_ROLE).toString();
+    const SearchHit hit = list->item(row)->data(HitDelegate::HIT_ROLE).value<SearchHit>();
+    QString shown = hit_reference(hit) + QLatin1Char('\n');
+    qsizetype at = 0;
+    for (const auto& [start, end] : marked_spans(hit)) {
+        shown += hit.text.mid(at, start - at) + QLatin1Char('[') +
+                 hit.text.mid(start, end - start) + QLatin1Char(']');
+        at = end;
+    }
+    return shown + hit.text.mid(at);
 }
 
 }  // namespace
@@ -224,40 +234,36 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("fold");
         QTest::addColumn<bool>("all");
-        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("shown");
 
         QTest::newRow("plain") << "DOVI_Re"
                                << "FROGS" << false << false
-                               << "Exodus 2:4<br>Exodus plague of "
-                                  "<b>frogs</b></div>";
+                               << "Exodus 2:4\nExodus plague of [frogs]";
         QTest::newRow("folded keeps the verse's own letters")
             << "DOVI_Re"
-            << "jesus" << true << false
-            << QString::fromUtf8("Matthew 1:1<br><b>Jes\xC3\xBAs</b> dijo");
+            << "jesus" << true << false << QString::fromUtf8("Matthew 1:1\n[Jes\xC3\xBAs] dijo");
         QTest::newRow("every word of all words")
             << "DOVI_Re"
-            << "projimo amor" << true << true
-            << QString::fromUtf8("<b>amor</b> al <b>pr\xC3\xB3jimo</b></div>");
+            << "projimo amor" << true << true << QString::fromUtf8("[amor] al [pr\xC3\xB3jimo]");
         QTest::newRow("markup in the verse is text")
             << "ONE"
-            << "bold" << false << false
-            << "&lt;b&gt;<b>bold</b>&lt;/b&gt; &amp; &quot;quoted&quot; 'single'</div>";
-        QTest::newRow("blanks kept")
-            << "DOVI_Re"
-            << "o  s" << false << false << "white-space: pre-wrap\">Genesis 1:5<br>Tw<b>o  s</b>";
+            << "bold" << false << false << "Exodus 2:3\n<b>[bold]</b> & \"quoted\" 'single'";
+        QTest::newRow("blanks kept") << "DOVI_Re"
+                                     << "o  s" << false << false << "Genesis 1:5\nTw[o  s]paces";
     }
     void items_hold_the_matches_marked() {
         QFETCH(QString, edition);
         QFETCH(QString, text);
         QFETCH(bool, fold);
         QFETCH(bool, all);
-        QFETCH(QString, html);
+        QFETCH(QString, shown);
         state().panes[0].edition_id = edition;
         state().search_options.ignore_accents_and_case = fold;
         state().search_options.all_words = all;
         const auto dialog = searched(text);
         QVERIFY(dialog->results->count() > 0);
-        QVERIFY2(marked(dialog->results, 0).contains(html), qPrintable(marked(dialog->results, 0)));
+        QVERIFY2(marked(dialog->results, 0).contains(shown),
+                 qPrintable(marked(dialog->results, 0)));
         // The item's own text stays the two plain lines.
         QVERIFY(!dialog->results->item(0)->text().contains(QLatin1Char('<')) ||
                 edition == QLatin1String("ONE"));
@@ -288,8 +294,8 @@ private Q_SLOTS:
             const SearchHit hit = dialog->results->item(i)->data(Qt::UserRole).value<SearchHit>();
             QCOMPARE(hit.conical, 3);
             QCOMPARE(hit.verse, i + 1);
-            QVERIFY(marked(dialog->results, i)
-                        .contains(QStringLiteral("<b>%1</b>").arg(text.toLower())));
+            QVERIFY(
+                marked(dialog->results, i).contains(QStringLiteral("[%1]").arg(text.toLower())));
         }
         QCOMPARE(dialog->count->text(), QStringLiteral("%1 matches").arg(total));
         QVERIFY(dialog->more->isHidden());

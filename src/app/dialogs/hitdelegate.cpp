@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dialogs/searchdialog.h"
-
 QString hit_reference(const SearchHit& hit) {
     return QStringLiteral("%1 %2:%3")
         .arg(hit.book_name, QString::number(hit.chapter), QString::number(hit.verse));
@@ -30,22 +28,6 @@ QList<std::pair<qsizetype, qsizetype>> marked_spans(const SearchHit& hit) {
         at = end;
     }
     return spans;
-}
-
-QString marked_html(const SearchHit& hit) {
-    // pre-wrap: rich text would otherwise fold runs of blanks that the reader searched for.
-    QString html = QStringLiteral("<div style=\"white-space: pre-wrap\">") +
-                   hit_reference(hit).toHtmlEscaped() + QStringLiteral("<br>");
-    const QString& text = hit.text;
-    qsizetype at = 0;
-    for (const auto& [start, end] : marked_spans(hit)) {
-        html += text.mid(at, start - at).toHtmlEscaped();
-        html += QStringLiteral("<b>") + text.mid(start, end - start).toHtmlEscaped() +
-                QStringLiteral("</b>");
-        at = end;
-    }
-    html += text.mid(at).toHtmlEscaped() + QStringLiteral("</div>");
-    return html;
 }
 
 HitDelegate::HitDelegate(QListView* list, Colours colours)

@@ -8,7 +8,7 @@
 #include <QStyledItemDelegate>
 #include <utility>
 
-#include "store/repo.h"
+#include "search/editionsearch.h"
 
 class QListView;
 class QTextLayout;
@@ -20,13 +20,10 @@ QString hit_reference(const SearchHit& hit);
 // never overlapping, never empty.
 QList<std::pair<qsizetype, qsizetype>> marked_spans(const SearchHit& hit);
 
-// The hit as HTML: the escaped reference, a line break and the escaped verse text, each
-// matched range inside <b>; blanks are kept as typed.
-QString marked_html(const SearchHit& hit);
-
-// Paints the hit an item holds under HIT_ROLE as marked_html shows it, laid out as plain
-// text with formats rather than parsed as HTML: a list of a hundred hits is sized in one
-// go; other items as the style does.
+// Paints the hit an item holds under HIT_ROLE: the reference, a line break and the verse
+// text with its marked_spans in bold, blanks kept as typed; laid out as plain text with
+// formats rather than parsed as HTML, so that a list of a hundred hits is sized in one go.
+// Other items as the style does.
 class HitDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -23,19 +23,12 @@
 namespace {
 
 // A hit in the list: its reference and text as the item's text, the hit itself for the
-// delegate, which draws the marks from it. The marked HTML is made only when asked for.
+// delegate, which draws the marks from it.
 class HitItem : public QListWidgetItem {
 public:
     explicit HitItem(const SearchHit& hit)
         : QListWidgetItem(hit_reference(hit) + QLatin1Char('\n') + hit.text) {
         setData(HitDelegate::HIT_ROLE, QVariant::fromValue(hit));
-    }
-
-    QVariant data(int role) const override {
-        if (role == SearchDialog::MARKED_ROLE) {
-            return marked_html(QListWidgetItem::data(HitDelegate::HIT_ROLE).value<SearchHit>());
-        }
-        return QListWidgetItem::data(role);
     }
 };
 

@@ -5,7 +5,7 @@
 #include <QMetaType>
 
 #include "reading/state.h"
-#include "store/repo.h"
+#include "search/editionsearch.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,8 +15,6 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QTimer;
-
-Q_DECLARE_METATYPE(SearchHit)
 
 // Finds verses of the active pane's edition while the reader types, after a short pause.
 class SearchDialog : public QDialog {
@@ -29,9 +27,6 @@ public:
     static constexpr int PAUSE_MS = 250;
     // Hits asked of the store at a time.
     static constexpr int PAGE = 100;
-    // Each item's hit as HTML with the matches marked (marked_html in hitdelegate.h), made
-    // when asked for.
-    static constexpr int MARKED_ROLE = Qt::UserRole + 1;
     void set_pause(int ms) { _pause_ms = ms; }
     int pause() const { return _pause_ms; }
 

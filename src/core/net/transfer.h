@@ -80,6 +80,10 @@ private:
     qint64 _announced = -1;
 };
 
+// Accepts only http and https addresses that name a host; anything else throws
+// std::runtime_error with a message in words. start() refuses what this refuses.
+QUrl checked_download_url(const QString& address);
+
 // "0.3 seconds", "20 seconds", "1 second".
 QString seconds_text(int ms);
 // "1,024": numbers in messages, grouped in thousands.

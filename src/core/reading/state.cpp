@@ -98,7 +98,9 @@ qsizetype _book_position(const QList<Book>& books, int conical) {
 }  // namespace
 
 AppState::AppState(std::unique_ptr<BibleRepo> opened, QString path)
-    : settings_path(std::move(path)), repo(std::move(opened)) {
+    : settings_path(std::move(path)),
+      repo(std::move(opened)),
+      searches(std::make_unique<EditionSearch>(*repo)) {
     editions = repo->editions();
     if (editions.isEmpty()) {
         throw std::runtime_error(

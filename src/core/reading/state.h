@@ -12,6 +12,7 @@
 
 #include "reading/history.h"
 #include "reading/reference.h"
+#include "search/editionsearch.h"
 #include "store/repo.h"
 
 class JsonFileWriter;
@@ -147,6 +148,9 @@ public:
 
 private:
     std::unique_ptr<BibleRepo> repo;
+    // Over repo's connection, so declared after it; its folded copies follow the store's
+    // imports and removals by themselves.
+    std::unique_ptr<EditionSearch> searches;
     std::unique_ptr<JsonFileWriter> writer;
     // The book names typed references are read against, made at the first use and again
     // after the edition list changes.
