@@ -234,6 +234,13 @@ private Q_SLOTS:
 
     // ---- provisioning
 
+    void working_db_only_names_the_file() {
+        make_edition(res("DOVI_Re.db"), "DOVI_Re");
+        QCOMPARE(locations().working_db(), target());
+        QVERIFY(!QFileInfo::exists(target()));
+        QVERIFY(!QFileInfo::exists(dat("bundled_editions.json")));
+    }
+
     void first_start_copies_default_and_records_it() {
         make_edition(res("DOVI_Re.db"), "DOVI_Re");
         const QString path = provision_working_db(locations());

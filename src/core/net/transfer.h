@@ -48,7 +48,6 @@ public:
     // Empty on success.
     const QString& error() const { return _error; }
     const QByteArray& body() const { return _body; }
-    qint64 received() const { return _received; }
 
 Q_SIGNALS:
     // total is the announced length, or -1 when none was announced.

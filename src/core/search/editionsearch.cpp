@@ -61,7 +61,7 @@ QList<SearchHit> EditionSearch::search(const QString& edition_id, const QString&
 }
 
 QList<SearchHit> EditionSearch::search(const QString& edition_id, const QString& query,
-                                   const SearchOptions& options, int offset, int limit) {
+                                       const SearchOptions& options, int offset, int limit) {
     if (query.trimmed().isEmpty() || limit <= 0) {
         return {};
     }

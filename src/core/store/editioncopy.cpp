@@ -40,9 +40,9 @@ void harden_connection(SQLite::Database& db) {
     }
 }
 
-void ensure_optional_tables(SQLite::Database& db) {
+void ensure_optional_tables(SQLite::Database& db, const edition_layout::Layout& layout) {
     SQLite::Transaction tx(db);
-    db.exec(edition_layout::create_missing_optional());
+    db.exec(edition_layout::create_missing_optional(layout));
     tx.commit();
 }
 

@@ -21,7 +21,8 @@ inline constexpr const char* NOT_AN_EDITION_DATABASE =
 void harden_connection(SQLite::Database& db);
 
 // Creates the layout's optional tables that the main database of db lacks.
-void ensure_optional_tables(SQLite::Database& db);
+void ensure_optional_tables(SQLite::Database& db,
+                            const edition_layout::Layout& layout = edition_layout::tables());
 
 // Whether the database attached under alias has a table named exactly table_name.
 bool source_has_table(SQLite::Database& db, const std::string& alias,

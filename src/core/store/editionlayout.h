@@ -140,15 +140,6 @@ inline std::vector<std::string> import_names(const Layout& layout = tables()) {
     return names;
 }
 
-// The names of every table of layout.
-inline std::vector<std::string> names(const Layout& layout = tables()) {
-    std::vector<std::string> all;
-    for (const Table& t : layout) {
-        all.emplace_back(t.name);
-    }
-    return all;
-}
-
 // The column names of table in db ("main" schema), in declaration order; empty when the
 // table does not exist.
 inline std::vector<std::string> columns_of(SQLite::Database& db, const std::string& table) {
