@@ -133,8 +133,8 @@ public:
 
     // Adding and removing editions. Adding merges the file's editions into the store, then
     // refreshes the edition list (one save); returns the names the store gives the added
-    // editions. A download is fetched into a DownloadFile (download.h) on the event loop
-    // and then added from there.
+    // editions. A download (editiondownload.h) is fetched into a temporary file on the event
+    // loop and then added from there.
     QString add_edition_from_file(const QString& path);
     // Removes the edition from the store only: the caller refreshes the edition list, so
     // that a failed save after a done removal is told apart from a failed removal.
