@@ -347,7 +347,7 @@ int run(int argc, char** argv) {
     }
     // Replaces the output only when the whole database was written: a temporary file in the
     // same folder, renamed over it at the end, removed with its journal on any failure.
-    AtomicFile out(opt.output, AtomicFile::Naming::Part, AtomicFile::Swap::Rename);
+    AtomicFile out(opt.output, AtomicFile::Naming::Part);
     Totals totals;
     try {
         SQLite::Database db(out.path().string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

@@ -120,7 +120,7 @@ Input read_input(const std::string& arg) {
 // Writes through a temporary file beside target and renames it into place, so a failed
 // run never leaves half a file that a server would hand out.
 void replace_file(const fs::path& target, const std::function<void(const fs::path&)>& write) {
-    AtomicFile file(target, AtomicFile::Naming::Part, AtomicFile::Swap::Rename);
+    AtomicFile file(target, AtomicFile::Naming::Part);
     write(file.path());
     if (const std::error_code ec = file.commit()) {
         throw fs::filesystem_error("cannot rename", file.path(), target, ec);

@@ -715,11 +715,11 @@ private Q_SLOTS:
         QFile::remove(sources + "/pair.db");
         write_source(QStringLiteral("edition"), sources + "/new-edition.db");
         write_source(QStringLiteral("two editions"), sources + "/pair.db");
-        QProcess tool;
-        QVERIFY(testutil::run_to_end(tool, QStringLiteral(VIRAVEDAD_CATALOGUE_TOOL),
-                                     {served_file(QStringLiteral("cat")),
-                                      sources + "/new-edition.db", sources + "/pair.db"}));
-        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+        const testutil::Run tool =
+            testutil::run_program(QStringLiteral(VIRAVEDAD_CATALOGUE_TOOL),
+                                  {served_file(QStringLiteral("cat")), sources + "/new-edition.db",
+                                   sources + "/pair.db"});
+        QVERIFY2(tool.exit_code == 0, qPrintable(tool.err));
         use_base(files->base() + QStringLiteral("cat/"));
 
         const auto owned = f->make<SettingsDialog>();

@@ -12,6 +12,7 @@
 
 #include "files/jsonfile.h"
 #include "fixturedb.h"
+#include "testutil.h"
 
 namespace {
 
@@ -38,18 +39,23 @@ public:
 
     QString path(const QString& relative) const { return QDir(root).filePath(relative); }
 
-    // Runs the program to its end; returns false when it did not end in time.
-    bool run_to_end(QProcess& process, const QString& program = QString()) const {
-        start(process, program.isEmpty() ? executable : program);
-        return process.waitForFinished(GENEROUS_MS);
+    // Runs the program (or a link to it) to its end, offscreen, from the temporary folder.
+    testutil::Run run(const QString& program = QString(), const QStringList& arguments = {}) const {
+        return testutil::run_program(program.isEmpty() ? executable : program, arguments,
+                                     GENEROUS_MS, environment(), dir.path());
     }
 
-    void start(QProcess& process, const QString& program, const QStringList& arguments = {}) const {
+    // Starts the program and leaves it running, set up as run() sets it up.
+    void start(QProcess& process, const QStringList& arguments) const {
+        process.setProcessEnvironment(environment());
+        process.setWorkingDirectory(dir.path());
+        process.start(executable, arguments);
+    }
+
+    static QProcessEnvironment environment() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir.path());
-        process.start(program, arguments);
+        return env;
     }
 
     QTemporaryDir dir;
@@ -59,9 +65,8 @@ public:
 
 // The program's own message: the last line of its error output (the toolkit may write
 // notices of its own before it).
-QString last_error_line(QProcess& process) {
-    const QStringList lines = QString::fromUtf8(process.readAllStandardError())
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+QString last_error_line(const testutil::Run& run) {
+    const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return lines.isEmpty() ? QString() : lines.last().trimmed();
 }
 
@@ -82,11 +87,11 @@ class TestStartup : public QObject {
 private Q_SLOTS:
     void missing_default_edition_without_working_db() {
         Installation app(false);
-        QProcess process;
-        QVERIFY(app.run_to_end(process));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 1);
-        QVERIFY(!last_error_line(process).isEmpty());
+        const testutil::Run run = app.run();
+        QVERIFY(run.ended);
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exit_code, 1);
+        QVERIFY(!last_error_line(run).isEmpty());
         QVERIFY(!QFile::exists(app.path(QStringLiteral("data/bible.db"))));
     }
 
@@ -94,11 +99,11 @@ private Q_SLOTS:
         Installation app(false);
         QDir(app.root).mkpath(QStringLiteral("data"));
         fixture::write_edition_db(app.path(QStringLiteral("data/bible.db")), {}, {}, {});
-        QProcess process;
-        QVERIFY(app.run_to_end(process));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 1);
-        QCOMPARE(last_error_line(process), QStringLiteral("The Bible database has no editions."));
+        const testutil::Run run = app.run();
+        QVERIFY(run.ended);
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exit_code, 1);
+        QCOMPARE(last_error_line(run), QStringLiteral("The Bible database has no editions."));
         QVERIFY(!QFile::exists(app.path(QStringLiteral("data/settings.json"))));
     }
 
@@ -107,11 +112,11 @@ private Q_SLOTS:
         QFile blocker(app.path(QStringLiteral("data")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        QProcess process;
-        QVERIFY(app.run_to_end(process));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 1);
-        QVERIFY(!last_error_line(process).isEmpty());
+        const testutil::Run run = app.run();
+        QVERIFY(run.ended);
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exit_code, 1);
+        QVERIFY(!last_error_line(run).isEmpty());
         QVERIFY(QFileInfo(app.path(QStringLiteral("data"))).isFile());
     }
 
@@ -124,10 +129,10 @@ private Q_SLOTS:
         QDir().mkpath(elsewhere);
         const QString link = QDir(elsewhere).filePath(QStringLiteral("viravedad"));
         QVERIFY(QFile::link(app.executable, link));
-        QProcess process;
-        QVERIFY(app.run_to_end(process, link));
-        QCOMPARE(process.exitCode(), 1);
-        QCOMPARE(last_error_line(process), QStringLiteral("The Bible database has no editions."));
+        const testutil::Run run = app.run(link);
+        QVERIFY(run.ended);
+        QCOMPARE(run.exit_code, 1);
+        QCOMPARE(last_error_line(run), QStringLiteral("The Bible database has no editions."));
         QVERIFY(!QFile::exists(QDir(elsewhere).filePath(QStringLiteral("data"))));
     }
 
@@ -148,10 +153,10 @@ private Q_SLOTS:
         QDir().mkpath(elsewhere);
         const QString link = QDir(elsewhere).filePath(QStringLiteral("viravedad"));
         QVERIFY(::symlink((odd / "viravedad").c_str(), QFile::encodeName(link).constData()) == 0);
-        QProcess process;
-        QVERIFY(app.run_to_end(process, link));
-        QCOMPARE(process.exitCode(), 1);
-        QVERIFY(last_error_line(process).contains(QStringLiteral("not valid UTF-8")));
+        const testutil::Run run = app.run(link);
+        QVERIFY(run.ended);
+        QCOMPARE(run.exit_code, 1);
+        QVERIFY(last_error_line(run).contains(QStringLiteral("not valid UTF-8")));
         QVERIFY(!std::filesystem::exists(odd / "data"));
         QVERIFY(!QFile::exists(QDir(elsewhere).filePath(QStringLiteral("data"))));
         QVERIFY(!QFile::exists(app.dir.filePath(QStringLiteral("data"))));
@@ -166,10 +171,10 @@ private Q_SLOTS:
         QFile empty(db);
         QVERIFY(empty.open(QIODevice::WriteOnly));
         empty.close();
-        QProcess process;
-        QVERIFY(app.run_to_end(process));
-        QCOMPARE(process.exitCode(), 1);
-        const QString message = last_error_line(process);
+        const testutil::Run run = app.run();
+        QVERIFY(run.ended);
+        QCOMPARE(run.exit_code, 1);
+        const QString message = last_error_line(run);
         QVERIFY2(message.contains(db) && message.contains(QStringLiteral("Move it aside")),
                  qPrintable(message));
         QCOMPARE(QFileInfo(db).size(), 0);
@@ -188,11 +193,11 @@ private Q_SLOTS:
                               QFile::permissions(app.executable));
         QVERIFY(QFile::copy(app.path(QStringLiteral("resources/DOVI_Re.db")),
                             deep + QStringLiteral("/resources/DOVI_Re.db")));
-        QProcess process;
-        QVERIFY(app.run_to_end(process, deep + QStringLiteral("/viravedad")));
-        QCOMPARE(process.exitCode(), 1);
-        QVERIFY2(last_error_line(process).contains(QStringLiteral("shorter path")),
-                 qPrintable(last_error_line(process)));
+        const testutil::Run run = app.run(deep + QStringLiteral("/viravedad"));
+        QVERIFY(run.ended);
+        QCOMPARE(run.exit_code, 1);
+        QVERIFY2(last_error_line(run).contains(QStringLiteral("shorter path")),
+                 qPrintable(last_error_line(run)));
     }
 
     void first_start_provisions_the_data_directory() {
@@ -200,8 +205,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(app.path(QStringLiteral("data"))));
         QProcess process;
         // Arguments Qt does not know are ignored; there is no icon and no font to find.
-        app.start(process, app.executable,
-                  {QStringLiteral("--no-such-option"), QStringLiteral("x")});
+        app.start(process, {QStringLiteral("--no-such-option"), QStringLiteral("x")});
         QVERIFY(process.waitForStarted(GENEROUS_MS));
 
         const QString db = app.path(QStringLiteral("data/bible.db"));
@@ -247,12 +251,10 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(QString, first_line_start);
         Installation app(true);
-        QProcess process;
-        app.start(process, app.executable, arguments);
-        QVERIFY(process.waitForFinished(GENEROUS_MS));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
-        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        const testutil::Run run = app.run(QString(), arguments);
+        QVERIFY(run.ended);
+        QCOMPARE(run.exit_code, 0);
+        const QString output = run.out;
         QVERIFY2(output.startsWith(first_line_start), qPrintable(output));
         QVERIFY(output.endsWith(QLatin1Char('\n')));
         QVERIFY(!QFile::exists(app.path(QStringLiteral("data"))));

@@ -14,6 +14,7 @@
 
 #include "dialogfixture.h"
 #include "look/language.h"
+#include "testutil.h"
 
 namespace {
 
@@ -161,12 +162,11 @@ private Q_SLOTS:
         env.remove(QStringLiteral("LC_MESSAGES"));
         env.insert(QStringLiteral("LANG"), lang);
         env.insert(QStringLiteral("LANGUAGE"), language);
-        QProcess program;
-        program.setProcessEnvironment(env);
-        program.start(QStringLiteral(VIRAVEDAD_EXE), {QStringLiteral("--help")});
-        QVERIFY(program.waitForFinished(30000));
-        QCOMPARE(program.exitCode(), 0);
-        QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+        const testutil::Run program = testutil::run_program(QStringLiteral(VIRAVEDAD_EXE),
+                                                            {QStringLiteral("--help")}, 30000, env);
+        QVERIFY(program.ended);
+        QCOMPARE(program.exit_code, 0);
+        QString out = program.out;
         // The name the program was started by, whatever folder holds it.
         out.replace(QStringLiteral(VIRAVEDAD_EXE), QStringLiteral("viravedad"));
         QCOMPARE(out.section(QLatin1Char('\n'), 0, 0), first_line);

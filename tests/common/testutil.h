@@ -1,11 +1,12 @@
 #pragma once
 
 // Small helpers shared by the test areas: whole-file bytes, a pane's position as text, and
-// a child program run to its end.
+// the one way the tests run a child program to its end.
 
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -31,12 +32,41 @@ inline QString pane_text(const PaneState& pane) {
     return QStringLiteral("%1 %2:%3").arg(pane.edition_id).arg(pane.conical).arg(pane.chapter);
 }
 
-// Starts program with arguments and waits for its end; false when it did not start or end
-// within timeout_ms.
-inline bool run_to_end(QProcess& process, const QString& program, const QStringList& arguments = {},
-                       int timeout_ms = 30000) {
+// What a child program left: ended is false when it did not start, or did not end in time
+// (it is then killed); exit_code is -1 unless it ended normally.
+struct Run {
+    bool ended = false;
+    bool crashed = false;
+    int exit_code = -1;
+    QString out;
+    QString err;
+};
+
+// Runs program with arguments to its end, within timeout_ms, in environment (the test's own
+// by default) and from folder (the test's own when empty).
+inline Run run_program(
+    const QString& program, const QStringList& arguments = {}, int timeout_ms = 30000,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+    const QString& folder = QString()) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!folder.isEmpty()) {
+        process.setWorkingDirectory(folder);
+    }
     process.start(program, arguments);
-    return process.waitForFinished(timeout_ms);
+    Run run;
+    run.ended = process.waitForFinished(timeout_ms);
+    if (!run.ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.crashed = process.exitStatus() == QProcess::CrashExit;
+    if (run.ended && !run.crashed) {
+        run.exit_code = process.exitCode();
+    }
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
 }
 
 }  // namespace testutil

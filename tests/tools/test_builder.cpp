@@ -22,6 +22,7 @@
 #include "booktable.h"
 #include "fixturedb.h"
 #include "osistext.h"
+#include "testutil.h"
 
 namespace {
 
@@ -41,23 +42,10 @@ const Shipped SHIPPED[] = {
     {"engKJV2006eb", "KJV", nullptr, "catalogue/KJV.db"},
 };
 
-struct Run {
-    int exit_code = -1;
-    QString out;
-    QString err;
-};
+using testutil::Run;
 
 Run run_builder(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(VIRAVEDAD_BUILD_EDITION_TOOL), args);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return testutil::run_program(QStringLiteral(VIRAVEDAD_BUILD_EDITION_TOOL), args, 120000);
 }
 
 QStringList builder_args(const Shipped& s, const QString& output) {

@@ -16,6 +16,7 @@
 #include "fixturedb.h"
 #include "store/editionlayout.h"
 #include "store/repo.h"
+#include "testutil.h"
 
 using fixture::BookRow;
 using fixture::EditionRow;
@@ -25,23 +26,10 @@ namespace {
 
 const QString SOURCE_DIR = QStringLiteral(VIRAVEDAD_SOURCE_DIR);
 
-struct Run {
-    int exit_code = -1;
-    QString out;
-    QString err;
-};
+using testutil::Run;
 
 Run run_catalogue(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(VIRAVEDAD_CATALOGUE_TOOL), args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    return testutil::run_program(QStringLiteral(VIRAVEDAD_CATALOGUE_TOOL), args, 60000);
 }
 
 QJsonObject read_json(const QString& path) {

@@ -99,7 +99,8 @@ int run(int argc, char** argv) {
         const Locations locations = Locations::from_executable();
         // The icon is decoded and the reading font added beside the synchronisation, the
         // opening of the store and the making of the window; the icon is set before the
-        // window is made, and the window waits for the font before its first chapter.
+        // window is made, and the window waits for the font before its first chapter. Their
+        // bench line: "warm start -> first painted chapter" (bench/run).
         std::future<QImage> icon_image;
         std::future<void> font_added;
         try {

@@ -93,8 +93,8 @@ void remove_strays_once(const fs::path& target) {
 
 }  // namespace
 
-AtomicFile::AtomicFile(fs::path target, Naming naming, Swap swap, Durability durability)
-    : target_(std::move(target)), swap_(swap), durability_(durability) {
+AtomicFile::AtomicFile(fs::path target, Naming naming, Durability durability)
+    : target_(std::move(target)), durability_(durability) {
     if (naming == Naming::Part) {
         temporary_ = target_;
         temporary_ += ".part";
@@ -180,16 +180,6 @@ std::error_code AtomicFile::commit() {
         if (::close(fd) != 0 || !flushed) {
             return flushed ? last_error() : std::error_code(flush_error, std::generic_category());
         }
-    }
-    struct stat in_place {};
-    if (swap_ == Swap::Exchange && ::lstat(target_.c_str(), &in_place) == 0 &&
-        S_ISREG(in_place.st_mode) &&
-        ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) ==
-            0) {
-        // The temporary's name now holds the replaced file.
-        committed_ = true;
-        ::unlink(temporary_.c_str());
-        return synced ? sync_folder() : std::error_code();
     }
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
         return last_error();

@@ -21,16 +21,6 @@ public:
         // caller writes through write().
         Unique,
     };
-    enum class Swap {
-        // rename(2) over the target.
-        Rename,
-        // A regular file in place is exchanged with the new one and then removed: renaming
-        // over it made ext4 start writing the new file out there and then, a quarter of a
-        // millisecond at every settings write. Otherwise a rename. Either way the name holds
-        // a whole file at every moment.
-        Exchange,
-    };
-
     enum class Durability {
         // No flush: the caller's copy is checked or rebuilt after a crash.
         Unsynced,
@@ -38,7 +28,7 @@ public:
         Synced,
     };
 
-    AtomicFile(std::filesystem::path target, Naming naming, Swap swap,
+    AtomicFile(std::filesystem::path target, Naming naming,
                Durability durability = Durability::Unsynced);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
@@ -52,7 +42,8 @@ public:
     std::error_code open();
     // Writes all of size bytes to the file open().
     std::error_code write(const char* data, std::size_t size);
-    // Closes the file open() made, then swaps the temporary in place of the target.
+    // Closes the file open() made, then renames the temporary over the target, so that the
+    // name holds a whole file at every moment.
     std::error_code commit();
 
 private:
@@ -61,7 +52,6 @@ private:
 
     std::filesystem::path target_;
     std::filesystem::path temporary_;
-    Swap swap_;
     Durability durability_;
     int fd_ = -1;
     // Whether the temporary is ours to remove: a Unique name becomes ours once created.

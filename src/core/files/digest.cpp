@@ -21,9 +21,8 @@ namespace {
 constexpr std::size_t CHUNK = 1048576;
 
 // libcrypto is opened at its first use instead of being linked: loading it before main
-// cost about 3 ms of every start, and its first use is on the hashing helper's thread. It
-// holds the benchmark figure "warm start -> first painted chapter" within its budget of
-// 1.25 x the start-up floor.
+// cost about 3 ms of every start, and its first use is on the hashing helper's thread. Its
+// bench line: "warm start -> first painted chapter" (bench/run).
 struct Sha256Functions {
     decltype(&::EVP_MD_CTX_new) ctx_new = nullptr;
     decltype(&::EVP_MD_CTX_free) ctx_free = nullptr;

@@ -194,8 +194,7 @@ void write_json_text(const QString& path, const std::string& text) {
     // A temporary file beside the target, flushed to disk, then swapped in: neither a crash
     // nor a power cut leaves half a file or an empty one.
     AtomicFile file(std::filesystem::path(QFile::encodeName(path).toStdString()),
-                    AtomicFile::Naming::Unique, AtomicFile::Swap::Exchange,
-                    AtomicFile::Durability::Synced);
+                    AtomicFile::Naming::Unique, AtomicFile::Durability::Synced);
     if (const std::error_code error = file.open()) {
         fail(error);
     }

@@ -85,7 +85,7 @@ void copy_default_edition(const QString& source, const QString& target) {
     if (::stat(QFile::encodeName(source).constData(), &source_stat) != 0) {
         fail(QString::fromLocal8Bit(std::strerror(errno)));
     }
-    AtomicFile part(fs_path(target), AtomicFile::Naming::Part, AtomicFile::Swap::Rename);
+    AtomicFile part(fs_path(target), AtomicFile::Naming::Part);
     std::error_code ec;
     if (!fs::copy_file(fs_path(source), part.path(), fs::copy_options::overwrite_existing, ec)) {
         // A full disk shows as whatever the copy's last call returned (often an I/O error);

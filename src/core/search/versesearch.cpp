@@ -11,9 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <new>
-
-#include <sys/mman.h>
-#include <unistd.h>
 #include <utility>
 
 #include "search/textfold.h"
@@ -52,16 +49,6 @@ void VerseSearch::Bytes::reserve(std::size_t wanted) {
         }
         block = grown;
         capacity = wanted;
-#ifdef MADV_HUGEPAGE
-        // Large pages where the system gives them on request: the copy is written once
-        // from end to end, and each first touch of a small page costs a fault.
-        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        const auto first = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
-        const auto last = (reinterpret_cast<std::uintptr_t>(block) + wanted) & ~(page - 1);
-        if (last > first) {
-            madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-        }
-#endif
     }
 }
 
@@ -206,19 +193,11 @@ QList<VerseSearch::Found> VerseSearch::search(SQLite::Database& db, const QStrin
     }
     offset = std::max(offset, 0);
 
-    // The copies hold while the file stays as the stamp saw it: the data version moves when
-    // another connection commits, the schema version on any change of tables, the change
-    // count when this connection writes rows (an import or a removal among them).
-    Stamp now;
-    {
-        SQLite::Statement versions(db,
-                                   "SELECT d.data_version, s.schema_version"
-                                   " FROM pragma_data_version AS d, pragma_schema_version AS s");
-        versions.executeStep();
-        now = {versions.getColumn(0).getInt64(), versions.getColumn(1).getInt64(),
-               sqlite3_total_changes64(db.getHandle())};
-    }
-    if (now != stamp) {
+    // The copies hold while the file stays as the stamp saw it: a copy built at every search
+    // would cost each search what the first after opening costs. Its bench lines: the
+    // searches with options, such as "search, accents and case ignored, absent word"
+    // (bench/run).
+    if (const DbStamp now = DbStamp::of(db); now != stamp) {
         corpora.clear();
         stamp = now;
     }
@@ -226,10 +205,9 @@ QList<VerseSearch::Found> VerseSearch::search(SQLite::Database& db, const QStrin
     const Corpus* corpus = nullptr;
     if (const auto found = corpora.find(edition_id); found != corpora.end()) {
         corpus = &found->second;
-    } else if (sqlite3_get_autocommit(db.getHandle()) != 0) {
+    } else if (DbStamp::keepable(db)) {
         corpus = &corpora.emplace(edition_id, build(db, edition_id, books)).first->second;
     } else {
-        // Inside a transaction the rows may yet be rolled back, which no stamp would show.
         scratch = build(db, edition_id, books);
         corpus = &scratch;
     }

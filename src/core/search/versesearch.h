@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "search/versematch.h"
+#include "store/dbstamp.h"
 
 namespace SQLite {
 class Database;
@@ -53,7 +54,8 @@ private:
         std::uint32_t first, end;  // rows [first, end)
     };
     // Bytes in one block of malloc's: reserved at once for the whole copy and shrunk in place
-    // at the end, so that no byte is copied and no page touched twice while it fills.
+    // at the end, so that no byte is copied and no page touched twice while it fills. Its
+    // bench line: "first search after opening, accents and case ignored" (bench/run).
     class Bytes {
     public:
         Bytes() = default;
@@ -77,10 +79,6 @@ private:
         std::vector<std::uint32_t> chapters, verses;
         std::vector<BookRows> books;
     };
-    struct Stamp {
-        qint64 data_version = -1, schema_version = -1, changes = -1;
-        bool operator==(const Stamp&) const = default;
-    };
 
     // The folded bytes of one verse's UTF-8 text and its '\n', written in place at the end
     // of out; fallback is scratch for the rare malformed text.
@@ -89,6 +87,6 @@ private:
     static Corpus build(SQLite::Database& db, const QString& edition_id,
                         const QList<BookInfo>& books);
 
-    Stamp stamp;
+    DbStamp stamp;
     std::unordered_map<QString, Corpus> corpora;
 };

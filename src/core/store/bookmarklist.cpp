@@ -15,9 +15,9 @@
 using sqltext::name_or_id;
 using sqltext::text_of;
 
-// Written for speed, not as one plain joined and ordered query: it holds the benchmark
-// figure "bookmarks_near, 2,000 bookmarks, three editions" within its budget against the
-// bare SQL that reads the same rows (bench/run).
+// Written for speed, not as one plain joined and ordered query: that query alone is the
+// floor of its bench line, "bookmarks_near, 2,000 bookmarks, three editions" (bench/run),
+// and the plain form would make and sort the records on top of it.
 QList<Bookmark> BibleRepo::bookmarks_near(const QString& edition_id, int conical, int chapter) {
     SQLite::Database& conn = connection();
     // The edition and book names come from three small tables read once, not from three

@@ -2,7 +2,6 @@
 #include "store/repo.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 #include <QHash>
 #include <QStringList>
 
@@ -89,17 +88,13 @@ QList<Edition> BibleRepo::editions() {
 
 QList<Book> BibleRepo::books(const QString& edition_id) {
     // Every pane refresh and chapter step asks for the list; reading it costs 80 index
-    // searches. The data version moves when another connection commits, the schema version
-    // on any change of tables, the change count when this connection writes rows.
+    // searches. Kept while the file stays as the stamp saw it. Its bench lines: the "Right
+    // key -> painted" ones (bench/run).
     SQLite::Database& conn = connection();
-    BooksCache::Stamp stamp;
+    DbStamp stamp;
     {
-        const PreparedStatement versions = _prepared(
-            "SELECT d.data_version, s.schema_version"
-            " FROM pragma_data_version AS d, pragma_schema_version AS s");
-        versions->executeStep();
-        stamp = {versions->getColumn(0).getInt64(), versions->getColumn(1).getInt64(),
-                 sqlite3_total_changes64(conn.getHandle())};
+        const PreparedStatement versions = _prepared(DbStamp::QUERY);
+        stamp = DbStamp::of(conn, *versions);
     }
     if (books_cache.stamp != stamp) {
         books_cache = BooksCache{stamp, {}};
@@ -131,8 +126,7 @@ QList<Book> BibleRepo::books(const QString& edition_id) {
                            text_of(query->getColumn(osis_at)), text_of(query->getColumn(name_at)),
                            text_of(query->getColumn(testament_at))});
     }
-    // Inside a transaction the list may yet be rolled back, which no stamp would show.
-    if (sqlite3_get_autocommit(conn.getHandle()) != 0) {
+    if (DbStamp::keepable(conn)) {
         books_cache.by_edition.insert(edition_id, result);
     }
     return result;

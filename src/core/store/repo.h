@@ -10,6 +10,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "store/dbstamp.h"
+
 namespace SQLite {
 class Database;
 class Statement;
@@ -120,11 +122,7 @@ private:
     // The book list of each edition asked for, kept while the database stays as the stamp
     // saw it; any change to the file since, from anywhere, drops it.
     struct BooksCache {
-        struct Stamp {
-            qint64 data_version = -1, schema_version = -1, changes = -1;
-            bool operator==(const Stamp&) const = default;
-        };
-        Stamp stamp;
+        DbStamp stamp;
         QHash<QString, QList<Book>> by_edition;
     };
     BooksCache books_cache;
