@@ -25,6 +25,8 @@
 #include "files/bundlesync.h"
 #include "files/jsonwriter.h"
 #include "files/locations.h"
+#include "files/provision.h"
+#include "search/editionsearch.h"
 #include "store/repo.h"
 
 namespace {
@@ -102,7 +104,7 @@ void prepare(const QString& dir) {
     QDir().mkpath(dir);
     const QString app = bench::make_app_dir(at(dir, "app"));
     const Locations locations(app);
-    const QString working = locations.working_db();
+    const QString working = provision_working_db(locations);
     bench::copy_synced(working, at(dir, "replace_target.db"));
     bench::copy_synced(locations.bundled_db(), at(dir, "source.db"));
 
@@ -138,6 +140,12 @@ QString work_dir() {
 BibleRepo& reading_repo() {
     static BibleRepo repo(at(work_dir(), "reading.db"));
     return repo;
+}
+
+// The searches over reading_repo(), their folded copies kept from one figure to the next.
+EditionSearch& reading_search() {
+    static EditionSearch search(reading_repo());
+    return search;
 }
 
 // The writing figures first, so that they run in a fresh process as their floors do.
@@ -197,9 +205,9 @@ BENCHMARK(BM_merge_bundled_unchanged)
     ->Unit(benchmark::kMillisecond);
 
 void BM_search_absent(benchmark::State& state) {
-    BibleRepo& repo = reading_repo();
+    EditionSearch& search = reading_search();
     for (auto _ : state) {
-        const QList<SearchHit> hits = repo.search(DEFAULT_EDITION, ABSENT_WORD);
+        const QList<SearchHit> hits = search.search(DEFAULT_EDITION, ABSENT_WORD);
         if (!hits.isEmpty()) {
             state.SkipWithError("the absent word was found");
             break;
@@ -212,9 +220,10 @@ BENCHMARK(BM_search_absent)->Name("search/absent")->Unit(benchmark::kMillisecond
 // counters give the copy's size against the edition's text (UTF-8 bytes in the database).
 void search_with(benchmark::State& state, const SearchOptions& options) {
     BibleRepo& repo = reading_repo();
-    repo.search(DEFAULT_EDITION, ABSENT_WORD, options, 0, 100);
+    EditionSearch& search = reading_search();
+    search.search(DEFAULT_EDITION, ABSENT_WORD, options, 0, 100);
     for (auto _ : state) {
-        const QList<SearchHit> hits = repo.search(DEFAULT_EDITION, ABSENT_WORD, options, 0, 100);
+        const QList<SearchHit> hits = search.search(DEFAULT_EDITION, ABSENT_WORD, options, 0, 100);
         if (!hits.isEmpty()) {
             state.SkipWithError("the absent word was found");
             break;
@@ -268,11 +277,12 @@ void first_search(benchmark::State& state, bool with_options) {
         state.PauseTiming();
         {
             BibleRepo repo(path);
+            EditionSearch search(repo);
             repo.books(DEFAULT_EDITION);
             state.ResumeTiming();
             const QList<SearchHit> hits =
-                with_options ? repo.search(DEFAULT_EDITION, ABSENT_WORD, folded, 0, 100)
-                             : repo.search(DEFAULT_EDITION, ABSENT_WORD);
+                with_options ? search.search(DEFAULT_EDITION, ABSENT_WORD, folded, 0, 100)
+                             : search.search(DEFAULT_EDITION, ABSENT_WORD);
             state.PauseTiming();
             if (!hits.isEmpty()) {
                 state.SkipWithError("the absent word was found");

@@ -44,6 +44,7 @@
 #include "benchfiles.h"
 #include "dialogs/searchdialog.h"
 #include "files/locations.h"
+#include "files/provision.h"
 #include "paintwait.h"
 #include "reading/state.h"
 #include "store/repo.h"
@@ -90,7 +91,7 @@ struct Reader {
     Reader() {
         const QString app = bench::make_app_dir(dir.filePath(QStringLiteral("app")), true);
         const Locations locations(app);
-        auto repo = std::make_unique<BibleRepo>(locations.working_db());
+        auto repo = std::make_unique<BibleRepo>(provision_working_db(locations));
         state = std::make_unique<AppState>(std::move(repo), locations.settings_file());
         // As start-up does: every move writes the settings file, flushed beside the window.
         state->write_in_background();

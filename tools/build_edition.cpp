@@ -166,7 +166,7 @@ Totals build(sword::SWModule& mod, const Options& opt, SQLite::Database& db,
     const std::string display_name =
         opt.name.empty() ? std::string(mod.getDescription() ? mod.getDescription() : "") : opt.name;
 
-    db.exec(edition_layout::SCHEMA);
+    db.exec(edition_layout::schema());
     SQLite::Transaction tx(db);
 
     SQLite::Statement ins_edition(db, "INSERT INTO editions VALUES (?, ?, ?, ?, ?)");

@@ -203,6 +203,41 @@
     </message>
 </context>
 <context>
+    <name>EditionDownload</name>
+    <message>
+        <source>Loading downloads...</source>
+        <translation>Cargando descargas...</translation>
+    </message>
+    <message>
+        <source>Could not load downloads: %1</source>
+        <translation>No se pudieron cargar las descargas: %1</translation>
+    </message>
+    <message>
+        <source>No downloads found.</source>
+        <translation>No se encontraron descargas.</translation>
+    </message>
+    <message>
+        <source>Download entry has no file.</source>
+        <translation>La entrada de descarga no tiene archivo.</translation>
+    </message>
+    <message>
+        <source>Downloading %1...</source>
+        <translation>Descargando %1...</translation>
+    </message>
+    <message>
+        <source>Download failed: %1</source>
+        <translation>Falló la descarga: %1</translation>
+    </message>
+    <message>
+        <source>Failed: %1</source>
+        <translation>Error: %1</translation>
+    </message>
+    <message>
+        <source>Added: %1</source>
+        <translation>Añadida: %1</translation>
+    </message>
+</context>
+<context>
     <name>Files</name>
     <message>
         <source>Cannot read %1: %2</source>
@@ -783,32 +818,8 @@ Idioma: %2</translation>
         <translation>Error: %1</translation>
     </message>
     <message>
-        <source>Loading downloads...</source>
-        <translation>Cargando descargas...</translation>
-    </message>
-    <message>
-        <source>Could not load downloads: %1</source>
-        <translation>No se pudieron cargar las descargas: %1</translation>
-    </message>
-    <message>
-        <source>No downloads found.</source>
-        <translation>No se encontraron descargas.</translation>
-    </message>
-    <message>
-        <source>Download entry has no file.</source>
-        <translation>La entrada de descarga no tiene archivo.</translation>
-    </message>
-    <message>
         <source>database</source>
         <translation>base de datos</translation>
-    </message>
-    <message>
-        <source>Downloading %1...</source>
-        <translation>Descargando %1...</translation>
-    </message>
-    <message>
-        <source>Download failed: %1</source>
-        <translation>Falló la descarga: %1</translation>
     </message>
     <message>
         <source>%1 of %2 bytes</source>

@@ -16,7 +16,7 @@
 namespace fixture {
 
 // The shipped layout, from the one place that defines it.
-inline const char* const EDITION_SCHEMA = edition_layout::SCHEMA;
+inline const char* const EDITION_SCHEMA = edition_layout::schema().c_str();
 
 struct BookRow {
     int conical;

@@ -1,8 +1,9 @@
-// The widget-free download code: catalogue reading with its fallbacks, address checks, and
-// real GETs against servers on 127.0.0.1.
+// The widget-free download code: catalogue reading with its fallbacks, address checks, real
+// transfers against servers on 127.0.0.1, and whole additions of editions from there.
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -11,8 +12,12 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "fixturedb.h"
 #include "httpfixture.h"
 #include "net/download.h"
+#include "net/editiondownload.h"
+#include "net/transfer.h"
+#include "store/repo.h"
 #include "testutil.h"
 
 namespace {
@@ -28,6 +33,61 @@ QString error_of(const std::function<void()>& f) {
 
 TransferLimits within(int stall_ms, qint64 max_bytes = 0) {
     return TransferLimits{stall_ms, max_bytes, QStringLiteral("The download")};
+}
+
+// Runs one transfer to its end on an event loop of its own, as the program's event loop runs
+// it, into memory (empty path) or a file; returns the body, or throws the transfer's message.
+QByteArray transferred(const QUrl& url, const QString& path, const TransferLimits& limits) {
+    Transfer transfer;
+    QEventLoop loop;
+    QObject::connect(&transfer, &Transfer::finished, &loop, &QEventLoop::quit);
+    transfer.start(url, path, limits);
+    if (transfer.running()) {
+        loop.exec();
+    }
+    if (!transfer.error().isEmpty()) {
+        throw std::runtime_error(transfer.error().toStdString());
+    }
+    return transfer.body();
+}
+
+// What one run of an EditionDownload said, from its start to its end.
+struct Run {
+    QStringList started;
+    QString outcome;
+    bool added = false;
+    QList<CatalogueEntry> entries;
+    bool ended = false;
+};
+
+// Begins a run with begin and waits for its end: finished(), or the catalogue's entries.
+Run run_to_end(EditionDownload& download, const std::function<void()>& begin) {
+    Run run;
+    QEventLoop loop;
+    const auto end = [&] {
+        run.ended = true;
+        loop.quit();
+    };
+    QObject guard;
+    QObject::connect(&download, &EditionDownload::started, &guard,
+                     [&](const QString& status) { run.started << status; });
+    QObject::connect(&download, &EditionDownload::finished, &guard,
+                     [&](const QString& outcome, bool added) {
+                         run.outcome = outcome;
+                         run.added = added;
+                         end();
+                     });
+    QObject::connect(&download, &EditionDownload::catalogue_read, &guard,
+                     [&](const QList<CatalogueEntry>& entries) {
+                         run.entries = entries;
+                         end();
+                     });
+    begin();
+    if (!run.ended) {
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return run;
 }
 
 }  // namespace
@@ -242,11 +302,11 @@ private Q_SLOTS:
         }
     }
 
-    void fetch_whole_body() {
-        QCOMPARE(fetch_bytes(QUrl(files->base() + "payload.db"), within(5000)), payload);
+    void transfer_whole_body() {
+        QCOMPARE(transferred(QUrl(files->base() + "payload.db"), {}, within(5000)), payload);
     }
 
-    void fetch_failures_data() {
+    void transfer_failures_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("message");
         QTest::newRow("404 from a static server") << "static:missing.db"
@@ -265,19 +325,19 @@ private Q_SLOTS:
             << "huge.db"
             << "the download is larger than 1 mib, the most the program takes";
     }
-    void fetch_failures() {
+    void transfer_failures() {
         QFETCH(QString, path);
         QFETCH(QString, message);
         const QUrl url = path.startsWith("static:") ? QUrl(files->base() + path.mid(7))
                                                     : QUrl(scripted.base() + path);
-        const QString error = error_of([&] { fetch_bytes(url, within(5000, 1 << 20)); });
+        const QString error = error_of([&] { transferred(url, {}, within(5000, 1 << 20)); });
         QVERIFY2(!error.isEmpty(), "no failure");
         QVERIFY2(error.toLower().contains(message), qPrintable(error));
 
         QTemporaryDir dir;
         const QString target = dir.filePath("out.db");
         const QString to_file_error =
-            error_of([&] { fetch_to_file(url, target, within(5000, 1 << 20)); });
+            error_of([&] { transferred(url, target, within(5000, 1 << 20)); });
         QVERIFY2(!to_file_error.isEmpty(), "no failure");
         QVERIFY2(to_file_error.toLower().contains(message), qPrintable(to_file_error));
     }
@@ -299,27 +359,27 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         const QString error =
-            error_of([&] { fetch_bytes(QUrl(scripted.base() + path), within(stall_ms)); });
+            error_of([&] { transferred(QUrl(scripted.base() + path), {}, within(stall_ms)); });
         QVERIFY2(error.startsWith(message), qPrintable(error));
         QVERIFY(clock.elapsed() < 5000);
     }
 
     void time_out_bounds_each_wait_not_the_transfer() {
         // 30 pieces 100 ms apart take about three seconds, longer than the one-second bound.
-        QCOMPARE(fetch_bytes(QUrl(scripted.base() + "slow.db"), within(1000)),
+        QCOMPARE(transferred(QUrl(scripted.base() + "slow.db"), {}, within(1000)),
                  QByteArray(30 * 2048, 's'));
     }
 
     void body_over_the_cap_is_refused_as_it_arrives() {
         // The static server announces the length; the cap is checked on what arrives too.
-        const QString error =
-            error_of([&] { fetch_bytes(QUrl(files->base() + "payload.db"), within(5000, 65536)); });
+        const QString error = error_of(
+            [&] { transferred(QUrl(files->base() + "payload.db"), {}, within(5000, 65536)); });
         QCOMPARE(error, QStringLiteral("The download is larger than 65,536 bytes, the most the "
                                        "program takes (the server announced 70,000 bytes)."));
         QTemporaryDir dir;
         const QString target = dir.filePath("out.db");
         const QString streamed = error_of(
-            [&] { fetch_to_file(QUrl(scripted.base() + "slow.db"), target, within(5000, 10000)); });
+            [&] { transferred(QUrl(scripted.base() + "slow.db"), target, within(5000, 10000)); });
         QVERIFY2(streamed.startsWith("The download is larger than 10,000 bytes"),
                  qPrintable(streamed));
     }
@@ -329,7 +389,7 @@ private Q_SLOTS:
             QSKIP("no /dev/full");
         }
         const QString error = error_of(
-            [&] { fetch_to_file(QUrl(files->base() + "payload.db"), "/dev/full", within(5000)); });
+            [&] { transferred(QUrl(files->base() + "payload.db"), "/dev/full", within(5000)); });
         QCOMPARE(error, QStringLiteral("Cannot write /dev/full: ") +
                             QString::fromLocal8Bit(std::strerror(ENOSPC)) + '.');
     }
@@ -340,24 +400,23 @@ private Q_SLOTS:
         const quint16 port = closed.serverPort();
         closed.close();
         const QString error = error_of([&] {
-            fetch_bytes(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port)), within(5000));
+            transferred(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port)), {}, within(5000));
         });
         QVERIFY2(error.contains("refused", Qt::CaseInsensitive), qPrintable(error));
     }
 
-    void fetch_to_file_follows_redirects_and_replaces_content() {
+    void transfer_to_file_follows_redirects_and_replaces_content() {
         QTemporaryDir dir;
         const QString target = dir.filePath("out.db");
         QVERIFY(testutil::write_bytes(target, QByteArray(200000, 'z')));
-        fetch_to_file(QUrl(scripted.base() + "redirect.db"), target, within(5000));
+        transferred(QUrl(scripted.base() + "redirect.db"), target, within(5000));
         QCOMPARE(testutil::read_bytes(target), payload);
     }
 
-    void fetch_refuses_other_schemes() {
+    void transfer_refuses_other_schemes() {
         QTemporaryDir dir;
-        const QString error = error_of([&] {
-            fetch_to_file(QUrl("ftp://127.0.0.1/x.db"), dir.filePath("o.db"), within(5000));
-        });
+        const QString error = error_of(
+            [&] { transferred(QUrl("ftp://127.0.0.1/x.db"), dir.filePath("o.db"), within(5000)); });
         QVERIFY2(error.contains("only http and https"), qPrintable(error));
     }
 
@@ -398,6 +457,167 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(other));
         QCOMPARE(dir.entryList({"viravedad-download-*"}, QDir::Files),
                  QStringList{QFileInfo(live).fileName()});
+    }
+
+    // ---- Adding editions from the network ----------------------------------------------
+
+    void download_adds_the_edition_and_removes_its_file() {
+        QTemporaryDir work;
+        const QString edition = served.filePath(QStringLiteral("new.db"));
+        fixture::write_edition_db(edition, fixture::standard_books(), {{"NEW", "New Edition"}},
+                                  {{"NEW", 1, 1, 1, "new text"}});
+        fixture::write_edition_db(work.filePath("bible.db"), fixture::standard_books(),
+                                  {{"OLD", "Old"}}, {{"OLD", 1, 1, 1, "old text"}});
+        BibleRepo repo(work.filePath("bible.db"));
+        QString imported;
+        bool there = false;
+        EditionDownload download([&](const QString& path) {
+            imported = path;
+            there = QFileInfo::exists(path);
+            return repo.merge_from(path);
+        });
+        QList<qint64> received;
+        connect(&download, &EditionDownload::progress, this,
+                [&](qint64 bytes, qint64) { received << bytes; });
+        const Run run = run_to_end(download, [&] {
+            download.fetch(files->base() + "new.db", QStringLiteral("New"));
+            QVERIFY(download.busy());
+        });
+        QCOMPARE(run.started, QStringList{"Downloading New..."});
+        QCOMPARE(run.outcome, QStringLiteral("Added: NEW - New Edition"));
+        QVERIFY(run.added);
+        QVERIFY(!download.busy());
+        QVERIFY(!received.isEmpty());
+        QCOMPARE(received.last(), QFileInfo(edition).size());
+        QVERIFY(there);
+        QVERIFY(imported.contains("viravedad-download-"));
+        QVERIFY(!QFileInfo::exists(imported));
+        QCOMPARE(repo.editions().size(), 2);
+        QVERIFY(QFile::remove(edition));
+    }
+
+    void download_failures_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("outcome");  // its beginning
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("not found") << "{scripted}gone.db"
+                                   << "Download failed: The server answered 404" << false;
+        QTest::newRow("refused address") << "ftp://127.0.0.1/x.db"
+                                         << "Download failed: Unsupported address" << false;
+        QTest::newRow("the import refuses the file") << "{static}payload.db"
+                                                     << "Failed: " << true;
+    }
+    void download_failures() {
+        QFETCH(QString, address);
+        QFETCH(QString, outcome);
+        QFETCH(bool, imported);
+        address.replace("{scripted}", scripted.base()).replace("{static}", files->base());
+        QTemporaryDir work;
+        fixture::write_edition_db(work.filePath("bible.db"), fixture::standard_books(),
+                                  {{"OLD", "Old"}}, {{"OLD", 1, 1, 1, "old text"}});
+        BibleRepo repo(work.filePath("bible.db"));
+        QString file;
+        EditionDownload download([&](const QString& path) {
+            file = path;
+            return repo.merge_from(path);
+        });
+        const Run run = run_to_end(download, [&] { download.fetch(address, "x"); });
+        QVERIFY2(run.outcome.startsWith(outcome), qPrintable(run.outcome));
+        QVERIFY(!run.added);
+        QCOMPARE(!file.isEmpty(), imported);
+        QVERIFY(file.isEmpty() || !QFileInfo::exists(file));
+        QCOMPARE(repo.editions().size(), 1);
+        QVERIFY(!download.busy());
+    }
+
+    void cancel_ends_the_download_and_removes_its_file() {
+        EditionDownload download([](const QString&) -> QString {
+            throw std::runtime_error("no import after a cancel");
+        });
+        download.download_timeout = 5000;
+        QString file;
+        connect(&download, &EditionDownload::progress, this, [&](qint64 bytes, qint64) {
+            if (bytes > 0 && file.isEmpty()) {
+                const QStringList part =
+                    QDir::temp().entryList({QStringLiteral("viravedad-download-%1-*")
+                                                .arg(QCoreApplication::applicationPid())},
+                                           QDir::Files);
+                file = part.value(0);
+                download.cancel();
+            }
+        });
+        const Run run =
+            run_to_end(download, [&] { download.fetch(scripted.base() + "slow.db", "slow"); });
+        QCOMPARE(run.outcome, QStringLiteral("Cancelled."));
+        QVERIFY(!run.added);
+        QVERIFY(!file.isEmpty());
+        QVERIFY(!QDir::temp().exists(file));
+        QVERIFY(!download.busy());
+    }
+
+    void catalogue_outcomes_data() {
+        QTest::addColumn<QByteArray>("manifest");  // empty: none served
+        QTest::addColumn<QString>("outcome");      // empty: the entries are read
+        QTest::newRow("entries")
+            << QByteArray(
+                   R"({"editions": [{"display_name": "New Edition", "edition_id": "NEW", "file": "new.db"}]})")
+            << QString();
+        QTest::newRow("no entries") << QByteArray(R"({"editions": []})") << "No downloads found.";
+        QTest::newRow("not JSON")
+            << QByteArray("{editions")
+            << "Could not load downloads: The catalogue is not valid JSON (line 1, column 2).";
+        QTest::newRow("none served")
+            << QByteArray() << "Could not load downloads: The server answered 404";
+    }
+    void catalogue_outcomes() {
+        QFETCH(QByteArray, manifest);
+        QFETCH(QString, outcome);
+        const QString manifest_file = served.filePath(QStringLiteral("manifest.json"));
+        QFile::remove(manifest_file);
+        if (!manifest.isEmpty()) {
+            QVERIFY(testutil::write_bytes(manifest_file, manifest));
+        }
+        qputenv("VIRAVEDAD_DOWNLOAD_BASE_URL", files->base().toUtf8());
+        EditionDownload download([](const QString&) { return QString(); });
+        const Run run = run_to_end(download, [&] { download.read_catalogue(); });
+        qunsetenv("VIRAVEDAD_DOWNLOAD_BASE_URL");
+        QFile::remove(manifest_file);
+        QCOMPARE(run.started, QStringList{"Loading downloads..."});
+        QVERIFY(!download.busy());
+        if (outcome.isEmpty()) {
+            QCOMPARE(run.entries.size(), 1);
+            QCOMPARE(run.entries.first().file, QStringLiteral("new.db"));
+            QCOMPARE(run.outcome, QString());
+        } else {
+            QVERIFY(run.entries.isEmpty());
+            QVERIFY2(run.outcome.startsWith(outcome), qPrintable(run.outcome));
+        }
+    }
+
+    void catalogue_entry_is_fetched_from_the_download_base() {
+        const QString edition = served.filePath(QStringLiteral("new.db"));
+        fixture::write_edition_db(edition, fixture::standard_books(), {{"NEW", "New Edition"}},
+                                  {{"NEW", 1, 1, 1, "new text"}});
+        qputenv("VIRAVEDAD_DOWNLOAD_BASE_URL", files->base().toUtf8());
+        QByteArray fetched;
+        EditionDownload download([&](const QString& path) {
+            fetched = testutil::read_bytes(path);
+            return QStringLiteral("NEW - New Edition");
+        });
+        CatalogueEntry entry;
+        entry.display_name = QStringLiteral("New Edition");
+        entry.file = QStringLiteral("new.db");
+        const Run run = run_to_end(download, [&] { download.fetch_entry(entry); });
+        QCOMPARE(run.started, QStringList{"Downloading New Edition..."});
+        QCOMPARE(run.outcome, QStringLiteral("Added: NEW - New Edition"));
+        QCOMPARE(fetched, testutil::read_bytes(edition));
+
+        entry.file.clear();
+        const Run without_file = run_to_end(download, [&] { download.fetch_entry(entry); });
+        QCOMPARE(without_file.outcome, QStringLiteral("Download entry has no file."));
+        QVERIFY(without_file.started.isEmpty());
+        qunsetenv("VIRAVEDAD_DOWNLOAD_BASE_URL");
+        QVERIFY(QFile::remove(edition));
     }
 
     void download_base_comes_from_the_build_or_the_environment() {

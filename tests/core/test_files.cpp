@@ -24,6 +24,7 @@
 #include "files/digestprefetch.h"
 #include "files/jsonwriter.h"
 #include "files/locations.h"
+#include "files/provision.h"
 #include "fixturedb.h"
 
 namespace {
@@ -233,9 +234,16 @@ private Q_SLOTS:
 
     // ---- provisioning
 
+    void working_db_only_names_the_file() {
+        make_edition(res("DOVI_Re.db"), "DOVI_Re");
+        QCOMPARE(locations().working_db(), target());
+        QVERIFY(!QFileInfo::exists(target()));
+        QVERIFY(!QFileInfo::exists(dat("bundled_editions.json")));
+    }
+
     void first_start_copies_default_and_records_it() {
         make_edition(res("DOVI_Re.db"), "DOVI_Re");
-        const QString path = locations().working_db();
+        const QString path = provision_working_db(locations());
         QCOMPARE(path, target());
         QCOMPARE(edition_ids(path), QStringList({"DOVI_Re"}));
         QCOMPARE(column_texts(path, "SELECT COUNT(*) FROM verses"), QStringList({"6"}));
@@ -259,7 +267,7 @@ private Q_SLOTS:
                  0);
         const QByteArray shipped = read_bytes(res("DOVI_Re.db"));
 
-        locations().working_db();
+        provision_working_db(locations());
 
         const struct stat copy = stat_of(target());
         QCOMPARE(copy.st_mtim.tv_sec, times[1].tv_sec);
@@ -273,7 +281,7 @@ private Q_SLOTS:
         make_edition(res("DOVI_Re.db"), "DOVI_Re");
         QVERIFY(QFile::setPermissions(res("DOVI_Re.db"),
                                       QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        locations().working_db();
+        provision_working_db(locations());
         QVERIFY(stat_of(target()).st_mode & S_IWUSR);
         SQLite::Database db(target().toStdString(), SQLite::OPEN_READWRITE);
         db.exec("DELETE FROM verses WHERE verse = 3");
@@ -284,7 +292,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(app + "/data"));
         make_edition(target(), "MINE");
 
-        locations().working_db();
+        provision_working_db(locations());
         QCOMPARE(edition_ids(target()), QStringList({"DOVI_Re", "MINE"}));
 
         // A changed default reaches the working database through the synchronisation alone.
@@ -292,7 +300,7 @@ private Q_SLOTS:
             SQLite::Database db(res("DOVI_Re.db").toStdString(), SQLite::OPEN_READWRITE);
             db.exec("UPDATE verses SET verse_text = 'changed' WHERE chapter = 1 AND verse = 1");
         }
-        locations().working_db();
+        provision_working_db(locations());
         QCOMPARE(edition_ids(target()), QStringList({"DOVI_Re", "MINE"}));
         QCOMPARE(verse_text(target(), "DOVI_Re", 1, 1), QStringLiteral("changed"));
         QCOMPARE(verse_text(target(), "MINE", 1, 1), QStringLiteral("MINE 1 1:1"));
@@ -301,8 +309,8 @@ private Q_SLOTS:
     void missing_default_without_working_db_fails() {
         make_edition(res("other.db"), "OTHER");
         try {
-            locations().working_db();
-            QFAIL("working_db did not fail");
+            provision_working_db(locations());
+            QFAIL("provisioning did not fail");
         } catch (const std::runtime_error& error) {
             QVERIFY2(QString::fromUtf8(error.what()).contains(res("DOVI_Re.db")), error.what());
         }
@@ -313,7 +321,7 @@ private Q_SLOTS:
     void missing_default_with_working_db_proceeds() {
         make_edition(res("other.db"), "OTHER");
         prepare_target();
-        QCOMPARE(locations().working_db(), target());
+        QCOMPARE(provision_working_db(locations()), target());
         QCOMPARE(edition_ids(target()), QStringList({"OTHER"}));
         QCOMPARE(read_bytes(dat("bundled_editions.json")),
                  record_text({{"other.db", bundle_print(res("other.db"))}}));

@@ -12,6 +12,7 @@
 
 #include "fixturedb.h"
 #include "store/editioncopy.h"
+#include "store/editionlayout.h"
 #include "store/repo.h"
 
 using fixture::BookRow;
@@ -278,6 +279,58 @@ private Q_SLOTS:
         QVERIFY(source_has_table(db, "main", "verses"));
         QVERIFY(!source_has_table(db, "main", "Verses"));
         QVERIFY(!source_has_table(db, "main", "x' OR '1'='1"));
+    }
+
+    // A layout with one more optional table, as the next ones will have: a file without it is
+    // still an edition file, and one with it has its rows copied.
+    void optional_table_is_copied_only_when_the_file_has_it() {
+        edition_layout::Layout layout = edition_layout::tables();
+        layout.push_back({"headings",
+                          {"edition_id", "conical", "chapter", "verse", "heading"},
+                          " (\n  edition_id TEXT NOT NULL,\n  conical INTEGER NOT NULL,\n"
+                          "  chapter INTEGER NOT NULL,\n  verse INTEGER NOT NULL,\n"
+                          "  heading TEXT NOT NULL\n)",
+                          false,
+                          false,
+                          true,
+                          true});
+        QCOMPARE(edition_layout::required_names(layout), edition_layout::required_names());
+        QCOMPARE(edition_layout::import_names(layout), edition_layout::import_names());
+
+        const QString without = write_source();
+        const QString with = dir->filePath("with_headings.db");
+        fixture::write_edition_db(with, fixture::standard_books(), {{"H", "Headed"}},
+                                  {{"H", 1, 1, 1, "text"}});
+        {
+            SQLite::Database source(with.toStdString(), SQLite::OPEN_READWRITE);
+            source.exec(std::string("CREATE TABLE headings") + layout.back().definition);
+            source.exec("INSERT INTO headings VALUES ('H', 1, 1, 1, 'The beginning')");
+            QCOMPARE(QString::fromStdString(edition_layout::layout_problem(source, layout)),
+                     QString());
+            source.exec("ALTER TABLE headings ADD COLUMN extra TEXT");
+            QVERIFY(QString::fromStdString(edition_layout::layout_problem(source, layout))
+                        .startsWith("table headings does not have the columns"));
+            source.exec("ALTER TABLE headings DROP COLUMN extra");
+        }
+        {
+            SQLite::Database source(without.toStdString(), SQLite::OPEN_READONLY);
+            QCOMPARE(QString::fromStdString(edition_layout::layout_problem(source, layout)),
+                     QString());
+        }
+
+        auto& db = repo->connection();
+        ensure_optional_tables(db, layout);
+        QVERIFY(db.tableExists("headings"));
+        for (const QString& source : {without, with}) {
+            SQLite::Statement attach(db, "ATTACH DATABASE ? AS src");
+            attach.bind(1, source.toStdString());
+            attach.exec();
+            copy_edition(db, "src", layout);
+            db.exec("DETACH DATABASE src");
+        }
+        QCOMPARE(count_rows(db, "SELECT COUNT(*) FROM verses WHERE edition_id IN ('W', 'H')"),
+                 count_rows(db, "SELECT COUNT(*) FROM verses WHERE edition_id = 'W'") + 1);
+        QCOMPARE(count_rows(db, "SELECT COUNT(*) FROM headings WHERE edition_id = 'H'"), 1);
     }
 
     void remove_edition_takes_only_its_rows() {

@@ -14,6 +14,7 @@
 #include <random>
 
 #include "fixturedb.h"
+#include "search/editionsearch.h"
 #include "store/repo.h"
 
 using fixture::BookRow;
@@ -423,7 +424,7 @@ private Q_SLOTS:
                                {"E", 1, 2, 4, "with Élan"},
                                {"E", 1, 2, 5, "lightning"},
                                {"F", 1, 1, 1, "100% sure"}});
-        QCOMPARE(positions(repo->search("E", query)), expected);
+        QCOMPARE(positions(EditionSearch(*repo).search("E", query)), expected);
         QCOMPARE(count_rows(repo->connection(), "SELECT COUNT(*) FROM verses"), 16);
     }
 
@@ -440,8 +441,8 @@ private Q_SLOTS:
         auto repo = open_repo(fixture::standard_books(), {{"E", "E"}}, {{"E", 1, 1, 1, " "}});
         // Without the table any query would fail: an empty result proves none ran.
         repo->connection().exec("DROP TABLE verses");
-        QVERIFY(repo->search("E", query).isEmpty());
-        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, repo->search("E", "x"));
+        QVERIFY(EditionSearch(*repo).search("E", query).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, EditionSearch(*repo).search("E", "x"));
     }
 
     void search_names_and_joins() {
@@ -450,12 +451,12 @@ private Q_SLOTS:
                                {"E", 1, 1, 1, "word one"},
                                {"E", 99, 1, 1, "word in unknown book"}},
                               {{"E", 2, "Shemot"}});
-        const auto hits = repo->search("E", "word");
+        const auto hits = EditionSearch(*repo).search("E", "word");
         QCOMPARE(positions(hits), (QStringList{"1:1:1", "2:1:1"}));
         QCOMPARE(hits[0].book_name, QStringLiteral("Genesis"));
         QCOMPARE(hits[1].book_name, QStringLiteral("Shemot"));
         QCOMPARE(hits[1].text, QStringLiteral("word two"));
-        QVERIFY(repo->search("F", "word").isEmpty());
+        QVERIFY(EditionSearch(*repo).search("F", "word").isEmpty());
     }
 
     void search_limit() {
@@ -481,11 +482,11 @@ private Q_SLOTS:
             }
         }
         first_100 = first_100.mid(0, 100);
-        QCOMPARE(positions(repo->search("E", "match")), first_100);
-        QCOMPARE(repo->search("E", "match", 3).size(), 3);
-        QVERIFY(repo->search("E", "match", 0).isEmpty());
-        QVERIFY(repo->search("E", "match", -1).isEmpty());
-        QCOMPARE(repo->search("E", "match", 1000).size(), 150);
+        QCOMPARE(positions(EditionSearch(*repo).search("E", "match")), first_100);
+        QCOMPARE(EditionSearch(*repo).search("E", "match", 3).size(), 3);
+        QVERIFY(EditionSearch(*repo).search("E", "match", 0).isEmpty());
+        QVERIFY(EditionSearch(*repo).search("E", "match", -1).isEmpty());
+        QCOMPARE(EditionSearch(*repo).search("E", "match", 1000).size(), 150);
     }
 
     // --- random pick ---
@@ -510,7 +511,7 @@ private Q_SLOTS:
         QVERIFY(!repo->random_verse("N").has_value());
         QVERIFY(!repo->random_verse("X").has_value());
         QVERIFY(!repo->random_verse("missing").has_value());
-        QVERIFY(repo->search("N", "x").isEmpty());
+        QVERIFY(EditionSearch(*repo).search("N", "x").isEmpty());
     }
 
     void random_verse_reaches_every_candidate() {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "fixturedb.h"
+#include "search/editionsearch.h"
 #include "search/versesearch.h"
 #include "store/repo.h"
 
@@ -78,6 +79,7 @@ private:
     QTemporaryDir template_dir;
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<BibleRepo> repo;
+    std::unique_ptr<EditionSearch> search;
 
     QString path(const char* name) const { return dir->filePath(QString::fromLatin1(name)); }
 
@@ -94,8 +96,10 @@ private Q_SLOTS:
         QVERIFY(dir->isValid());
         QVERIFY(QFile::copy(template_dir.filePath(QStringLiteral("bible.db")), path("bible.db")));
         repo = std::make_unique<BibleRepo>(path("bible.db"));
+        search = std::make_unique<EditionSearch>(*repo);
     }
     void cleanup() {
+        search.reset();
         repo.reset();
         dir.reset();
     }
@@ -183,13 +187,13 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(SearchOptions, options);
         QFETCH(QStringList, expected);
-        QCOMPARE(positions(repo->search(E, query, options, 0, 100)), expected);
+        QCOMPARE(positions(search->search(E, query, options, 0, 100)), expected);
         // The same again from the kept copy.
-        QCOMPARE(positions(repo->search(E, query, options, 0, 100)), expected);
+        QCOMPARE(positions(search->search(E, query, options, 0, 100)), expected);
     }
 
     void hits_carry_names_texts_and_ranges() {
-        const QList<SearchHit> hits = repo->search(E, QStringLiteral("cafe"), opts(true), 0, 100);
+        const QList<SearchHit> hits = search->search(E, QStringLiteral("cafe"), opts(true), 0, 100);
         QCOMPARE(hits.size(), 3);
         QCOMPARE(hits[0].book_name, QStringLiteral("G\u00e9nesis"));
         QCOMPARE(hits[0].text, QStringLiteral("JES\u00daS within the caf\u00e9"));
@@ -253,45 +257,45 @@ private Q_SLOTS:
             }
         }
         const SearchOptions whole = opts(false, true);
-        QCOMPARE(positions(repo->search(P, QStringLiteral("word"), whole, 0, 100)),
+        QCOMPARE(positions(search->search(P, QStringLiteral("word"), whole, 0, 100)),
                  all.mid(0, 100));
-        QCOMPARE(positions(repo->search(P, QStringLiteral("word"), whole, 100, 100)),
+        QCOMPARE(positions(search->search(P, QStringLiteral("word"), whole, 100, 100)),
                  all.mid(100, 100));
-        QCOMPARE(positions(repo->search(P, QStringLiteral("WORD"), opts(true, true), 200, 100)),
+        QCOMPARE(positions(search->search(P, QStringLiteral("WORD"), opts(true, true), 200, 100)),
                  all.mid(200));
-        QVERIFY(repo->search(P, QStringLiteral("word"), whole, 250, 100).isEmpty());
-        QCOMPARE(positions(repo->search(P, QStringLiteral("word"), whole, -5, 3)), all.mid(0, 3));
-        QVERIFY(repo->search(P, QStringLiteral("word"), whole, 0, 0).isEmpty());
-        QVERIFY(repo->search(P, QStringLiteral("word"), whole, 0, -1).isEmpty());
+        QVERIFY(search->search(P, QStringLiteral("word"), whole, 250, 100).isEmpty());
+        QCOMPARE(positions(search->search(P, QStringLiteral("word"), whole, -5, 3)), all.mid(0, 3));
+        QVERIFY(search->search(P, QStringLiteral("word"), whole, 0, 0).isEmpty());
+        QVERIFY(search->search(P, QStringLiteral("word"), whole, 0, -1).isEmpty());
         // Without options the order and the first hundred are those of the plain search.
-        QCOMPARE(positions(repo->search(P, QStringLiteral("WORD"), SearchOptions{}, 0, 100)),
-                 positions(repo->search(P, QStringLiteral("WORD"))));
+        QCOMPARE(positions(search->search(P, QStringLiteral("WORD"), SearchOptions{}, 0, 100)),
+                 positions(search->search(P, QStringLiteral("WORD"))));
     }
 
     void follows_imports_removals_and_other_connections() {
         const SearchOptions folded = opts(true);
-        QCOMPARE(positions(repo->search(E, QStringLiteral("love"), folded, 0, 100)),
+        QCOMPARE(positions(search->search(E, QStringLiteral("love"), folded, 0, 100)),
                  (QStringList{"1:1:5", "1:2:1", "40:1:1"}));
         fixture::write_edition_db(path("update.db"), books(), {{"E", "Edition E"}},
                                   {{"E", 1, 2, 1, "Nothing here"}, {"E", 2, 1, 1, "LOVE again"}});
         repo->merge_from(path("update.db"));
-        QCOMPARE(positions(repo->search(E, QStringLiteral("love"), folded, 0, 100)),
+        QCOMPARE(positions(search->search(E, QStringLiteral("love"), folded, 0, 100)),
                  (QStringList{"1:1:5", "2:1:1", "40:1:1"}));
         {
             SQLite::Database other(path("bible.db").toStdString(), SQLite::OPEN_READWRITE);
             other.exec("UPDATE verses SET verse_text = 'no more' WHERE conical = 40");
         }
-        QCOMPARE(positions(repo->search(E, QStringLiteral("love"), folded, 0, 100)),
+        QCOMPARE(positions(search->search(E, QStringLiteral("love"), folded, 0, 100)),
                  (QStringList{"1:1:5", "2:1:1"}));
         QCOMPARE(
-            positions(repo->search(QStringLiteral("F"), QStringLiteral("love"), folded, 0, 100)),
+            positions(search->search(QStringLiteral("F"), QStringLiteral("love"), folded, 0, 100)),
             (QStringList{"1:1:1"}));
         repo->remove_edition(E);
-        QVERIFY(repo->search(E, QStringLiteral("love"), folded, 0, 100).isEmpty());
+        QVERIFY(search->search(E, QStringLiteral("love"), folded, 0, 100).isEmpty());
         QCOMPARE(
-            positions(repo->search(QStringLiteral("F"), QStringLiteral("love"), folded, 0, 100)),
+            positions(search->search(QStringLiteral("F"), QStringLiteral("love"), folded, 0, 100)),
             (QStringList{"1:1:1"}));
-        QVERIFY(repo->search(QStringLiteral("nobody"), QStringLiteral("love"), folded, 0, 100)
+        QVERIFY(search->search(QStringLiteral("nobody"), QStringLiteral("love"), folded, 0, 100)
                     .isEmpty());
     }
 
@@ -301,7 +305,8 @@ private Q_SLOTS:
         QVERIFY(!shipped.isEmpty());
         QVERIFY(QFile::copy(shipped, path("rv.db")));
         QFile(path("rv.db")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        BibleRepo rv(path("rv.db"));
+        BibleRepo store(path("rv.db"));
+        EditionSearch rv(store);
         const QString id = QStringLiteral("RV1909");
         const QStringList expected =
             positions(rv.search(id, QStringLiteral("jesus"), opts(true), 0, 100000));

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dialogs/searchdialog.h"
-
 QString hit_reference(const SearchHit& hit) {
     return QStringLiteral("%1 %2:%3")
         .arg(hit.book_name, QString::number(hit.chapter), QString::number(hit.verse));

@@ -8,7 +8,7 @@
 #include <QStyledItemDelegate>
 #include <utility>
 
-#include "store/records.h"
+#include "search/editionsearch.h"
 
 class QListView;
 class QTextLayout;

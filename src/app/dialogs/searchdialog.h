@@ -5,7 +5,7 @@
 #include <QMetaType>
 
 #include "reading/state.h"
-#include "store/records.h"
+#include "search/editionsearch.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,8 +15,6 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QTimer;
-
-Q_DECLARE_METATYPE(SearchHit)
 
 // Finds verses of the active pane's edition while the reader types, after a short pause.
 // Its parts are named "searchTitle", "searchQuery", "ignoreAccents", "wholeWords", "allWords",

@@ -16,6 +16,7 @@
 #include "dialogs/cataloguechooser.h"
 #include "look/uiutil.h"
 #include "net/download.h"
+#include "net/editiondownload.h"
 #include "reading/state.h"
 
 namespace {
@@ -148,13 +149,42 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     connect(_url, &QLineEdit::returnPressed, this, &SettingsDialog::download);
     connect(_cancel_button, &QPushButton::clicked, this, &SettingsDialog::cancel_download);
 
+    _download = new EditionDownload(
+        [this](const QString& path) { return _state.add_edition_from_file(path); }, this);
+    connect(_download, &EditionDownload::started, this, [this](const QString& text) {
+        _status->setText(text);
+        _set_busy(true);
+    });
+    connect(_download, &EditionDownload::progress, this, &SettingsDialog::_show_progress);
+    connect(_download, &EditionDownload::catalogue_read, this,
+            [this](const QList<CatalogueEntry>& entries) {
+                ui::guarded(this, [&] { _choose(entries); });
+            });
+    connect(_download, &EditionDownload::finished, this,
+            [this](const QString& outcome, bool added) {
+                ui::guarded(this, [&] { _ended(outcome, added); });
+            });
+
     refresh();
 }
 
-SettingsDialog::~SettingsDialog() {
-    // The transfer is a child and goes with the dialog; its file must not outlive it.
-    delete _transfer.data();
-    _file.reset();
+// The download goes with the dialog, a child of it, and takes its transfer and file along.
+SettingsDialog::~SettingsDialog() = default;
+
+void SettingsDialog::set_catalogue_timeout(int ms) {
+    _download->catalogue_timeout = ms;
+}
+
+int SettingsDialog::catalogue_timeout() const {
+    return _download->catalogue_timeout;
+}
+
+void SettingsDialog::set_download_timeout(int ms) {
+    _download->download_timeout = ms;
+}
+
+int SettingsDialog::download_timeout() const {
+    return _download->download_timeout;
 }
 
 void SettingsDialog::refresh() {
@@ -225,52 +255,17 @@ void SettingsDialog::pick_file() {
 }
 
 void SettingsDialog::download_from_catalogue() {
-    if (busy()) {
-        return;
-    }
-    _status->setText(tr("Loading downloads..."));
-    _start(QUrl(download_manifest_url()), QString(), catalogue_limits(_catalogue_timeout_ms),
-           &SettingsDialog::_catalogue_loaded);
+    _download->read_catalogue();
 }
 
-void SettingsDialog::_catalogue_loaded() {
-    Transfer* transfer = _take_finished();
-    if (transfer == nullptr) {
-        return;
-    }
-    const QString error = transfer->error();
-    const QByteArray body = transfer->body();
-    const bool cancelled = transfer->cancelled();
-    if (cancelled) {
-        _status->setText(error);
-        return;
-    }
-    QList<CatalogueEntry> entries;
-    try {
-        if (!error.isEmpty()) {
-            throw std::runtime_error(error.toStdString());
-        }
-        entries = parse_catalogue(body);
-    } catch (const std::exception& e) {
-        _status->setText(tr("Could not load downloads: %1").arg(message_of(e)));
-        return;
-    }
-    if (entries.isEmpty()) {
-        _status->setText(tr("No downloads found."));
-        return;
-    }
-
+void SettingsDialog::_choose(const QList<CatalogueEntry>& entries) {
+    _set_busy(false);
     CatalogueChooser chooser(entries, this);
     if (chooser.exec() != QDialog::Accepted) {
         _status->clear();
         return;
     }
-    const CatalogueEntry entry = chooser.chosen();
-    if (entry.file.isEmpty()) {
-        _status->setText(tr("Download entry has no file."));
-        return;
-    }
-    _download_url(download_base_url() + entry.file, entry.label());
+    _download->fetch_entry(chooser.chosen());
 }
 
 void SettingsDialog::download() {
@@ -278,67 +273,28 @@ void SettingsDialog::download() {
     if (address.isEmpty() || busy()) {
         return;
     }
-    _download_url(address, tr("database"));
+    _download->fetch(address, tr("database"));
 }
 
-void SettingsDialog::_download_url(const QString& address, const QString& label) {
-    _status->setText(tr("Downloading %1...").arg(label));
-    try {
-        _file = std::make_unique<DownloadFile>();
-    } catch (const std::exception& e) {
-        _status->setText(tr("Download failed: %1").arg(message_of(e)));
-        return;
+void SettingsDialog::_ended(const QString& outcome, bool added) {
+    // Shown running only once a transfer started.
+    if (!_progress->isHidden()) {
+        _set_busy(false);
     }
-    _start(QUrl(address), _file->path(), edition_limits(_download_timeout_ms),
-           &SettingsDialog::_downloaded);
-}
-
-void SettingsDialog::_downloaded() {
-    Transfer* transfer = _take_finished();
-    if (transfer == nullptr) {
-        return;
+    if (added) {
+        _show_added(outcome);
+    } else {
+        _status->setText(outcome);
     }
-    const QString error = transfer->error();
-    const bool cancelled = transfer->cancelled();
-    // The file goes on every way out, after the merge when there is one.
-    const std::unique_ptr<DownloadFile> file = std::move(_file);
-    if (cancelled) {
-        _status->setText(error);
-        return;
-    }
-    if (!error.isEmpty()) {
-        _status->setText(tr("Download failed: %1").arg(error));
-        return;
-    }
-    try {
-        _added(_state.add_edition_from_file(file->path()));
-    } catch (const std::exception& e) {
-        _status->setText(tr("Failed: %1").arg(message_of(e)));
-    }
-}
-
-void SettingsDialog::_start(const QUrl& address, const QString& path, const TransferLimits& limits,
-                            void (SettingsDialog::*on_end)()) {
-    _transfer = new Transfer(this);
-    connect(_transfer, &Transfer::progress, this, &SettingsDialog::_show_progress);
-    // Queued: a transfer refused at once ends inside start(), before the dialog shows it.
-    connect(
-        _transfer, &Transfer::finished, this,
-        [this, on_end] { ui::guarded(this, [&] { (this->*on_end)(); }); }, Qt::QueuedConnection);
-    _set_busy(true);
-    _transfer->start(address, path, limits);
 }
 
 bool SettingsDialog::busy() const {
     // Until its end is handled: the status line then tells the outcome.
-    return !_transfer.isNull();
+    return _download->busy();
 }
 
 void SettingsDialog::cancel_download() {
-    if (_transfer && _transfer->running()) {
-        _transfer->cancel();
-        _file.reset();  // the transfer has closed it
-    }
+    _download->cancel();
 }
 
 void SettingsDialog::done(int result) {
@@ -356,16 +312,6 @@ void SettingsDialog::_show_progress(qint64 received, qint64 total) {
     }
 }
 
-Transfer* SettingsDialog::_take_finished() {
-    Transfer* transfer = std::exchange(_transfer, nullptr);
-    if (transfer != nullptr) {
-        // Still readable until the event loop comes round again.
-        transfer->deleteLater();
-        _set_busy(false);
-    }
-    return transfer;
-}
-
 void SettingsDialog::_set_busy(bool running) {
     for (QPushButton* button :
          {_done_button, _remove_button, _pick_button, _catalogue_button, _get_button}) {
@@ -379,7 +325,11 @@ void SettingsDialog::_set_busy(bool running) {
 }
 
 void SettingsDialog::_added(const QString& names) {
+    _show_added(tr("Added: %1").arg(names));
+}
+
+void SettingsDialog::_show_added(const QString& outcome) {
     Q_EMIT view_changed();
     refresh();
-    _status->setText(tr("Added: %1").arg(names));
+    _status->setText(outcome);
 }

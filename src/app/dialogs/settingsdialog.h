@@ -2,13 +2,12 @@
 // The settings dialog: appearance and the installed editions.
 
 #include <QDialog>
-#include <QPointer>
+#include <QList>
 #include <QString>
-#include <memory>
-
-#include "net/download.h"
 
 class AppState;
+class EditionDownload;
+struct CatalogueEntry;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -35,10 +34,10 @@ public:
     ~SettingsDialog() override;
 
     // The stall time-outs (transfer.h) of the catalogue read and of edition downloads.
-    void set_catalogue_timeout(int ms) { _catalogue_timeout_ms = ms; }
-    int catalogue_timeout() const { return _catalogue_timeout_ms; }
-    void set_download_timeout(int ms) { _download_timeout_ms = ms; }
-    int download_timeout() const { return _download_timeout_ms; }
+    void set_catalogue_timeout(int ms);
+    int catalogue_timeout() const;
+    void set_download_timeout(int ms);
+    int download_timeout() const;
 
     void refresh();
     void set_dark(bool enabled);
@@ -65,18 +64,15 @@ Q_SIGNALS:
     void view_changed();
 
 private:
-    void _download_url(const QString& address, const QString& label);
-    // Starts _transfer to path (empty: into memory) and shows it as running.
-    void _start(const QUrl& url, const QString& path, const TransferLimits& limits,
-                void (SettingsDialog::*on_end)());
-    void _catalogue_loaded();
-    void _downloaded();
+    // The catalogue lists editions: the reader picks one to download.
+    void _choose(const QList<CatalogueEntry>& entries);
+    // A download's outcome in the status line; the window and the list follow an addition.
+    void _ended(const QString& outcome, bool added);
     void _show_progress(qint64 received, qint64 total);
-    // The finished transfer, taken from the dialog, which is idle again; null when none ran.
-    Transfer* _take_finished();
     void _set_busy(bool running);
     // The last steps of a successful addition: the window, the list, the status line.
     void _added(const QString& names);
+    void _show_added(const QString& outcome);
 
     AppState& _state;
     QCheckBox* _dark = nullptr;
@@ -94,8 +90,6 @@ private:
     QPushButton* _get_button = nullptr;
     QProgressBar* _progress = nullptr;
     QPushButton* _cancel_button = nullptr;
-    int _catalogue_timeout_ms = CATALOGUE_TIMEOUT_MS;
-    int _download_timeout_ms = DOWNLOAD_TIMEOUT_MS;
-    QPointer<Transfer> _transfer;
-    std::unique_ptr<DownloadFile> _file;
+    // The catalogue read and the downloads, a child of the dialog.
+    EditionDownload* _download = nullptr;
 };

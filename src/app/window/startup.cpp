@@ -19,6 +19,7 @@
 #include "files/digestprefetch.h"
 #include "files/jsonwriter.h"
 #include "files/locations.h"
+#include "files/provision.h"
 #include "look/language.h"
 #include "look/uiutil.h"
 #include "net/download.h"
@@ -111,7 +112,7 @@ int run(int argc, char** argv) {
         // The applied-bundles record, written at every start, and every move's settings file
         // are flushed to disk beside the window.
         auto writer = std::make_unique<JsonFileWriter>();
-        const QString working_db = locations.working_db(&digests_ahead, writer.get());
+        const QString working_db = provision_working_db(locations, &digests_ahead, writer.get());
         auto repo = std::make_unique<BibleRepo>(working_db);
         state = std::make_unique<AppState>(std::move(repo), locations.settings_file());
         state->write_in_background(std::move(writer));

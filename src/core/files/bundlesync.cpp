@@ -72,7 +72,7 @@ void merge_bundled_databases(const Locations& locations, const QString& target,
     {
         SQLite::Database db(target.toStdString(), SQLite::OPEN_READWRITE);
         harden_connection(db);
-        ensure_book_names_table(db);
+        ensure_optional_tables(db);
         for (qsizetype index = 0; index < candidates.size(); ++index) {
             const QString& path = candidates.at(index);
             const std::string fingerprint = bundle_fingerprint(digest_of(path));
@@ -90,8 +90,8 @@ void merge_bundled_databases(const Locations& locations, const QString& target,
                 attach.exec();
             }
             try {
-                // A file without all three tables is examined again at every start.
-                if (source_has_tables(db, alias, edition_layout::SHIPPED_TABLES)) {
+                // A file without every required table is examined again at every start.
+                if (source_has_tables(db, alias, edition_layout::required_names())) {
                     copy_edition(db, alias);
                     record[name] = fingerprint;
                 }

@@ -1,7 +1,6 @@
 // Where the program's files live, all derived from the application directory.
 #include "files/locations.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -13,9 +12,6 @@
 #include <system_error>
 #include <utility>
 
-#include "files/bundlesync.h"
-#include "files/provision.h"
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,47 +19,6 @@ namespace {
 // Byte order of UTF-8 is code point order.
 bool path_less(const QString& a, const QString& b) {
     return a.toUtf8() < b.toUtf8();
-}
-
-// A working database that lost its tables (emptied, overwritten, not a database at all)
-// would otherwise fail later with the engine's bare "no such table".
-void check_working_db(const QString& path) {
-    // SQLite's default limit on a file name; beyond it the engine only says "unable to open".
-    constexpr qsizetype MAX_PATH_BYTES = 512;
-    if (QFile::encodeName(path).size() > MAX_PATH_BYTES) {
-        throw std::runtime_error(
-            QCoreApplication::translate(
-                "Files",
-                "The path of the working database %1 is longer than the %2 bytes "
-                "SQLite accepts. Move the program to a folder with a shorter path.")
-                .arg(path)
-                .arg(MAX_PATH_BYTES)
-                .toStdString());
-    }
-    QString problem;
-    try {
-        // Read-write, so that a hot journal left by a crash is rolled back as usual.
-        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
-        SQLite::Statement query(db,
-                                "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"
-                                " AND name IN ('books', 'editions', 'verses')");
-        query.executeStep();
-        if (query.getColumn(0).getInt() != 3) {
-            problem = QCoreApplication::translate("Files", "it has no edition tables");
-        }
-    } catch (const std::exception& e) {
-        problem = QString::fromUtf8(e.what());
-    }
-    if (!problem.isEmpty()) {
-        throw std::runtime_error(
-            QCoreApplication::translate(
-                "Files",
-                "The working database %1 is damaged (%2). Move it aside, for "
-                "example rename it to bible.db.old, and start again: the next start "
-                "makes a new one from the shipped editions.")
-                .arg(path, problem)
-                .toStdString());
-    }
 }
 
 }  // namespace
@@ -167,14 +122,8 @@ QStringList Locations::bundled_databases() const {
     return paths;
 }
 
-QString Locations::working_db(DigestPrefetch* ahead, JsonFileWriter* writer) const {
-    const QString target = QDir(data_root()).filePath(QStringLiteral("bible.db"));
-    if (!QFileInfo::exists(target)) {
-        copy_default_edition(bundled_db(), target);
-    }
-    check_working_db(target);
-    merge_bundled_databases(*this, target, ahead, writer);
-    return target;
+QString Locations::working_db() const {
+    return QDir(data_root()).filePath(QStringLiteral("bible.db"));
 }
 
 QString Locations::applied_bundles_file() const {

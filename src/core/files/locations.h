@@ -4,9 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class DigestPrefetch;
-class JsonFileWriter;
-
 // Everything is derived from the application directory, so tests build a Locations over a
 // directory of their own.
 class Locations {
@@ -28,10 +25,8 @@ public:
 
     QString bundled_db() const;
     QStringList bundled_databases() const;
-    // Provisions the working database: copies the default edition when missing,
-    // then synchronises the shipped editions, with the digests ahead hashed when given and
-    // the record handed to writer when given (merge_bundled_databases). Throws on failure.
-    QString working_db(DigestPrefetch* ahead = nullptr, JsonFileWriter* writer = nullptr) const;
+    // Where the working database lives; provision_working_db (provision.h) puts it there.
+    QString working_db() const;
     QString applied_bundles_file() const;
     QString settings_file() const;
     QString font_file() const;

@@ -1,11 +1,13 @@
-// Puts a copy of the default edition database in place as the working database.
+// Puts the working database in place: the default edition copied when missing, checked,
+// and the shipped editions synchronised into it.
 #include "files/provision.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <QCoreApplication>
-
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +16,10 @@
 #include <system_error>
 
 #include "files/atomicfile.h"
+#include "files/bundlesync.h"
+#include "files/locations.h"
+#include "store/editioncopy.h"
+#include "store/editionlayout.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +31,43 @@ fs::path fs_path(const QString& path) {
 
 QString system_message(const std::error_code& ec) {
     return QString::fromStdString(ec.message());
+}
+
+// A working database that lost its tables (emptied, overwritten, not a database at all)
+// would otherwise fail later with the engine's bare "no such table".
+void check_working_db(const QString& path) {
+    // SQLite's default limit on a file name; beyond it the engine only says "unable to open".
+    constexpr qsizetype MAX_PATH_BYTES = 512;
+    if (QFile::encodeName(path).size() > MAX_PATH_BYTES) {
+        throw std::runtime_error(
+            QCoreApplication::translate(
+                "Files",
+                "The path of the working database %1 is longer than the %2 bytes "
+                "SQLite accepts. Move the program to a folder with a shorter path.")
+                .arg(path)
+                .arg(MAX_PATH_BYTES)
+                .toStdString());
+    }
+    QString problem;
+    try {
+        // Read-write, so that a hot journal left by a crash is rolled back as usual.
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE);
+        if (!source_has_tables(db, "main", edition_layout::required_names())) {
+            problem = QCoreApplication::translate("Files", "it has no edition tables");
+        }
+    } catch (const std::exception& e) {
+        problem = QString::fromUtf8(e.what());
+    }
+    if (!problem.isEmpty()) {
+        throw std::runtime_error(
+            QCoreApplication::translate(
+                "Files",
+                "The working database %1 is damaged (%2). Move it aside, for "
+                "example rename it to bible.db.old, and start again: the next start "
+                "makes a new one from the shipped editions.")
+                .arg(path, problem)
+                .toStdString());
+    }
 }
 
 }  // namespace
@@ -70,4 +113,15 @@ void copy_default_edition(const QString& source, const QString& target) {
     if (const std::error_code renamed = part.commit()) {
         fail(system_message(renamed));
     }
+}
+
+QString provision_working_db(const Locations& locations, DigestPrefetch* ahead,
+                             JsonFileWriter* writer) {
+    const QString target = locations.working_db();
+    if (!QFileInfo::exists(target)) {
+        copy_default_edition(locations.bundled_db(), target);
+    }
+    check_working_db(target);
+    merge_bundled_databases(locations, target, ahead, writer);
+    return target;
 }

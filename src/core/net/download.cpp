@@ -6,14 +6,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -70,20 +68,6 @@ QString position_text(const QByteArray& body, std::size_t offset) {
 struct TooDeep {};
 
 constexpr int MAX_CATALOGUE_DEPTH = 64;
-
-// Runs transfer in a local event loop to its end; throws its failure.
-void run_blocking(Transfer& transfer, const QUrl& url, const QString& path,
-                  const TransferLimits& limits) {
-    QEventLoop loop;
-    QObject::connect(&transfer, &Transfer::finished, &loop, &QEventLoop::quit);
-    transfer.start(url, path, limits);
-    if (transfer.running()) {
-        loop.exec();
-    }
-    if (!transfer.error().isEmpty()) {
-        throw failure(transfer.error());
-    }
-}
 
 const QString DOWNLOAD_PREFIX = QStringLiteral("viravedad-download-");
 
@@ -157,28 +141,6 @@ QList<CatalogueEntry> parse_catalogue(const QByteArray& body) {
     return entries;
 }
 
-QUrl checked_download_url(const QString& address) {
-    const QUrl url(address);
-    if (!url.isValid()) {
-        throw failure(QCoreApplication::translate("Download", "Invalid address \"%1\": %2")
-                          .arg(address, url.errorString()));
-    }
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        throw failure(QCoreApplication::translate(
-                          "Download",
-                          "Unsupported address \"%1\": only http and https addresses can be "
-                          "downloaded.")
-                          .arg(address));
-    }
-    if (url.host().isEmpty()) {
-        throw failure(
-            QCoreApplication::translate("Download", "Invalid address \"%1\": it names no host.")
-                .arg(address));
-    }
-    return url;
-}
-
 TransferLimits catalogue_limits(int timeout_ms) {
     return TransferLimits{timeout_ms, CATALOGUE_MAX_BYTES,
                           QCoreApplication::translate("Download", "The catalogue")};
@@ -187,17 +149,6 @@ TransferLimits catalogue_limits(int timeout_ms) {
 TransferLimits edition_limits(int timeout_ms) {
     return TransferLimits{timeout_ms, EDITION_MAX_BYTES,
                           QCoreApplication::translate("Download", "The download")};
-}
-
-QByteArray fetch_bytes(const QUrl& url, const TransferLimits& limits) {
-    Transfer transfer;
-    run_blocking(transfer, url, QString(), limits);
-    return transfer.body();
-}
-
-void fetch_to_file(const QUrl& url, const QString& path, const TransferLimits& limits) {
-    Transfer transfer;
-    run_blocking(transfer, url, path, limits);
 }
 
 QString download_base_url() {
@@ -216,7 +167,7 @@ DownloadFile::DownloadFile() {
                              QStringLiteral("-XXXXXX.db"));
     temporary.setAutoRemove(false);
     if (!temporary.open()) {
-        throw DownloadError(
+        throw std::runtime_error(
             QCoreApplication::translate("Download", "Cannot create a temporary file in %1: %2")
                 .arg(QDir::tempPath(), temporary.errorString())
                 .toStdString());

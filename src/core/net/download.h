@@ -1,7 +1,7 @@
 #pragma once
 // Widget-free reads for adding editions: the download catalogue, its locations, the
 // temporary file of an edition download. The transfers themselves run on the event loop
-// (transfer.h); the blocking fetches here serve tools and tests.
+// (transfer.h).
 //
 // Every failure is a std::runtime_error carrying a message fit for the status line.
 
@@ -10,8 +10,6 @@
 #include <QMetaType>
 #include <QString>
 #include <QUrl>
-#include <functional>
-#include <stdexcept>
 
 #include "net/transfer.h"
 
@@ -31,12 +29,6 @@ TransferLimits edition_limits(int timeout_ms = DOWNLOAD_TIMEOUT_MS);
 // followed by their file name; the catalogue is the base followed by "manifest.json".
 QString download_base_url();
 QString download_manifest_url();
-
-// A failure to get a file, as opposed to a failure of what is then done with it.
-class DownloadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // One entry of the download catalogue ("manifest.json"), its values already read through
 // the catalogue's fallbacks: a missing, null or wrongly typed value reads as empty text
@@ -64,20 +56,12 @@ Q_DECLARE_METATYPE(CatalogueEntry)
 // at its fallback.
 QList<CatalogueEntry> parse_catalogue(const QByteArray& body);
 
-// Accepts only http and https addresses; anything else throws with a clear message.
-QUrl checked_download_url(const QString& address);
-
-// Blocking GET of url in a local event loop, for tools and tests (windows use Transfer).
-// Throws std::runtime_error with Transfer's message on any failure.
-QByteArray fetch_bytes(const QUrl& url, const TransferLimits& limits);
-void fetch_to_file(const QUrl& url, const QString& path, const TransferLimits& limits);
-
 // The temporary file of one edition download: a new empty file in the system's folder for
 // temporary files whose name carries the process id ("viravedad-download-{pid}-*.db"), so
 // that remove_stale_downloads finds it after a kill. Removed when this ends.
 class DownloadFile {
 public:
-    DownloadFile();  // throws DownloadError when the file cannot be made
+    DownloadFile();  // throws std::runtime_error when the file cannot be made
     ~DownloadFile();
     DownloadFile(const DownloadFile&) = delete;
     DownloadFile& operator=(const DownloadFile&) = delete;

@@ -13,8 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-
-#include "net/download.h"
+#include <stdexcept>
 
 QString seconds_text(int ms) {
     if (ms == 1000) {
@@ -33,6 +32,33 @@ QString size_text(qint64 bytes) {
         return QCoreApplication::translate("Download", "%1 MiB").arg(grouped(bytes / mib));
     }
     return QCoreApplication::translate("Download", "%1 bytes").arg(grouped(bytes));
+}
+
+QUrl checked_download_url(const QString& address) {
+    const QUrl url(address);
+    if (!url.isValid()) {
+        throw std::runtime_error(
+            QCoreApplication::translate("Download", "Invalid address \"%1\": %2")
+                .arg(address, url.errorString())
+                .toStdString());
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        throw std::runtime_error(
+            QCoreApplication::translate(
+                "Download",
+                "Unsupported address \"%1\": only http and https addresses can be "
+                "downloaded.")
+                .arg(address)
+                .toStdString());
+    }
+    if (url.host().isEmpty()) {
+        throw std::runtime_error(
+            QCoreApplication::translate("Download", "Invalid address \"%1\": it names no host.")
+                .arg(address)
+                .toStdString());
+    }
+    return url;
 }
 
 Transfer::Transfer(QObject* parent) : QObject(parent) {

@@ -48,7 +48,6 @@ public:
     // Empty on success.
     const QString& error() const { return _error; }
     const QByteArray& body() const { return _body; }
-    qint64 received() const { return _received; }
 
 Q_SIGNALS:
     // total is the announced length, or -1 when none was announced.
@@ -79,6 +78,10 @@ private:
     qint64 _received_at_tick = 0;
     qint64 _announced = -1;
 };
+
+// Accepts only http and https addresses that name a host; anything else throws
+// std::runtime_error with a message in words. start() refuses what this refuses.
+QUrl checked_download_url(const QString& address);
 
 // "0.3 seconds", "20 seconds", "1 second".
 QString seconds_text(int ms);

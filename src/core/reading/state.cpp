@@ -99,7 +99,9 @@ qsizetype _book_position(const QList<Book>& books, int conical) {
 }  // namespace
 
 AppState::AppState(std::unique_ptr<BibleRepo> opened, QString path)
-    : _settings_path(std::move(path)), repo(std::move(opened)) {
+    : _settings_path(std::move(path)),
+      repo(std::move(opened)),
+      searches(std::make_unique<EditionSearch>(*repo)) {
     _editions = repo->editions();
     if (_editions.isEmpty()) {
         throw std::runtime_error(

@@ -12,6 +12,7 @@
 
 #include "reading/history.h"
 #include "reading/reference.h"
+#include "search/editionsearch.h"
 #include "store/records.h"
 
 class BibleRepo;
@@ -144,8 +145,8 @@ public:
 
     // Adding and removing editions. Adding merges the file's editions into the store, then
     // refreshes the edition list (one save); returns the names the store gives the added
-    // editions. A download is fetched into a DownloadFile (download.h) on the event loop
-    // and then added from there.
+    // editions. A download (editiondownload.h) is fetched into a temporary file on the event
+    // loop and then added from there.
     QString add_edition_from_file(const QString& path);
     // Removes the edition from the store only: the caller refreshes the edition list, so
     // that a failed save after a done removal is told apart from a failed removal.
@@ -176,6 +177,9 @@ private:
     // Per pane, the verse a jump led to, marked in the text until the pane moves on.
     std::array<std::optional<int>, 2> _marked_verses;
     std::unique_ptr<BibleRepo> repo;
+    // Over repo's connection, so declared after it; its folded copies follow the store's
+    // imports and removals by themselves.
+    std::unique_ptr<EditionSearch> searches;
     std::unique_ptr<JsonFileWriter> writer;
     // The book names typed references are read against, made at the first use and again
     // after the edition list changes.

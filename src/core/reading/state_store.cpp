@@ -49,14 +49,14 @@ void AppState::remove_bookmark(qint64 bookmark_id) {
 }
 
 QList<SearchHit> AppState::search_active(const QString& text) const {
-    return repo->search(_panes[_active_pane].edition_id, text);
+    return searches->search(_panes[_active_pane].edition_id, text);
 }
 
 QList<SearchHit> AppState::search_active(const QString& text, SearchOptions options, int offset,
                                          int limit) const {
     const PaneState& pane = _panes[_active_pane];
     options.book = pane.conical;
-    return repo->search(pane.edition_id, text, options, offset, limit);
+    return searches->search(pane.edition_id, text, options, offset, limit);
 }
 
 std::optional<RandomVerse> AppState::random_verse(const QString& edition_id) const {

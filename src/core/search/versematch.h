@@ -14,7 +14,31 @@
 #include <utility>
 #include <vector>
 
-#include "search/versesearch.h"
+enum class SearchScope { Edition, OldTestament, NewTestament, Deuterocanon, Book };
+
+struct SearchOptions {
+    // Unicode case folding and no accents on both sides; otherwise, as SQLite's LIKE, ASCII
+    // letters match in either case and every other character only itself.
+    bool ignore_accents_and_case = false;
+    // Matches only where no letter, digit or mark stands directly before or after.
+    bool whole_words = false;
+    // Each blank-separated word of the query, anywhere in the verse, in any order.
+    bool all_words = false;
+    SearchScope scope = SearchScope::Edition;
+    int book = 0;  // the book's conical, when scope is Book
+};
+
+// A matched stretch of a verse text, in UTF-16 units of the text.
+struct MatchRange {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    bool operator==(const MatchRange&) const = default;
+};
+
+// The matched ranges of query in text, in order, overlapping ones joined; no value when the
+// text does not match. A blank query matches nothing.
+std::optional<QList<MatchRange>> match_ranges(QStringView text, const QString& query,
+                                              const SearchOptions& options);
 
 namespace versematch {
 

@@ -1,5 +1,5 @@
-// Keeps a folded copy of each edition searched, scans it for the query within the chosen part
-// of the edition, and gives the store its search with options.
+// Keeps a folded copy of each edition searched and scans it for the query within the chosen
+// part of the edition.
 #include "search/versesearch.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -15,7 +15,6 @@
 
 #include "search/textfold.h"
 #include "search/versematch.h"
-#include "store/repo.h"
 
 using versematch::match_span;
 using versematch::Needle;
@@ -324,25 +323,4 @@ QList<VerseSearch::Found> VerseSearch::search(SQLite::Database& db, const QStrin
         }
     }
     return result;
-}
-
-QList<SearchHit> BibleRepo::search(const QString& edition_id, const QString& query,
-                                   const SearchOptions& options, int offset, int limit) {
-    if (query.trimmed().isEmpty() || limit <= 0) {
-        return {};
-    }
-    // The book list carries the join with books and each book's name in this edition.
-    QList<VerseSearch::BookInfo> infos;
-    QHash<int, QString> names;
-    for (const Book& book : books(edition_id)) {
-        infos.append(VerseSearch::BookInfo{book.conical, book.testament});
-        names.insert(book.conical, book.long_name);
-    }
-    QList<SearchHit> hits;
-    for (VerseSearch::Found& found :
-         verse_search.search(connection(), edition_id, infos, query, options, offset, limit)) {
-        hits.append(SearchHit{found.conical, names.value(found.conical), found.chapter, found.verse,
-                              std::move(found.text), std::move(found.ranges)});
-    }
-    return hits;
 }

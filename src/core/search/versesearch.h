@@ -15,17 +15,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "search/versematch.h"
 #include "store/dbstamp.h"
 #include "store/records.h"
 
 namespace SQLite {
 class Database;
 }  // namespace SQLite
-
-// The matched ranges of query in text, in order, overlapping ones joined; no value when the
-// text does not match. A blank query matches nothing.
-std::optional<QList<MatchRange>> match_ranges(QStringView text, const QString& query,
-                                              const SearchOptions& options);
 
 // The searches of one connection, with the folded copies of the editions searched so far.
 // A copy is built at an edition's first search and dropped when the database changes.

@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "store/editionlayout.h"
-
 namespace {
 
 // Aliases are spliced into SQL as schema names, so only plain identifiers pass.
@@ -42,9 +40,9 @@ void harden_connection(SQLite::Database& db) {
     }
 }
 
-void ensure_book_names_table(SQLite::Database& db) {
+void ensure_optional_tables(SQLite::Database& db, const edition_layout::Layout& layout) {
     SQLite::Transaction tx(db);
-    db.exec(edition_layout::CREATE_BOOK_NAMES_IF_MISSING);
+    db.exec(edition_layout::create_missing_optional(layout));
     tx.commit();
 }
 
@@ -59,7 +57,7 @@ bool source_has_table(SQLite::Database& db, const std::string& alias,
 }
 
 bool source_has_tables(SQLite::Database& db, const std::string& alias,
-                       std::span<const char* const> tables) {
+                       const std::vector<std::string>& tables) {
     check_alias(alias);
     std::string places;
     for (std::size_t i = 0; i < tables.size(); ++i) {
@@ -98,53 +96,48 @@ std::string wrong_columns_message(const std::string& table) {
 namespace {
 
 // The copy's statements, one per table present, after the column check.
-std::vector<std::string> copy_statements(SQLite::Database& db, const std::string& alias) {
+std::vector<std::string> copy_statements(SQLite::Database& db, const std::string& alias,
+                                         const edition_layout::Layout& layout) {
     check_alias(alias);
-    struct Step {
-        const char* table;
-        const char* verb;
-        bool optional;
-    };
-    static constexpr Step steps[] = {{"books", "INSERT OR IGNORE", false},
-                                     {"editions", "INSERT OR REPLACE", false},
-                                     {"book_names", "INSERT OR REPLACE", true},
-                                     {"verses", "INSERT OR REPLACE", false}};
     // Every table is compared before anything is written: a copy by position would put a
     // text into a number's column when two columns trade places.
     std::vector<std::string> statements;
-    for (const Step& step : steps) {
-        if (step.optional && !source_has_table(db, alias, step.table)) {
+    for (const edition_layout::Table& table : layout) {
+        if (!table.copied || (!table.required && !source_has_table(db, alias, table.name))) {
             continue;
         }
-        const std::vector<std::string> wanted = table_columns(db, "main", step.table);
-        std::vector<std::string> have = table_columns(db, alias, step.table);
+        const std::vector<std::string> wanted = table_columns(db, "main", table.name);
+        std::vector<std::string> have = table_columns(db, alias, table.name);
         // A missing table is left to the copy, which fails with the engine's message.
         if (!have.empty()) {
             std::vector<std::string> sorted_wanted = wanted;
             std::sort(sorted_wanted.begin(), sorted_wanted.end());
             std::sort(have.begin(), have.end());
             if (have != sorted_wanted) {
-                throw std::runtime_error(wrong_columns_message(step.table));
+                throw std::runtime_error(wrong_columns_message(table.name));
             }
         }
         std::string list;
         for (const std::string& column : wanted) {
             list += (list.empty() ? "\"" : ", \"") + quoted_name(column) + "\"";
         }
-        statements.push_back(std::string(step.verb) + " INTO main." + step.table + " (" + list +
-                             ") SELECT " + list + " FROM " + alias + "." + step.table);
+        const char* verb = table.shared ? "INSERT OR IGNORE" : "INSERT OR REPLACE";
+        statements.push_back(std::string(verb) + " INTO main." + table.name + " (" + list +
+                             ") SELECT " + list + " FROM " + alias + "." + table.name);
     }
     return statements;
 }
 
 }  // namespace
 
-void check_source_columns(SQLite::Database& db, const std::string& alias) {
-    copy_statements(db, alias);
+void check_source_columns(SQLite::Database& db, const std::string& alias,
+                          const edition_layout::Layout& layout) {
+    copy_statements(db, alias, layout);
 }
 
-void copy_edition(SQLite::Database& db, const std::string& alias) {
-    const std::vector<std::string> statements = copy_statements(db, alias);
+void copy_edition(SQLite::Database& db, const std::string& alias,
+                  const edition_layout::Layout& layout) {
+    const std::vector<std::string> statements = copy_statements(db, alias, layout);
     SQLite::Transaction tx(db);
     for (const std::string& sql : statements) {
         db.exec(sql);

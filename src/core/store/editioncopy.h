@@ -3,9 +3,10 @@
 
 #include <QtGlobal>
 
-#include <span>
 #include <string>
 #include <vector>
+
+#include "store/editionlayout.h"
 
 namespace SQLite {
 class Database;
@@ -19,8 +20,9 @@ inline constexpr const char* NOT_AN_EDITION_DATABASE =
 // unknown origin.
 void harden_connection(SQLite::Database& db);
 
-// Creates book_names in the main database of db when it does not exist.
-void ensure_book_names_table(SQLite::Database& db);
+// Creates the layout's optional tables that the main database of db lacks.
+void ensure_optional_tables(SQLite::Database& db,
+                            const edition_layout::Layout& layout = edition_layout::tables());
 
 // Whether the database attached under alias has a table named exactly table_name.
 bool source_has_table(SQLite::Database& db, const std::string& alias,
@@ -29,7 +31,7 @@ bool source_has_table(SQLite::Database& db, const std::string& alias,
 // Whether the database attached under alias has every one of tables (names matched
 // exactly); the lists come from editionlayout.h.
 bool source_has_tables(SQLite::Database& db, const std::string& alias,
-                       std::span<const char* const> tables);
+                       const std::vector<std::string>& tables);
 
 // The column names of table in the database attached under alias, in declaration order;
 // empty when it has no such table.
@@ -41,15 +43,17 @@ std::string wrong_columns_message(const std::string& table);
 
 // Throws wrong_columns_message for the first table of the source whose columns are not the
 // working table's (see copy_edition).
-void check_source_columns(SQLite::Database& db, const std::string& alias);
+void check_source_columns(SQLite::Database& db, const std::string& alias,
+                          const edition_layout::Layout& layout = edition_layout::tables());
 
-// The edition copy: books (insert-or-ignore), editions, book_names when the source has
-// it, verses (insert-or-replace), in one transaction that is rolled back on any failure.
-// alias names an attached database. Each source table must have the working table's
-// column names, in any order; rows are copied by name. A table with other names is
-// refused with wrong_columns_message and nothing is copied; a missing table fails with
-// the engine's message.
-void copy_edition(SQLite::Database& db, const std::string& alias);
+// The edition copy: every copied table of the layout, in its order, an optional one only
+// when the source has it; shared rows insert-or-ignore, an edition's own insert-or-replace;
+// in one transaction that is rolled back on any failure. alias names an attached database.
+// Each source table must have the working table's column names, in any order; rows are
+// copied by name. A table with other names is refused with wrong_columns_message and
+// nothing is copied; a missing required table fails with the engine's message.
+void copy_edition(SQLite::Database& db, const std::string& alias,
+                  const edition_layout::Layout& layout = edition_layout::tables());
 
 // Cleanup after a failure with alias attached: an open transaction is rolled back and the
 // database detached. The failure's own message is the one that matters, so errors here

@@ -1,77 +1,143 @@
 // The edition database layout that every shipped, catalogue and downloaded edition uses.
 #pragma once
 
-// The reader copies rows between edition databases by column position, so the column
-// order below is part of the format, not a detail (see docs/edition-format.md).
+// The one list of an edition file's tables: what the builder writes, what an import and the
+// shipped-edition synchronisation require and copy, and what goes with a removed edition
+// all follow from it. The reader copies rows between edition databases by column name and
+// the builder writes them by position, so the column order below is part of the format,
+// not a detail (see docs/edition-format.md).
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
 namespace edition_layout {
 
-// The columns of book_names, the one table the reader adds to a working database that
-// lacks it.
-#define EDITION_LAYOUT_BOOK_NAMES_COLUMNS                           \
-    " (\n"                                                          \
-    "  edition_id TEXT NOT NULL REFERENCES editions(edition_id),\n" \
-    "  conical    INTEGER NOT NULL REFERENCES books(conical),\n"    \
-    "  name       TEXT NOT NULL,\n"                                 \
-    "  PRIMARY KEY (edition_id, conical)\n"                         \
-    ")"
-
-inline constexpr const char* SCHEMA = R"sql(
-CREATE TABLE books (
-  conical   INTEGER PRIMARY KEY,
-  osis      TEXT NOT NULL,
-  long_name TEXT NOT NULL,
-  testament TEXT NOT NULL
-);
-CREATE TABLE editions (
-  edition_id      TEXT PRIMARY KEY,
-  display_name    TEXT,
-  language_subtag TEXT NOT NULL,
-  bcp47_tag       TEXT,
-  rights          TEXT
-);
-CREATE TABLE verses (
-  edition_id TEXT NOT NULL,
-  conical    INTEGER NOT NULL,
-  chapter    INTEGER NOT NULL,
-  verse      INTEGER NOT NULL,
-  verse_text TEXT,
-  PRIMARY KEY (edition_id, conical, chapter, verse)
-) WITHOUT ROWID;
-CREATE TABLE book_names)sql" EDITION_LAYOUT_BOOK_NAMES_COLUMNS R"sql(;
-)sql";
-
-// Creates book_names in the main database when it is missing.
-inline constexpr const char* CREATE_BOOK_NAMES_IF_MISSING =
-    "CREATE TABLE IF NOT EXISTS main.book_names" EDITION_LAYOUT_BOOK_NAMES_COLUMNS;
-
-#undef EDITION_LAYOUT_BOOK_NAMES_COLUMNS
-
-// The tables without which a file is not an edition database the reader can import.
-inline constexpr std::array<const char*, 2> IMPORT_TABLES = {"editions", "verses"};
-// The tables a shipped edition database needs before it is merged into the working one.
-inline constexpr std::array<const char*, 3> SHIPPED_TABLES = {"books", "editions", "verses"};
-
-struct TableColumns {
-    const char* table;
+struct Table {
+    const char* name;
+    // The columns in declaration order, and the statement's text after the table's name.
     std::vector<std::string> columns;
+    const char* definition;
+    // A file without an optional table is still an edition file; the working database gets
+    // the table when it lacks it.
+    bool required;
+    // Rows shared by every edition (the books): the copy keeps a row already there, where an
+    // edition's own rows replace those of the same key.
+    bool shared;
+    // Whether the edition copy brings the table's rows into the working database.
+    bool copied;
+    // Whether an edition's rows (by edition_id) go when the edition is removed.
+    bool removed_with_edition;
 };
 
-// The tables in the order the reader copies them, each with its columns in order.
-inline const std::vector<TableColumns>& tables() {
-    static const std::vector<TableColumns> t = {
-        {"books", {"conical", "osis", "long_name", "testament"}},
-        {"editions", {"edition_id", "display_name", "language_subtag", "bcp47_tag", "rights"}},
-        {"book_names", {"edition_id", "conical", "name"}},
-        {"verses", {"edition_id", "conical", "chapter", "verse", "verse_text"}},
+using Layout = std::vector<Table>;
+
+// The tables in the order the builder creates and the reader copies them.
+inline const Layout& tables() {
+    static const Layout t = {
+        {"books",
+         {"conical", "osis", "long_name", "testament"},
+         " (\n"
+         "  conical   INTEGER PRIMARY KEY,\n"
+         "  osis      TEXT NOT NULL,\n"
+         "  long_name TEXT NOT NULL,\n"
+         "  testament TEXT NOT NULL\n"
+         ")",
+         true,
+         true,
+         true,
+         false},
+        {"editions",
+         {"edition_id", "display_name", "language_subtag", "bcp47_tag", "rights"},
+         " (\n"
+         "  edition_id      TEXT PRIMARY KEY,\n"
+         "  display_name    TEXT,\n"
+         "  language_subtag TEXT NOT NULL,\n"
+         "  bcp47_tag       TEXT,\n"
+         "  rights          TEXT\n"
+         ")",
+         true,
+         false,
+         true,
+         true},
+        {"verses",
+         {"edition_id", "conical", "chapter", "verse", "verse_text"},
+         " (\n"
+         "  edition_id TEXT NOT NULL,\n"
+         "  conical    INTEGER NOT NULL,\n"
+         "  chapter    INTEGER NOT NULL,\n"
+         "  verse      INTEGER NOT NULL,\n"
+         "  verse_text TEXT,\n"
+         "  PRIMARY KEY (edition_id, conical, chapter, verse)\n"
+         ") WITHOUT ROWID",
+         true,
+         false,
+         true,
+         true},
+        {"book_names",
+         {"edition_id", "conical", "name"},
+         " (\n"
+         "  edition_id TEXT NOT NULL REFERENCES editions(edition_id),\n"
+         "  conical    INTEGER NOT NULL REFERENCES books(conical),\n"
+         "  name       TEXT NOT NULL,\n"
+         "  PRIMARY KEY (edition_id, conical)\n"
+         ")",
+         false,
+         false,
+         true,
+         true},
     };
     return t;
+}
+
+// The statements that create every table of layout, as the builder runs them.
+inline std::string schema(const Layout& layout) {
+    std::string sql = "\n";
+    for (const Table& t : layout) {
+        sql += std::string("CREATE TABLE ") + t.name + t.definition + ";\n";
+    }
+    return sql;
+}
+
+inline const std::string& schema() {
+    static const std::string sql = schema(tables());
+    return sql;
+}
+
+// Creates the optional tables of layout that the main database lacks.
+inline std::string create_missing_optional(const Layout& layout = tables()) {
+    std::string sql;
+    for (const Table& t : layout) {
+        if (!t.required) {
+            sql += std::string("CREATE TABLE IF NOT EXISTS main.") + t.name + t.definition + ";";
+        }
+    }
+    return sql;
+}
+
+// The names of the tables every edition file has.
+inline std::vector<std::string> required_names(const Layout& layout = tables()) {
+    std::vector<std::string> names;
+    for (const Table& t : layout) {
+        if (t.required) {
+            names.emplace_back(t.name);
+        }
+    }
+    return names;
+}
+
+// The tables an import looks for before anything else: the required ones that hold an
+// edition's own rows. A file without a shared table is refused by the copy, with the
+// engine's message.
+inline std::vector<std::string> import_names(const Layout& layout = tables()) {
+    std::vector<std::string> names;
+    for (const Table& t : layout) {
+        if (t.required && !t.shared) {
+            names.emplace_back(t.name);
+        }
+    }
+    return names;
 }
 
 // The column names of table in db ("main" schema), in declaration order; empty when the
@@ -86,20 +152,23 @@ inline std::vector<std::string> columns_of(SQLite::Database& db, const std::stri
     return names;
 }
 
-// Empty when db has every table of the layout with exactly its columns in order;
-// otherwise a sentence naming the first difference.
-inline std::string layout_problem(SQLite::Database& db) {
-    for (const auto& t : tables()) {
-        const auto have = columns_of(db, t.table);
+// Empty when db has every required table of layout, and every table of it that it has,
+// with exactly its columns in order; otherwise a sentence naming the first difference.
+inline std::string layout_problem(SQLite::Database& db, const Layout& layout = tables()) {
+    for (const Table& t : layout) {
+        const auto have = columns_of(db, t.name);
         if (have.empty()) {
-            return std::string("table ") + t.table + " is missing";
+            if (!t.required) {
+                continue;
+            }
+            return std::string("table ") + t.name + " is missing";
         }
         if (have != t.columns) {
             std::string want;
             for (const auto& c : t.columns) {
                 want += (want.empty() ? "" : ", ") + c;
             }
-            return std::string("table ") + t.table + " does not have the columns (" + want +
+            return std::string("table ") + t.name + " does not have the columns (" + want +
                    ") in this order";
         }
     }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "store/editioncopy.h"
+#include "store/editionlayout.h"
 
 namespace {
 
@@ -63,10 +64,17 @@ void check_import_source(SQLite::Database& db, const std::string& alias) {
     // Names resolve without regard to letter case, so "BOOKS" would stand for books. A view
     // runs its own SQL during the copy, without end when it recurses.
     {
+        std::string places;
+        for (std::size_t i = 0; i < edition_layout::tables().size(); ++i) {
+            places += i == 0 ? "?" : ", ?";
+        }
         SQLite::Statement query(db, "SELECT name FROM " + alias +
-                                        ".sqlite_master WHERE name COLLATE NOCASE IN"
-                                        " ('books', 'editions', 'book_names', 'verses')"
-                                        " AND (type <> 'table' OR sql LIKE 'CREATE VIRTUAL%')");
+                                        ".sqlite_master WHERE name COLLATE NOCASE IN (" + places +
+                                        ") AND (type <> 'table' OR sql LIKE 'CREATE VIRTUAL%')");
+        int place = 0;
+        for (const edition_layout::Table& table : edition_layout::tables()) {
+            query.bind(++place, table.name);
+        }
         if (query.executeStep()) {
             throw std::runtime_error(
                 message(QT_TRANSLATE_NOOP("Import", "The file's %1 is not a table."),
@@ -93,17 +101,10 @@ void check_import_source(SQLite::Database& db, const std::string& alias) {
                               " OR length(CAST(long_name AS BLOB))" + bytes + ")") != 0) {
         throw std::runtime_error(too_long_name);
     }
-    {
-        SQLite::Statement has_names(db, "SELECT COUNT(*) FROM " + alias +
-                                            ".sqlite_master WHERE type = 'table'"
-                                            " AND name = 'book_names'");
-        has_names.executeStep();
-        if (has_names.getColumn(0).getInt64() > 0 &&
-            single_number(db, "SELECT EXISTS (SELECT 1 FROM " + alias +
-                                  ".book_names WHERE length(CAST(name AS BLOB))" + bytes + ")") !=
-                0) {
-            throw std::runtime_error(too_long_name);
-        }
+    if (source_has_table(db, alias, "book_names") &&
+        single_number(db, "SELECT EXISTS (SELECT 1 FROM " + alias +
+                              ".book_names WHERE length(CAST(name AS BLOB))" + bytes + ")") != 0) {
+        throw std::runtime_error(too_long_name);
     }
 
     // One pass over the verses in key order, which the primary key index gives without a

@@ -1,4 +1,4 @@
-// The edition store: reading, bookmarks, search, and adding and removing editions.
+// The edition store: reading, bookmarks, random verses, and adding and removing editions.
 #include "store/repo.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -15,19 +15,6 @@ using sqltext::name_or_id;
 using sqltext::text_of;
 using sqltext::utf8;
 
-namespace {
-
-// Escapes LIKE's wildcards so that every character of the query matches itself.
-// Backslashes first, so that the escapes added afterwards stay single.
-QString like_escaped(QString query) {
-    query.replace(QLatin1String("\\"), QLatin1String("\\\\"));
-    query.replace(QLatin1String("%"), QLatin1String("\\%"));
-    query.replace(QLatin1String("_"), QLatin1String("\\_"));
-    return query;
-}
-
-}  // namespace
-
 BibleRepo::BibleRepo(const QString& path)
     : db_path(path),
       // One thread uses the connection, so SQLite's per-call locking is pure cost.
@@ -36,7 +23,7 @@ BibleRepo::BibleRepo(const QString& path)
           utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX | SQLite::OPEN_URI)) {
     harden_connection(*db);
     db->exec(READING_CACHE);
-    _ensure_book_names_table();
+    ensure_optional_tables(*db);
     _ensure_bookmarks_table();
 }
 
@@ -69,10 +56,6 @@ SQLite::Database& BibleRepo::connection() {
         throw std::logic_error("The edition store is closed.");
     }
     return *db;
-}
-
-void BibleRepo::_ensure_book_names_table() {
-    ensure_book_names_table(connection());
 }
 
 void BibleRepo::_ensure_bookmarks_table() {
@@ -252,38 +235,6 @@ void BibleRepo::remove_bookmark(const QString& edition_id, int conical, int chap
     remove.bind(4, verse);
     remove.exec();
     tx.commit();
-}
-
-QList<SearchHit> BibleRepo::search(const QString& edition_id, const QString& query, int limit) {
-    // SQLite reads a negative LIMIT as "no limit"; here it means no room for any hit.
-    if (query.trimmed().isEmpty() || limit < 0) {
-        return {};
-    }
-    const QString pattern = QLatin1Char('%') + like_escaped(query) + QLatin1Char('%');
-    SQLite::Statement select(connection(),
-                             "SELECT v.conical AS conical,"
-                             " COALESCE(bn.name, b.long_name) AS book_name,"
-                             " v.chapter AS chapter, v.verse AS verse, v.verse_text AS verse_text "
-                             "FROM verses AS v "
-                             "JOIN books AS b ON b.conical = v.conical "
-                             "LEFT JOIN book_names AS bn"
-                             " ON bn.edition_id = v.edition_id AND bn.conical = v.conical "
-                             "WHERE v.edition_id = ? AND v.verse_text LIKE ? ESCAPE '\\' "
-                             "ORDER BY v.conical, v.chapter, v.verse "
-                             "LIMIT ?");
-    select.bind(1, utf8(edition_id));
-    select.bind(2, utf8(pattern));
-    select.bind(3, limit);
-    QList<SearchHit> result;
-    while (select.executeStep()) {
-        result.append(SearchHit{select.getColumn("conical").getInt(),
-                                text_of(select.getColumn("book_name")),
-                                select.getColumn("chapter").getInt(),
-                                select.getColumn("verse").getInt(),
-                                text_of(select.getColumn("verse_text")),
-                                {}});
-    }
-    return result;
 }
 
 std::optional<RandomVerse> BibleRepo::random_verse(const QString& edition_id) {

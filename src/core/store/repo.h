@@ -10,7 +10,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "search/versesearch.h"
 #include "store/dbstamp.h"
 #include "store/records.h"
 
@@ -46,12 +45,6 @@ public:
     void add_bookmark(const QString& edition_id, int conical, int chapter, int verse);
     void remove_bookmark(const QString& edition_id, int conical, int chapter, int verse);
 
-    QList<SearchHit> search(const QString& edition_id, const QString& query, int limit = 100);
-    // The same search with options (versesearch.h): at most limit hits after the first
-    // offset, in the same order, each with its matched ranges. Whether an edition has
-    // deuterocanonical books shows in the testament field of books().
-    QList<SearchHit> search(const QString& edition_id, const QString& query,
-                            const SearchOptions& options, int offset, int limit);
     std::optional<RandomVerse> random_verse(const QString& edition_id);
 
     QList<Bookmark> bookmarks_near(const QString& edition_id, int conical, int chapter);
@@ -62,7 +55,8 @@ public:
     // Removes one edition with its bookmarks, names and verses; fails when there is none.
     void remove_edition(const QString& edition_id);
 
-    // The open connection; for benchmarks and tests that inspect the file.
+    // The open connection; for the searches (editionsearch.h), and for benchmarks and tests
+    // that inspect the file.
     SQLite::Database& connection();
 
 private:
@@ -75,7 +69,6 @@ private:
     // slower than spilling to the file as the copy goes.
     static constexpr const char* COPYING_CACHE = "PRAGMA cache_size = -2000";
 
-    void _ensure_book_names_table();
     void _ensure_bookmarks_table();
     // The reading queries that every chapter step runs, prepared once: preparing them cost
     // more than running them. The handle resets and unbinds the statement when its use
@@ -93,9 +86,6 @@ private:
         QHash<QString, QList<Book>> by_edition;
     };
     BooksCache books_cache;
-
-    // The folded copies of the editions searched with options.
-    VerseSearch verse_search;
 
     std::unique_ptr<SQLite::Database> db;
     // Declared after db, so they are finalised before the connection closes.

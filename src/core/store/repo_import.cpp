@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "store/editioncopy.h"
 #include "store/editionlayout.h"
@@ -65,7 +67,7 @@ QString BibleRepo::merge_from(const QString& source) {
             attach.bind(1, read_only_uri(path));
             attach.exec();
         }
-        if (!source_has_tables(conn, "src", edition_layout::IMPORT_TABLES)) {
+        if (!source_has_tables(conn, "src", edition_layout::import_names())) {
             throw std::runtime_error(
                 QCoreApplication::translate("Import", NOT_AN_EDITION_DATABASE).toStdString());
         }
@@ -96,14 +98,22 @@ void BibleRepo::remove_edition(const QString& edition_id) {
     SQLite::Database& conn = connection();
     const std::string id = utf8(edition_id);
     SQLite::Transaction tx(conn);
+    // The reader's bookmarks of the edition, then its rows in every table of the layout that
+    // goes with it.
+    std::vector<std::string> tables = {"bookmarks"};
+    for (const edition_layout::Table& table : edition_layout::tables()) {
+        if (table.removed_with_edition) {
+            tables.emplace_back(table.name);
+        }
+    }
     int editions_removed = 0;
-    for (const char* sql :
-         {"DELETE FROM bookmarks WHERE edition_id = ?",
-          "DELETE FROM book_names WHERE edition_id = ?", "DELETE FROM verses WHERE edition_id = ?",
-          "DELETE FROM editions WHERE edition_id = ?"}) {
-        SQLite::Statement remove(conn, sql);
+    for (const std::string& table : tables) {
+        SQLite::Statement remove(conn, "DELETE FROM " + table + " WHERE edition_id = ?");
         remove.bind(1, id);
-        editions_removed = remove.exec();
+        const int removed = remove.exec();
+        if (table == "editions") {
+            editions_removed = removed;
+        }
     }
     // Reporting success for nothing removed would tell the reader a wrong story.
     if (editions_removed == 0) {
