@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The source tree's shape, read from its includes: every folder of src/core and src/app
-includes only the folders below it, and no two files include each other in a circle (a
-header and its sources count as one file)."""
+includes only the folders below it, and no two files include each other in a circle. A header
+and the sources that define what it declares (foo.cpp, foo_reading.cpp) count as one file."""
 import re
 import sys
 from pathlib import Path
@@ -18,25 +18,42 @@ ALLOWED = {
     "app/look": set(),
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+DECLARED = re.compile(r"^(?:class|struct)\s+(\w+)\b[^;]*$", re.M)
+DEFINED = re.compile(r"^[\w:<>,&*\s]*?\b(\w+)::~?\w+\s*\(", re.M)
 
 
-def unit(path: Path, src: Path) -> str:
-    """core/store/repo for repo.h and repo.cpp; a source without a header of its own is a
-    file of its own."""
-    return str(path.relative_to(src).with_suffix(""))
+def units(src: Path) -> dict[Path, str]:
+    """core/store/repo for repo.h, repo.cpp and repo_import.cpp (which defines members of
+    BibleRepo); any other source without a header of its own is a file of its own."""
+    paths = sorted(src.glob("*/*/*.[ch]*"))
+    owner: dict[str, str] = {}
+    for path in paths:
+        if path.suffix == ".h":
+            for name in DECLARED.findall(path.read_text(encoding="utf-8")):
+                owner.setdefault(name, str(path.relative_to(src).with_suffix("")))
+    result = {}
+    for path in paths:
+        own = str(path.relative_to(src).with_suffix(""))
+        if path.suffix == ".h" or path.with_suffix(".h").exists():
+            result[path] = own
+            continue
+        classes = [c for c in DEFINED.findall(path.read_text(encoding="utf-8")) if c in owner]
+        result[path] = owner[classes[0]] if classes else own
+    return result
 
 
 def main() -> int:
     src = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parents[2] / "src"
     faults = []
     edges: dict[str, set[str]] = {}
-    for path in sorted(src.glob("*/*/*.[ch]*")):
+    unit_of = units(src)
+    for path in unit_of:
         side = path.relative_to(src).parts[0]
         folder = "/".join(path.relative_to(src).parts[:2])
         if folder not in ALLOWED:
             faults.append(f"{path.relative_to(src)}: folder {folder} has no place in the layers")
             continue
-        me = unit(path, src)
+        me = unit_of[path]
         for name in INCLUDE.findall(path.read_text(encoding="utf-8")):
             target = src / side / name
             if not target.exists():
@@ -45,7 +62,7 @@ def main() -> int:
             if other_folder != folder and other_folder not in ALLOWED[folder]:
                 faults.append(f"{path.relative_to(src)} includes {name}: "
                               f"{folder} may not use {other_folder}")
-            other = unit(target, src)
+            other = unit_of[target]
             if other != me:
                 edges.setdefault(me, set()).add(other)
     # Circles between files: a depth-first walk that meets a file still on its path.
