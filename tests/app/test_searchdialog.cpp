@@ -1,5 +1,5 @@
-// The search dialog's options, marked matches, further pages and keys, over a real window,
-// state and store.
+// The search dialog over a real window, state and store: opening, the pause while typing, the
+// hits and where they lead, failures, the options, marked matches, further pages and keys.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,11 +15,25 @@
 #include "dialogs/hitdelegate.h"
 #include "dialogs/searchdialog.h"
 
+using dlgfix::button;
 using dlgfix::StatementCounter;
 
 namespace {
 
+// A search pause short enough that waiting it out costs the tests nothing.
 constexpr int SHORT_PAUSE_MS = 30;
+
+QStringList item_texts(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) {
+        texts << list->item(i)->text();
+    }
+    return texts;
+}
+
+QString first_line(const QString& text) {
+    return text.section(QLatin1Char('\n'), 0, 0);
+}
 
 QStringList references(const QListWidget* list) {
     QStringList found;
@@ -60,6 +74,15 @@ private:
     std::unique_ptr<dlgfix::Fixture> f;
 
     AppState& state() { return *f->state; }
+    MainWindow& window() { return *f->window; }
+
+    void split_locked(bool locked, int active = 0) {
+        state().set_split(true);
+        state().go_to_place(1, Place{QStringLiteral("SPA"), 1, 1, std::nullopt});
+        state().set_active(active);
+        state().set_sync_locked(locked);
+        window().refresh_all();
+    }
 
     // Verses of Matthew in the default edition: accents, case, words inside words.
     void add_matthew() {
@@ -101,6 +124,289 @@ private Q_SLOTS:
     }
 
     void cleanup() { f.reset(); }
+
+    // ---- Opening, typing, hits and failures
+    // ----------------------------------------------------------------------
+
+    void search_opens_empty_with_the_edition_title() {
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
+        QCOMPARE(dialog.parentWidget(), &window());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Search"));
+        QCOMPARE(dialog.size(), QSize(720, 520));
+        QCOMPARE(parts.title->text(), QStringLiteral("Search DOVI_Re - World English Bible"));
+        QCOMPARE(parts.query->placeholderText(), QStringLiteral("Search verses"));
+        QVERIFY(parts.query->text().isEmpty());
+        QVERIFY(parts.count->text().isEmpty());
+        QCOMPARE(parts.results->count(), 0);
+        QVERIFY(parts.timer->isSingleShot());
+        QVERIFY(!parts.timer->isActive());
+        QVERIFY(!f->settings_exist());
+    }
+
+    void search_title_shows_a_bare_unknown_edition_id() {
+        state().set_edition(QStringLiteral("GONE"));
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
+        QCOMPARE(parts.title->text(), QStringLiteral("Search GONE"));
+    }
+
+    void search_shows_with_the_query_focused_and_selected() {
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
+        parts.query->setText(QStringLiteral("earth"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.focusWidget(), parts.query);
+        QCOMPARE(parts.query->selectedText(), QStringLiteral("earth"));
+    }
+
+    void search_close_rejects() {
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
+        dialog.show();
+        button(&dialog, QStringLiteral("Close"))->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void typing_fast_runs_one_search_after_the_pause() {
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
+        // The reader's pause; the tests below wait a shorter one.
+        QCOMPARE(dialog.pause(), 250);
+        dialog.set_pause(SHORT_PAUSE_MS);
+        dialog.show();
+        StatementCounter searches(f->db(), QStringLiteral("LIKE"));
+        QSignalSpy fired(parts.timer, &QTimer::timeout);
+
+        QTest::keyClicks(parts.query, QStringLiteral("fr"));
+        QCOMPARE(parts.query->text(), QStringLiteral("fr"));
+        QVERIFY(parts.timer->isActive());
+        QCOMPARE(parts.timer->interval(), SHORT_PAUSE_MS);
+        QCOMPARE(parts.results->count(), 0);
+        QCOMPARE(searches.count(), 0);
+
+        QTRY_COMPARE(fired.count(), 1);
+        QCOMPARE(searches.count(), 1);
+        QCOMPARE(parts.count->text(), QStringLiteral("1 matches"));
+        QCOMPARE(item_texts(parts.results), QStringList{"Exodus 2:4\nExodus plague of frogs"});
+
+        // Single-shot: nothing runs again until the text changes.
+        QTest::qWait(2 * SHORT_PAUSE_MS);
+        QCOMPARE(fired.count(), 1);
+        QCOMPARE(searches.count(), 1);
+    }
+
+    void each_change_restarts_the_pause() {
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
+        dialog.set_pause(SHORT_PAUSE_MS);
+        QSignalSpy fired(parts.timer, &QTimer::timeout);
+        parts.query->setText(QStringLiteral("fr"));
+        QVERIFY(parts.timer->isActive());
+        parts.timer->setInterval(60000);  // as if the reader were still typing
+        parts.query->setText(QStringLiteral("fro"));
+        QCOMPARE(parts.timer->interval(), SHORT_PAUSE_MS);
+        QTRY_COMPARE(fired.count(), 1);
+        QCOMPARE(parts.count->text(), QStringLiteral("1 matches"));
+    }
+
+    void search_texts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<bool>("asks_store");
+
+        QTest::newRow("empty") << ""
+                               << "" << 0 << "" << false;
+        QTest::newRow("one letter") << "a"
+                                    << "" << 0 << "" << false;
+        QTest::newRow("percent alone") << "%"
+                                       << "" << 0 << "" << false;
+        QTest::newRow("underscore alone") << "_"
+                                          << "" << 0 << "" << false;
+        QTest::newRow("backslash alone") << "\\"
+                                         << "" << 0 << "" << false;
+        QTest::newRow("one code point outside the BMP")
+            << QString::fromUtf8("\xF0\x9F\x98\x80") << "" << 0 << "" << false;
+        QTest::newRow("two code points outside the BMP")
+            << QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80") << "0 matches" << 0 << ""
+            << true;
+        QTest::newRow("two spaces") << "  "
+                                    << "0 matches" << 0 << "" << false;
+        QTest::newRow("percent is literal") << "0%"
+                                            << "1 matches" << 1 << "Genesis 1:2" << true;
+        QTest::newRow("underscore is literal") << "e_c"
+                                               << "1 matches" << 1 << "Genesis 1:3" << true;
+        QTest::newRow("backslash is literal") << "k\\s"
+                                              << "1 matches" << 1 << "Genesis 1:4" << true;
+        QTest::newRow("leading space is searched") << " In"
+                                                   << "0 matches" << 0 << "" << true;
+        QTest::newRow("leading space matches after a space")
+            << " God"
+            << "1 matches" << 1 << "Genesis 1:1" << true;
+        QTest::newRow("inner spaces kept") << "o  s"
+                                           << "1 matches" << 1 << "Genesis 1:5" << true;
+        QTest::newRow("ASCII case ignored") << "FROGS"
+                                            << "1 matches" << 1 << "Exodus 2:4" << true;
+        QTest::newRow("one hit") << "alpha"
+                                 << "1 matches" << 1 << "Leviticus 1:1" << true;
+        QTest::newRow("99 hits") << "beta"
+                                 << "99 matches" << 99 << "Leviticus 1:1" << true;
+        QTest::newRow("100 hits") << "gamma"
+                                  << "First 100 matches" << 100 << "Leviticus 1:1" << true;
+        QTest::newRow("101 hits") << "delta"
+                                  << "First 100 matches" << 100 << "Leviticus 1:1" << true;
+    }
+    void search_texts() {
+        QFETCH(QString, text);
+        QFETCH(QString, count);
+        QFETCH(int, items);
+        QFETCH(QString, first);
+        QFETCH(bool, asks_store);
+
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
+        parts.query->setText(text);
+        parts.timer->stop();
+        StatementCounter statements(f->db());
+        dialog.run_search();
+        QCOMPARE(parts.count->text(), count);
+        QCOMPARE(parts.results->count(), items);
+        if (items > 0) {
+            QCOMPARE(first_line(parts.results->item(0)->text()), first);
+        }
+        if (asks_store) {
+            QVERIFY(statements.count() > 0);
+        } else {
+            QCOMPARE(statements.count(), 0);
+        }
+        QVERIFY(ui::recorded_messages().isEmpty());
+    }
+
+    void hits_carry_their_record_in_store_order() {
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
+        parts.query->setText(QStringLiteral("beta"));
+        dialog.run_search();
+        QCOMPARE(parts.results->count(), 99);
+        for (int i = 0; i < parts.results->count(); ++i) {
+            const QVariant data = parts.results->item(i)->data(Qt::UserRole);
+            QCOMPARE(data.metaType(), QMetaType::fromType<SearchHit>());
+            const SearchHit hit = data.value<SearchHit>();
+            QCOMPARE(hit.conical, 3);
+            QCOMPARE(hit.chapter, 1);
+            QCOMPARE(hit.verse, i + 1);
+            QCOMPARE(parts.results->item(i)->text(),
+                     QStringLiteral("Leviticus 1:%1\n%2").arg(hit.verse).arg(hit.text));
+        }
+    }
+
+    void shortening_the_query_empties_the_list_without_asking_the_store() {
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
+        dialog.set_pause(SHORT_PAUSE_MS);
+        QSignalSpy fired(parts.timer, &QTimer::timeout);
+        parts.query->setText(QStringLiteral("frogs"));
+        QTRY_COMPARE(fired.count(), 1);
+        QCOMPARE(parts.results->count(), 1);
+
+        StatementCounter statements(f->db());
+        parts.query->setText(QStringLiteral("f"));
+        QCOMPARE(parts.results->count(), 1);  // until the pause ends
+        QTRY_COMPARE(fired.count(), 2);
+        QCOMPARE(parts.results->count(), 0);
+        QVERIFY(parts.count->text().isEmpty());
+
+        parts.query->setText(QStringLiteral("frogs"));
+        QTRY_COMPARE(fired.count(), 3);
+        statements.reset();
+        parts.query->clear();
+        QTRY_COMPARE(fired.count(), 4);
+        QCOMPARE(parts.results->count(), 0);
+        QVERIFY(parts.count->text().isEmpty());
+        QCOMPARE(statements.count(), 0);
+    }
+
+    void search_reads_the_active_pane_at_each_search() {
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
+        state().set_edition(QStringLiteral("SPA"));
+        parts.query->setText(QStringLiteral("SPA 2 3:"));
+        dialog.run_search();
+        QCOMPARE(parts.title->text(), QStringLiteral("Search DOVI_Re - World English Bible"));
+        QCOMPARE(parts.count->text(), QStringLiteral("3 matches"));
+        QCOMPARE(first_line(parts.results->item(0)->text()), QString::fromUtf8("\xC3\x89xodo 3:1"));
+    }
+
+    void search_uses_the_second_pane_when_it_is_active() {
+        split_locked(false, 1);
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
+        QCOMPARE(parts.title->text(), QStringLiteral("Search SPA - Reina-Valera"));
+        parts.query->setText(QStringLiteral("frogs"));
+        dialog.run_search();
+        QCOMPARE(parts.count->text(), QStringLiteral("0 matches"));
+    }
+
+    void opening_a_hit_moves_the_target_panes_data() {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("split and locked: both panes") << true;
+        QTest::newRow("split, not locked: the active pane") << false;
+    }
+    void opening_a_hit_moves_the_target_panes() {
+        QFETCH(bool, locked);
+        split_locked(locked);
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
+        dialog.show();
+        parts.query->setText(QStringLiteral("frogs"));
+        dialog.run_search();
+        QCOMPARE(parts.results->count(), 1);
+        Q_EMIT parts.results->itemActivated(parts.results->item(0));
+
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        const PaneState& first = state().pane(0);
+        QCOMPARE(first.edition_id, QStringLiteral("DOVI_Re"));
+        QCOMPARE(first.conical, 2);
+        QCOMPARE(first.chapter, 2);
+        const PaneState& second = state().pane(1);
+        QCOMPARE(second.edition_id, QStringLiteral("SPA"));
+        QCOMPARE(second.conical, locked ? 2 : 1);
+        QCOMPARE(second.chapter, locked ? 2 : 1);
+        QVERIFY(f->settings_exist());
+        QVERIFY(ui::recorded_messages().isEmpty());
+    }
+
+    void a_store_failure_during_a_search_shows_a_message() {
+        const auto owned = f->make<SearchDialog>();
+        SearchDialog& dialog = *owned;
+        const auto parts = dlgfix::parts_of(dialog);
+        f->db().exec("DROP TABLE verses");
+        parts.query->setText(QStringLiteral("frogs"));
+        dialog.run_search();
+        QCOMPARE(ui::recorded_messages().size(), 1);
+        QVERIFY2(ui::recorded_messages().first().contains(QStringLiteral("verses")),
+                 qPrintable(ui::recorded_messages().first()));
+        QCOMPARE(parts.results->count(), 0);
+        QVERIFY(parts.count->text().isEmpty());
+    }
+
+    // ---- Options, marked matches, pages and keys ----
 
     void options_start_off_and_are_kept_for_the_run_only() {
         {
