@@ -10,12 +10,12 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "dialogfixture.h"
+#include "appfixture.h"
 #include "dialogs/bookmarksdialog.h"
 #include "dialogs/randomizerdialog.h"
 
-using dlgfix::button;
-using dlgfix::StatementCounter;
+using appfix::button;
+using appfix::StatementCounter;
 
 namespace {
 
@@ -33,7 +33,7 @@ class TestDialogs : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<dlgfix::Fixture> f;
+    std::unique_ptr<appfix::Fixture> f;
 
     AppState& state() { return *f->state; }
     MainWindow& window() { return *f->window; }
@@ -51,7 +51,7 @@ private Q_SLOTS:
 
     void init() {
         ui::clear_recorded_messages();
-        f = std::make_unique<dlgfix::Fixture>();
+        f = appfix::Fixture::for_dialogs();
     }
 
     void cleanup() { f.reset(); }
@@ -79,7 +79,7 @@ private Q_SLOTS:
     void no_bookmarks_shows_an_inert_item() {
         const auto owned = f->make<BookmarksDialog>();
         BookmarksDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         dialog.show();
         QCOMPARE(item_texts(parts.list), QStringList{"No bookmarks yet."});
         QListWidgetItem* placeholder = parts.list->item(0);
@@ -105,7 +105,7 @@ private Q_SLOTS:
         repo.add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 99);  // no such verse
         const auto owned = f->make<BookmarksDialog>();
         BookmarksDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         QCOMPARE(item_texts(parts.list),
                  (QStringList{"Genesis 1:2\nWorld English Bible\nRates rose 100% this year.",
                               "Genesis 1:99\nWorld English Bible\n",
@@ -125,7 +125,7 @@ private Q_SLOTS:
         const PaneState second = state().pane(1);
         const auto owned = f->make<BookmarksDialog>();
         BookmarksDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         dialog.show();
         Q_EMIT parts.list->itemActivated(parts.list->item(0));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -144,7 +144,7 @@ private Q_SLOTS:
         repo.add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 3);
         const auto owned = f->make<BookmarksDialog>();
         BookmarksDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         dialog.show();
         QPushButton* remove = button(&dialog, QStringLiteral("Remove Selected Bookmark"));
 
@@ -172,7 +172,7 @@ private Q_SLOTS:
         f->db().exec("DROP TABLE bookmarks");
         const auto owned = f->make<BookmarksDialog>();
         BookmarksDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         QCOMPARE(ui::recorded_messages().size(), 1);
         QVERIFY2(ui::recorded_messages().first().contains(QStringLiteral("bookmarks")),
                  qPrintable(ui::recorded_messages().first()));
@@ -186,7 +186,7 @@ private Q_SLOTS:
         StatementCounter draws(f->db(), QStringLiteral("RANDOM()"));
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         QCOMPARE(draws.count(), 1);  // filling the combo drew nothing
         QCOMPARE(dialog.parentWidget(), &window());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Random Verse"));
@@ -207,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.current_verse()->edition_id, QStringLiteral("ONE"));
         QCOMPARE(parts.reference->text(), QStringLiteral("Exodus 2:3"));
         QCOMPARE(parts.verse->toPlainText(),
-                 QString::fromUtf8(dlgfix::MARKUP_VERSE) + QStringLiteral("\nOne Verse"));
+                 QString::fromUtf8(appfix::MARKUP_VERSE) + QStringLiteral("\nOne Verse"));
     }
 
     void random_verse_html_escapes_both_paragraphs() {
@@ -226,7 +226,7 @@ private Q_SLOTS:
         state().set_edition(QStringLiteral("ONE"));
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         state().set_font_size(23);
         parts.new_verse->click();
         QVERIFY(parts.verse->toHtml().contains(QStringLiteral("font-size:23px")));
@@ -236,7 +236,7 @@ private Q_SLOTS:
         state().set_edition(QStringLiteral("GONE"));
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         QCOMPARE(parts.edition_combo->currentIndex(), 0);
         QCOMPARE(dialog.current_verse()->edition_id, QStringLiteral("DOVI_Re"));
     }
@@ -244,7 +244,7 @@ private Q_SLOTS:
     void choosing_an_edition_draws_at_once_and_new_verse_draws_again() {
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         StatementCounter draws(f->db(), QStringLiteral("RANDOM()"));
         parts.edition_combo->setCurrentIndex(parts.edition_combo->findData("ONE"));
         QCOMPARE(draws.count(), 1);
@@ -269,7 +269,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(f->settings_path()));  // so that any later write shows
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         dialog.show();
         QVERIFY(!dialog.current_verse().has_value());
         QCOMPARE(parts.reference->text(), QStringLiteral("No verse available"));
@@ -284,7 +284,7 @@ private Q_SLOTS:
     void no_edition_in_the_combo() {
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         parts.edition_combo->clear();
         QVERIFY(!dialog.current_verse().has_value());
         QCOMPARE(parts.reference->text(), QStringLiteral("No editions installed"));
@@ -296,7 +296,7 @@ private Q_SLOTS:
         const PaneState first = state().pane(0);
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         dialog.show();
         parts.edition_combo->setCurrentIndex(parts.edition_combo->findData("ONE"));
         button(&dialog, QStringLiteral("Go"))->click();

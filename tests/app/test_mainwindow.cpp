@@ -19,14 +19,14 @@
 #include <QtTest>
 #include <future>
 
+#include "appfixture.h"
 #include "dialogs/searchdialog.h"
 #include "look/themes.h"
 #include "look/uiutil.h"
-#include "windowfixture.h"
 
-using winfix::Fixture;
-using winfix::ordered_json;
-using winfix::pane_json;
+using appfix::Fixture;
+using appfix::ordered_json;
+using appfix::pane_json;
 
 namespace {
 
@@ -240,7 +240,7 @@ private Q_SLOTS:
 
         // A press on the second pane's text makes it active and writes the file.
         f.remove_settings();
-        winfix::click_text(f.pane(1));
+        appfix::click_text(f.pane(1));
         QCOMPARE(f.state->active_pane(), 1);
         QCOMPARE(f.settings()["active_pane"].get<int>(), 1);
         QCOMPARE(f.ui().chapter_label->text(), QStringLiteral("1"));
@@ -326,7 +326,7 @@ private Q_SLOTS:
         const int scrolled = bar->value();
 
         w.set_active_pane(0);
-        winfix::click_text(f.pane(0));
+        appfix::click_text(f.pane(0));
         QTest::mouseClick(f.parts(0).chapter_combo, Qt::LeftButton);
         f.parts(0).chapter_combo->hidePopup();
 
@@ -357,7 +357,7 @@ private Q_SLOTS:
         // Setting the slider in refresh_all navigated nowhere.
         QVERIFY(!f.settings_exist());
 
-        winfix::click_text(f.pane(1));
+        appfix::click_text(f.pane(1));
         QCOMPARE(f.ui().chapter_slider->maximum(), 3);
         QVERIFY(f.ui().chapter_slider->isEnabled());
         QCOMPARE(f.ui().chapter_slider->value(), 2);
@@ -381,7 +381,7 @@ private Q_SLOTS:
         f.open();
         QTest::mouseClick(f.ui().lock_button, Qt::LeftButton);
         QCOMPARE(f.state->pane(1).conical, 3);
-        winfix::click_text(f.pane(1));
+        appfix::click_text(f.pane(1));
         QCOMPARE(f.state->active_pane(), 1);
         QCOMPARE(f.ui().chapter_count_label->text(), QStringLiteral("1"));
         QVERIFY(!f.ui().chapter_slider->isEnabled());
@@ -549,7 +549,7 @@ private Q_SLOTS:
         f.write_settings(settings_with(pane_json(edition.toStdString(), book, chapter)));
         f.open();
         ReaderPane& pane = f.pane(0);
-        const winfix::PaneParts parts(pane);
+        const appfix::PaneParts parts(pane);
         QCOMPARE(parts.edition_combo->currentData().toString(), shown_edition);
         QCOMPARE(parts.book_combo->currentText(), shown_book);
         QCOMPARE(parts.chapter_combo->currentText(), QStringLiteral("Ch %1").arg(shown_chapter));
@@ -574,7 +574,7 @@ private Q_SLOTS:
         QCOMPARE(f.ui().chapter_label->text(), QStringLiteral("1"));
 
         QTest::mouseClick(f.ui().split_button, Qt::LeftButton);
-        winfix::click_text(f.pane(1));
+        appfix::click_text(f.pane(1));
         QCOMPARE(f.state->active_pane(), 1);
         QCOMPARE(ui::recorded_messages().size(), 3);
 

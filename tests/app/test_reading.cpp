@@ -24,17 +24,17 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include "appfixture.h"
 #include "dialogs/bookmarksdialog.h"
 #include "dialogs/searchdialog.h"
 #include "dialogs/settingsdialog.h"
 #include "look/themes.h"
 #include "window/chaptertext.h"
 #include "window/gotobox.h"
-#include "windowfixture.h"
 
-using winfix::Fixture;
-using winfix::ordered_json;
-using winfix::pane_json;
+using appfix::Fixture;
+using appfix::ordered_json;
+using appfix::pane_json;
 
 namespace {
 
@@ -88,14 +88,14 @@ QByteArray file_bytes(const QString& path) {
 
 // The verse whose paragraph lies under the middle of the pane's view.
 int verse_in_view_middle(const ReaderPane& pane) {
-    QTextBrowser* browser = winfix::PaneParts(pane).browser;
+    QTextBrowser* browser = appfix::PaneParts(pane).browser;
     return verse_of_block(
         browser->cursorForPosition(QPoint(40, browser->viewport()->height() / 2)).block());
 }
 
 // Where the verse's paragraph starts, measured from the top of the view.
 int verse_top_in_view(const ReaderPane& pane, int verse) {
-    QTextBrowser* browser = winfix::PaneParts(pane).browser;
+    QTextBrowser* browser = appfix::PaneParts(pane).browser;
     const QTextBlock block = block_of_verse(browser->document(), verse);
     const QRectF rect = browser->document()->documentLayout()->blockBoundingRect(block);
     return static_cast<int>(rect.top()) - browser->verticalScrollBar()->value();
@@ -110,13 +110,13 @@ void wheel(QWidget* widget, int delta, Qt::KeyboardModifiers modifiers = Qt::NoM
 
 void type_reference(MainWindow& window, const QString& text) {
     QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier);
-    auto* field = winfix::part<QLineEdit>(&window, "gotoField");
+    auto* field = appfix::part<QLineEdit>(&window, "gotoField");
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
 }
 
 QString goto_message(MainWindow& window) {
-    auto* message = winfix::part<QLabel>(&window, "gotoMessage");
+    auto* message = appfix::part<QLabel>(&window, "gotoMessage");
     return message->isVisible() ? message->text() : QString();
 }
 
@@ -139,7 +139,7 @@ private Q_SLOTS:
         Fixture f;
         f.open();
         ReaderPane& pane = f.pane(0);
-        const winfix::PaneParts parts(pane);
+        const appfix::PaneParts parts(pane);
         QCOMPARE(parts.header->objectName(), QStringLiteral("paneHeader"));
         QCOMPARE(parts.card->objectName(), QStringLiteral("readerCard"));
         QCOMPARE(pane.layout()->contentsMargins(), QMargins(10, 4, 10, 4));
@@ -197,7 +197,7 @@ private Q_SLOTS:
         }
         f.open();
         ReaderPane& pane = f.pane(0);
-        const winfix::PaneParts parts(pane);
+        const appfix::PaneParts parts(pane);
         QCOMPARE(parts.chapter_combo->count(), 4);
         QCOMPARE(parts.chapter_combo->itemText(2), QStringLiteral("Ch 3"));
         QCOMPARE(parts.chapter_combo->itemText(3), QStringLiteral("Ch 2147483647"));
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QFETCH(QString, family);
         QFETCH(int, num_size);
 
-        Fixture f(false);
+        Fixture f(appfix::Texts::None);
         fixture::write_edition_db(f.db_path(), fixture::standard_books(),
                                   {{"DOVI_Re", "World English Bible", "en"}},
                                   {{"DOVI_Re", 1, 1, 1, "In the beginning."},
@@ -272,7 +272,7 @@ private Q_SLOTS:
             {"dark_mode", dark}, {"panes", ordered_json::array({pane_json("DOVI_Re", 1, 2)})}});
         f.open();
         ReaderPane& pane = f.pane(0);
-        const winfix::PaneParts parts(pane);
+        const appfix::PaneParts parts(pane);
         parts.edition_combo->setCurrentIndex(parts.edition_combo->findData(QStringLiteral("ZERO")));
 
         QCOMPARE(f.state->pane(0).edition_id, QStringLiteral("ZERO"));
@@ -289,7 +289,7 @@ private Q_SLOTS:
 
     void markup_is_shown_literally() {
         const QString raw = QStringLiteral("<b>\"Tom\" & 'Jerry'</b> &amp; a<br>b");
-        Fixture f(false);
+        Fixture f(appfix::Texts::None);
         fixture::write_edition_db(f.db_path(), fixture::standard_books(),
                                   {{"DOVI_Re", "World English Bible", "en"}},
                                   {{"DOVI_Re", 1, 1, 1, raw.toStdString()}});
@@ -306,7 +306,7 @@ private Q_SLOTS:
         f.state->set_edition(QStringLiteral("GONE"));
         w.refresh_all();
         ReaderPane& pane = f.pane(0);
-        const winfix::PaneParts parts(pane);
+        const appfix::PaneParts parts(pane);
         QCOMPARE(parts.edition_combo->currentIndex(), 0);
         QCOMPARE(parts.edition_combo->currentData().toString(), QStringLiteral("DOVI_Re"));
         QCOMPARE(f.state->pane(0).edition_id, QStringLiteral("GONE"));
@@ -321,11 +321,11 @@ private Q_SLOTS:
         f.open();
         f.remove_settings();
         ReaderPane& pane = f.pane(0);
-        const winfix::PaneParts parts(pane);
+        const appfix::PaneParts parts(pane);
         QScrollBar* other = f.parts(1).browser->verticalScrollBar();
         other->setValue(60);
 
-        const QPoint number = winfix::verse_number_position(parts.browser, 2);
+        const QPoint number = appfix::verse_number_position(parts.browser, 2);
         QVERIFY(number.x() >= 0);
         ui::set_next_answer(QMessageBox::Yes);
         QTest::mouseClick(parts.browser->viewport(), Qt::LeftButton, {}, number);
@@ -337,7 +337,7 @@ private Q_SLOTS:
 
         ui::set_next_answer(QMessageBox::Yes);
         QTest::mouseClick(parts.browser->viewport(), Qt::LeftButton, {},
-                          winfix::verse_number_position(parts.browser, 2));
+                          appfix::verse_number_position(parts.browser, 2));
         QVERIFY(!f.state->store().is_bookmarked(QStringLiteral("DOVI_Re"), 1, 1, 2));
         QCOMPARE(bookmark_rows(*f.state), 0);
         QVERIFY(pane.html().contains(QStringLiteral("class='num' href='bookmark:2'")));
@@ -352,12 +352,12 @@ private Q_SLOTS:
         f.open();
         f.remove_settings();
         ReaderPane& pane = f.pane(1);
-        const winfix::PaneParts parts(pane);
+        const appfix::PaneParts parts(pane);
         const QString before = pane.html();
 
         ui::set_next_answer(QMessageBox::No);
         QTest::mouseClick(parts.browser->viewport(), Qt::LeftButton, {},
-                          winfix::verse_number_position(parts.browser, 3));
+                          appfix::verse_number_position(parts.browser, 3));
         QCOMPARE(bookmark_rows(*f.state), 0);
         QCOMPARE(pane.html(), before);
         // The press made the pane active; that alone was written.
@@ -435,7 +435,7 @@ private Q_SLOTS:
 
         // A press on the inactive pane's book selector makes it active before the choice.
         ReaderPane& right = f.pane(1);
-        const winfix::PaneParts right_parts(right);
+        const appfix::PaneParts right_parts(right);
         QTest::mousePress(right_parts.book_combo, Qt::LeftButton);
         QCOMPARE(f.state->active_pane(), 1);
         right_parts.book_combo->hidePopup();
@@ -492,7 +492,7 @@ private Q_SLOTS:
             split_settings(pane_json("DOVI_Re", 40, 1), pane_json("SPA", 40, 1), false, 0));
         f.open();
         ReaderPane& pane = f.pane(1);
-        const winfix::PaneParts parts(pane);
+        const appfix::PaneParts parts(pane);
         const QMap<QString, QWidget*> widgets = {
             {QStringLiteral("pane"), &pane},
             {QStringLiteral("card"), parts.card},
@@ -563,7 +563,7 @@ private Q_SLOTS:
             settings(pane_json("DOVI_Re", 1, 1), pane_json("SPA", 40, 1), true, false, 0));
         f.open();
         ReaderPane& pane = f.pane(1);
-        const winfix::PaneParts parts(pane);
+        const appfix::PaneParts parts(pane);
         QScrollBar* bar = parts.browser->verticalScrollBar();
         bar->setValue(bar->maximum() / 2);
         const int scrolled = bar->value();
@@ -573,7 +573,7 @@ private Q_SLOTS:
 
         ui::set_next_answer(QMessageBox::Yes);
         QTest::mouseClick(parts.browser->viewport(), Qt::LeftButton, {},
-                          winfix::verse_number_position(parts.browser, verse));
+                          appfix::verse_number_position(parts.browser, verse));
         QCOMPARE(f.state->active_pane(), 1);
         QCOMPARE(ui::recorded_questions(),
                  QStringList{QStringLiteral("Bookmark: Add bookmark for verse %1?").arg(verse)});
@@ -677,7 +677,7 @@ private Q_SLOTS:
         f.write_settings(single(pane_json("DOVI_Re", 1, 1)));
         MainWindow& w = f.open();
         ReaderPane& pane = f.pane(0);
-        const winfix::PaneParts parts(pane);
+        const appfix::PaneParts parts(pane);
         parts.book_combo->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(parts.book_combo, Qt::Key_Down);
         QCOMPARE(f.state->pane(0).conical, 2);
@@ -744,7 +744,7 @@ private Q_SLOTS:
         QCOMPARE(f.state->pane(0).chapter, chapter);
         QCOMPARE(f.settings()["panes"][0]["chapter"].get<int>(), chapter);
         ReaderPane& pane = f.pane(0);
-        const winfix::PaneParts parts(pane);
+        const appfix::PaneParts parts(pane);
         if (verse == 0) {
             QVERIFY(!pane.html().contains(QLatin1String("class='target'")));
             return;
@@ -794,7 +794,7 @@ private Q_SLOTS:
         QCOMPARE(f.state->pane(0).chapter, 1);
         QCOMPARE(file_bytes(f.settings_path()), bytes);
         // Typing again clears the note; Escape hands the keys back to the text.
-        auto* field = winfix::part<QLineEdit>(&w, "gotoField");
+        auto* field = appfix::part<QLineEdit>(&w, "gotoField");
         QTest::keyClick(field, Qt::Key_Backspace);
         QCOMPARE(goto_message(w), QString());
         QTest::keyClick(field, Qt::Key_Escape);
@@ -813,7 +813,7 @@ private Q_SLOTS:
             QVERIFY(f.pane(index).html().contains(QLatin1String("<p id='v4' class='target'>")));
         }
         // Left and Right inside the field move its cursor, not the chapter.
-        auto* field = winfix::part<QLineEdit>(&w, "gotoField");
+        auto* field = appfix::part<QLineEdit>(&w, "gotoField");
         field->setFocus(Qt::ShortcutFocusReason);
         QTest::keyClick(field, Qt::Key_Left);
         QCOMPARE(f.state->pane(0).chapter, 2);
@@ -823,8 +823,8 @@ private Q_SLOTS:
         Fixture f;
         f.write_settings(single(pane_json("DOVI_Re", 1, 1)));
         MainWindow& w = f.open();
-        auto* back = winfix::part<QToolButton>(&w, "backButton");
-        auto* forward = winfix::part<QToolButton>(&w, "forwardButton");
+        auto* back = appfix::part<QToolButton>(&w, "backButton");
+        auto* forward = appfix::part<QToolButton>(&w, "forwardButton");
         QVERIFY(!back->isEnabled());
         type_reference(w, QStringLiteral("Exodus 2:3"));  // go-to
         w.navigate([](AppState& s) { s.go_to_bookmark(QStringLiteral("SPA"), 40, 2, 5); });
@@ -877,7 +877,7 @@ private Q_SLOTS:
         f.write_settings(single(pane_json("DOVI_Re", 40, 1)));
         MainWindow& w = f.open();
         ReaderPane& pane = f.pane(0);
-        const winfix::PaneParts parts(pane);
+        const appfix::PaneParts parts(pane);
         QScrollBar* bar = parts.browser->verticalScrollBar();
         bar->setValue(bar->maximum() / 2);
         const int verse = view_place(parts.browser).verse;
@@ -925,10 +925,10 @@ private Q_SLOTS:
         f.open();
         QClipboard* clipboard = QGuiApplication::clipboard();
         ReaderPane& pane = f.pane(0);
-        const winfix::PaneParts parts(pane);
+        const appfix::PaneParts parts(pane);
 
         // The menu of the text, asked for over verse 3.
-        const QPoint at = winfix::verse_number_position(parts.browser, 3) + QPoint(30, 0);
+        const QPoint at = appfix::verse_number_position(parts.browser, 3) + QPoint(30, 0);
         QContextMenuEvent request(QContextMenuEvent::Mouse, at,
                                   parts.browser->viewport()->mapToGlobal(at));
         QApplication::sendEvent(parts.browser->viewport(), &request);

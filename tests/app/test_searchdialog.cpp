@@ -11,12 +11,12 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "dialogfixture.h"
+#include "appfixture.h"
 #include "dialogs/hitdelegate.h"
 #include "dialogs/searchdialog.h"
 
-using dlgfix::button;
-using dlgfix::StatementCounter;
+using appfix::button;
+using appfix::StatementCounter;
 
 namespace {
 
@@ -71,7 +71,7 @@ class TestSearchDialog : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<dlgfix::Fixture> f;
+    std::unique_ptr<appfix::Fixture> f;
 
     AppState& state() { return *f->state; }
     MainWindow& window() { return *f->window; }
@@ -106,7 +106,7 @@ private:
 
     std::unique_ptr<SearchDialog> searched(const QString& text) {
         auto dialog = f->make<SearchDialog>();
-        const auto parts = dlgfix::parts_of(*dialog);
+        const auto parts = appfix::parts_of(*dialog);
         dialog->set_pause(SHORT_PAUSE_MS);
         parts.query->setText(text);
         parts.timer->stop();
@@ -119,7 +119,7 @@ private Q_SLOTS:
 
     void init() {
         ui::clear_recorded_messages();
-        f = std::make_unique<dlgfix::Fixture>();
+        f = appfix::Fixture::for_dialogs();
         add_matthew();
     }
 
@@ -131,7 +131,7 @@ private Q_SLOTS:
     void search_opens_empty_with_the_edition_title() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         QCOMPARE(dialog.parentWidget(), &window());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Search"));
         QCOMPARE(dialog.size(), QSize(720, 520));
@@ -149,14 +149,14 @@ private Q_SLOTS:
         state().set_edition(QStringLiteral("GONE"));
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         QCOMPARE(parts.title->text(), QStringLiteral("Search GONE"));
     }
 
     void search_shows_with_the_query_focused_and_selected() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         parts.query->setText(QStringLiteral("earth"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -176,7 +176,7 @@ private Q_SLOTS:
     void typing_fast_runs_one_search_after_the_pause() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         // The reader's pause; the tests below wait a shorter one.
         QCOMPARE(dialog.pause(), 250);
         dialog.set_pause(SHORT_PAUSE_MS);
@@ -205,7 +205,7 @@ private Q_SLOTS:
     void each_change_restarts_the_pause() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         dialog.set_pause(SHORT_PAUSE_MS);
         QSignalSpy fired(parts.timer, &QTimer::timeout);
         parts.query->setText(QStringLiteral("fr"));
@@ -274,7 +274,7 @@ private Q_SLOTS:
 
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         parts.query->setText(text);
         parts.timer->stop();
         StatementCounter statements(f->db());
@@ -295,7 +295,7 @@ private Q_SLOTS:
     void hits_carry_their_record_in_store_order() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         parts.query->setText(QStringLiteral("beta"));
         dialog.run_search();
         QCOMPARE(parts.results->count(), 99);
@@ -314,7 +314,7 @@ private Q_SLOTS:
     void shortening_the_query_empties_the_list_without_asking_the_store() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         dialog.set_pause(SHORT_PAUSE_MS);
         QSignalSpy fired(parts.timer, &QTimer::timeout);
         parts.query->setText(QStringLiteral("frogs"));
@@ -341,7 +341,7 @@ private Q_SLOTS:
     void search_reads_the_active_pane_at_each_search() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         state().set_edition(QStringLiteral("SPA"));
         parts.query->setText(QStringLiteral("SPA 2 3:"));
         dialog.run_search();
@@ -354,7 +354,7 @@ private Q_SLOTS:
         split_locked(false, 1);
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         QCOMPARE(parts.title->text(), QStringLiteral("Search SPA - Reina-Valera"));
         parts.query->setText(QStringLiteral("frogs"));
         dialog.run_search();
@@ -371,7 +371,7 @@ private Q_SLOTS:
         split_locked(locked);
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         dialog.show();
         parts.query->setText(QStringLiteral("frogs"));
         dialog.run_search();
@@ -395,7 +395,7 @@ private Q_SLOTS:
     void a_store_failure_during_a_search_shows_a_message() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         f->db().exec("DROP TABLE verses");
         parts.query->setText(QStringLiteral("frogs"));
         dialog.run_search();
@@ -411,7 +411,7 @@ private Q_SLOTS:
     void options_start_off_and_are_kept_for_the_run_only() {
         {
             const auto dialog = f->make<SearchDialog>();
-            const auto parts = dlgfix::parts_of(*dialog);
+            const auto parts = appfix::parts_of(*dialog);
             QCOMPARE(parts.ignore_accents->text(), QStringLiteral("Ignore accents and case"));
             QCOMPARE(parts.whole_words->text(), QStringLiteral("Whole words"));
             QCOMPARE(parts.all_words->text(), QStringLiteral("All words"));
@@ -429,7 +429,7 @@ private Q_SLOTS:
             parts.scope->setCurrentIndex(2);
         }
         const auto next = f->make<SearchDialog>();
-        const auto next_parts = dlgfix::parts_of(*next);
+        const auto next_parts = appfix::parts_of(*next);
         QVERIFY(next_parts.ignore_accents->isChecked());
         QVERIFY(!next_parts.whole_words->isChecked());
         QVERIFY(next_parts.all_words->isChecked());
@@ -445,7 +445,7 @@ private Q_SLOTS:
             "INSERT INTO verses (edition_id, conical, chapter, verse, verse_text)"
             " VALUES ('DOVI_Re', 67, 1, 1, 'Tobias loved his father')");
         const auto dialog = searched(QStringLiteral("loved"));
-        const auto parts = dlgfix::parts_of(*dialog);
+        const auto parts = appfix::parts_of(*dialog);
         QVERIFY(combo_texts(parts.scope).contains(QStringLiteral("Deuterocanonical books")));
         parts.scope->setCurrentText(QStringLiteral("Deuterocanonical books"));
         dialog->run_search();
@@ -454,7 +454,7 @@ private Q_SLOTS:
         // A kept scope that the next edition lacks shows, and searches, as the whole edition.
         state().set_edition(QStringLiteral("SPA"));
         const auto spanish = f->make<SearchDialog>();
-        const auto spanish_parts = dlgfix::parts_of(*spanish);
+        const auto spanish_parts = appfix::parts_of(*spanish);
         QVERIFY(
             !combo_texts(spanish_parts.scope).contains(QStringLiteral("Deuterocanonical books")));
         QCOMPARE(spanish_parts.scope->currentText(), QStringLiteral("Whole edition"));
@@ -503,7 +503,7 @@ private Q_SLOTS:
 
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         dialog.set_pause(SHORT_PAUSE_MS);
         QSignalSpy fired(parts.timer, &QTimer::timeout);
         parts.query->setText(text);
@@ -532,7 +532,7 @@ private Q_SLOTS:
 
     void with_options_off_the_plain_search_runs() {
         const auto owned = f->make<SearchDialog>();
-        const auto owned_parts = dlgfix::parts_of(*owned);
+        const auto owned_parts = appfix::parts_of(*owned);
         StatementCounter like(f->db(), QStringLiteral("LIKE"));
         owned_parts.query->setText(QStringLiteral("frogs"));
         owned->run_search();
@@ -606,7 +606,7 @@ private Q_SLOTS:
         options.all_words = all;
         state().set_search_options(options);
         const auto dialog = searched(text);
-        const auto parts = dlgfix::parts_of(*dialog);
+        const auto parts = appfix::parts_of(*dialog);
         QVERIFY(parts.results->count() > 0);
         QVERIFY2(marked(parts.results, 0).contains(shown), qPrintable(marked(parts.results, 0)));
         // The item's own text stays the two plain lines.
@@ -630,7 +630,7 @@ private Q_SLOTS:
         options.ignore_accents_and_case = fold;
         state().set_search_options(options);
         const auto dialog = searched(text);
-        const auto parts = dlgfix::parts_of(*dialog);
+        const auto parts = appfix::parts_of(*dialog);
         QCOMPARE(parts.count->text(), QStringLiteral("First 100 matches"));
         QCOMPARE(parts.results->count(), 100);
         QVERIFY(!parts.more->isHidden());
@@ -664,7 +664,7 @@ private Q_SLOTS:
             " VALUES " +
             values);
         const auto dialog = searched(QStringLiteral("many"));
-        const auto parts = dlgfix::parts_of(*dialog);
+        const auto parts = appfix::parts_of(*dialog);
         parts.more->click();
         QCOMPARE(parts.count->text(), QStringLiteral("First 200 matches"));
         QVERIFY(!parts.more->isHidden());
@@ -691,7 +691,7 @@ private Q_SLOTS:
         QFETCH(int, verse);
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         dialog.set_pause(wait ? SHORT_PAUSE_MS : 60000);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -721,7 +721,7 @@ private Q_SLOTS:
     void down_moves_from_the_query_into_the_list() {
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         dialog.set_pause(SHORT_PAUSE_MS);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));

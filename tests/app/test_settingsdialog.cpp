@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "dialogfixture.h"
+#include "appfixture.h"
 #include "dialogs/cataloguechooser.h"
 #include "dialogs/settingsdialog.h"
 #include "files/jsonfile.h"
@@ -24,7 +24,7 @@
 #include "net/download.h"
 #include "testutil.h"
 
-using dlgfix::button;
+using appfix::button;
 using testutil::read_bytes;
 using testutil::write_bytes;
 
@@ -206,7 +206,7 @@ class TestSettingsDialog : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<dlgfix::Fixture> f;
+    std::unique_ptr<appfix::Fixture> f;
     QTemporaryDir served;  // the static server's root
     QTemporaryDir picked;  // files the reader picks
     std::unique_ptr<httpfixture::StaticServer> files;
@@ -273,7 +273,7 @@ private Q_SLOTS:
     void init() {
         ui::clear_recorded_messages();
         qunsetenv("VIRAVEDAD_DOWNLOAD_BASE_URL");
-        f = std::make_unique<dlgfix::Fixture>();
+        f = appfix::Fixture::for_dialogs();
     }
 
     void cleanup() {
@@ -287,7 +287,7 @@ private Q_SLOTS:
     void opens_with_the_state_and_writes_nothing() {
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         QCOMPARE(dialog.parentWidget(), &window());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Settings"));
         QCOMPARE(dialog.size(), QSize(620, 560));
@@ -384,7 +384,7 @@ private Q_SLOTS:
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         QCOMPARE(parts.dark->isChecked(), dark);
         QCOMPARE(parts.font_choice->currentText(), font_text);
         QCOMPARE(parts.size_slider->value(), slider);
@@ -404,7 +404,7 @@ private Q_SLOTS:
     void dark_mode_restyles_saves_and_redraws() {
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         dialog.show();
         const QString dark_sheet = qApp->styleSheet();
         parts.dark->click();
@@ -425,7 +425,7 @@ private Q_SLOTS:
     void font_choice_saves_the_key() {
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         parts.font_choice->setCurrentIndex(1);
         QCOMPARE(state().font_key(), QStringLiteral("serif"));
         QVERIFY(settings_file()["font_key"] == "serif");
@@ -437,7 +437,7 @@ private Q_SLOTS:
     void size_saves_and_redraws_the_dialog() {
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         parts.editions->setCurrentRow(1);
         parts.size_slider->setValue(21);
         QCOMPARE(state().font_size(), 21);
@@ -459,7 +459,7 @@ private Q_SLOTS:
         QFETCH(int, kept);
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         dialog.set_size(asked);
         QCOMPARE(state().font_size(), kept);
         QVERIFY(settings_file()["font_size"] == kept);
@@ -473,7 +473,7 @@ private Q_SLOTS:
         QVERIFY(QDir(f->dir.path()).mkdir(QStringLiteral("settings.json")));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         parts.size_slider->setValue(22);
         QCOMPARE(ui::recorded_messages().size(), 1);
         QCOMPARE(state().font_size(), 22);
@@ -491,7 +491,7 @@ private Q_SLOTS:
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         parts.editions->setCurrentRow(3);
         button(&dialog, QStringLiteral("Remove Selected Edition"))->click();
 
@@ -516,7 +516,7 @@ private Q_SLOTS:
         state().refresh_editions(false);
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         QCOMPARE(parts.editions->count(), 1);
         QPushButton* remove = button(&dialog, QStringLiteral("Remove Selected Edition"));
 
@@ -536,7 +536,7 @@ private Q_SLOTS:
     void no_current_item_removes_nothing() {
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         button(&dialog, QStringLiteral("Remove Selected Edition"))->click();
         QCOMPARE(state().editions().size(), 4);
         QVERIFY(parts.status->text().isEmpty());
@@ -546,7 +546,7 @@ private Q_SLOTS:
         f->db().exec("DROP TABLE book_names");
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         parts.editions->setCurrentRow(3);
         button(&dialog, QStringLiteral("Remove Selected Edition"))->click();
         QCOMPARE(ui::recorded_messages().size(), 1);
@@ -569,7 +569,7 @@ private Q_SLOTS:
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         ui::set_next_file_name(path);
         button(&dialog, QStringLiteral("Pick .db File"))->click();
 
@@ -598,7 +598,7 @@ private Q_SLOTS:
         write_source(QStringLiteral("edition"), path);
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         ui::set_next_file_name(path);
         dialog.pick_file();
         QVERIFY(
@@ -610,7 +610,7 @@ private Q_SLOTS:
     void cancelling_the_file_dialog_does_nothing() {
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         parts.status->setText(QStringLiteral("earlier"));
         ui::set_next_file_name(QString());
         button(&dialog, QStringLiteral("Pick .db File"))->click();
@@ -630,7 +630,7 @@ private Q_SLOTS:
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         const QString address = QStringLiteral("  %1%2 \t").arg(files->base(), file);
         parts.url->setText(address);
         ChooserDriver watch(parts.status, QString());
@@ -692,7 +692,7 @@ private Q_SLOTS:
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         parts.url->setText(address);
         button(&dialog, QStringLiteral("Get"))->click();
         QVERIFY(wait_idle(dialog));
@@ -711,7 +711,7 @@ private Q_SLOTS:
                                       "Location: " + files->base().toUtf8() + "moved/new.db\r\n")));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         parts.url->setText(scripted.base() + QStringLiteral("old.db"));
         dialog.download();
         QVERIFY(wait_idle(dialog));
@@ -727,7 +727,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         parts.status->setText(QStringLiteral("earlier"));
         parts.url->setText(text);
         const int requests = scripted.requests();
@@ -770,7 +770,7 @@ private Q_SLOTS:
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         ChooserDriver chooser(parts.status, QStringLiteral("Download"), row);
         button(&dialog, QStringLiteral("Download .db"))->click();
         QVERIFY(wait_idle(dialog));
@@ -800,7 +800,7 @@ private Q_SLOTS:
         use_base(files->base() + QStringLiteral("cancel/"));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         ChooserDriver chooser(parts.status, QStringLiteral("Cancel"));
         const int editions = state().editions().size();
         dialog.download_from_catalogue();
@@ -855,7 +855,7 @@ private Q_SLOTS:
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         ChooserDriver chooser(parts.status, QStringLiteral("Download"));
         button(&dialog, QStringLiteral("Download .db"))->click();
         QVERIFY(wait_idle(dialog));
@@ -889,7 +889,7 @@ private Q_SLOTS:
 
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         ChooserDriver chooser(parts.status, QStringLiteral("Download"));
         dialog.download_from_catalogue();
         QVERIFY(wait_idle(dialog));
@@ -935,7 +935,7 @@ private Q_SLOTS:
         use_base(files->base() + folder + "/");
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         ChooserDriver chooser(parts.status, QStringLiteral("Download"));
         dialog.download_from_catalogue();
         QVERIFY(wait_idle(dialog));
@@ -948,7 +948,7 @@ private Q_SLOTS:
         use_base(files->base() + QStringLiteral("nowhere/"));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         dialog.download_from_catalogue();
         QVERIFY(wait_idle(dialog));
         QCOMPARE(parts.status->text(),
@@ -961,7 +961,7 @@ private Q_SLOTS:
         use_base(scripted.base() + QStringLiteral("silent/"));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         // The reader waits 20 seconds; the test makes it short and sees the same message.
         QCOMPARE(dialog.catalogue_timeout(), 20000);
         dialog.set_catalogue_timeout(300);
@@ -993,7 +993,7 @@ private Q_SLOTS:
         scripted.route("/drip.db", dripping(400, 20, announce));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         window().show();
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -1051,7 +1051,7 @@ private Q_SLOTS:
         scripted.route("/drip.db", dripping(400, 20, true));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         parts.url->setText(scripted.base() + QStringLiteral("drip.db"));
@@ -1076,7 +1076,7 @@ private Q_SLOTS:
         write_source(QStringLiteral("edition"), served_file(QStringLiteral("enter/new.db")));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
-        const auto parts = dlgfix::parts_of(dialog);
+        const auto parts = appfix::parts_of(dialog);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         parts.url->setFocus();

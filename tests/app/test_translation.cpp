@@ -12,7 +12,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "dialogfixture.h"
+#include "appfixture.h"
 #include "look/language.h"
 #include "testutil.h"
 
@@ -24,7 +24,7 @@ QString tool_text(QWidget* window, const char* name) {
 }
 
 bool has_button(QWidget* dialog, const QString& text) {
-    return dlgfix::button(dialog, text) != nullptr;
+    return appfix::button(dialog, text) != nullptr;
 }
 
 bool has_check_box(QWidget* dialog, const QString& text) {
@@ -48,7 +48,8 @@ private Q_SLOTS:
         InterfaceLanguage language;
         QCOMPARE(language.language(), QStringLiteral("es"));
         language.install();
-        dlgfix::Fixture fixture;
+        appfix::Fixture fixture(appfix::Texts::Dialogs);
+        fixture.build();
         QWidget* window = fixture.window.get();
         QCOMPARE(tool_text(window, "splitButton"), QStringLiteral("Dividir"));
         QCOMPARE(tool_text(window, "lockButton"), QStringLiteral("Enlazar"));
@@ -77,7 +78,8 @@ private Q_SLOTS:
     void core_messages_follow() {
         InterfaceLanguage language;
         language.install();
-        dlgfix::Fixture fixture;
+        appfix::Fixture fixture(appfix::Texts::Dialogs);
+        fixture.build();
         try {
             fixture.state->remove_edition(QStringLiteral("NONE"));
             QFAIL("removing an absent edition succeeded");
@@ -128,7 +130,8 @@ private Q_SLOTS:
         InterfaceLanguage chosen{QLocale(locale)};
         QCOMPARE(chosen.language(), language);
         chosen.install();
-        dlgfix::Fixture fixture;
+        appfix::Fixture fixture(appfix::Texts::Dialogs);
+        fixture.build();
         QCOMPARE(tool_text(fixture.window.get(), "splitButton"), split);
         const auto bookmarks = fixture.make<BookmarksDialog>();
         QVERIFY2(has_button(bookmarks.get(), close), qPrintable(close));
