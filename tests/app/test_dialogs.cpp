@@ -38,14 +38,6 @@ private:
     AppState& state() { return *f->state; }
     MainWindow& window() { return *f->window; }
 
-    void split_locked(bool locked, int active = 0) {
-        state().set_split(true);
-        state().go_to_place(1, Place{QStringLiteral("SPA"), 1, 1, std::nullopt});
-        state().set_active(active);
-        state().set_sync_locked(locked);
-        window().refresh_all();
-    }
-
 private Q_SLOTS:
     void initTestCase() { ui::set_recording(true); }
 
@@ -121,7 +113,7 @@ private Q_SLOTS:
 
     void opening_a_bookmark_moves_only_the_active_pane() {
         state().store().add_bookmark(QStringLiteral("SPA"), 2, 3, 2);
-        split_locked(true);
+        f->split_locked(true);
         const PaneState second = state().pane(1);
         const auto owned = f->make<BookmarksDialog>();
         BookmarksDialog& dialog = *owned;
@@ -292,7 +284,7 @@ private Q_SLOTS:
     }
 
     void go_moves_only_the_active_pane_to_the_drawn_verse() {
-        split_locked(true, 1);
+        f->split_locked(true, 1);
         const PaneState first = state().pane(0);
         const auto owned = f->make<RandomizerDialog>();
         RandomizerDialog& dialog = *owned;

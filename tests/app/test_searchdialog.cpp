@@ -76,14 +76,6 @@ private:
     AppState& state() { return *f->state; }
     MainWindow& window() { return *f->window; }
 
-    void split_locked(bool locked, int active = 0) {
-        state().set_split(true);
-        state().go_to_place(1, Place{QStringLiteral("SPA"), 1, 1, std::nullopt});
-        state().set_active(active);
-        state().set_sync_locked(locked);
-        window().refresh_all();
-    }
-
     // Verses of Matthew in the default edition: accents, case, words inside words.
     void add_matthew() {
         f->db().exec(
@@ -351,7 +343,7 @@ private Q_SLOTS:
     }
 
     void search_uses_the_second_pane_when_it_is_active() {
-        split_locked(false, 1);
+        f->split_locked(false, 1);
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
         const auto parts = appfix::parts_of(dialog);
@@ -368,7 +360,7 @@ private Q_SLOTS:
     }
     void opening_a_hit_moves_the_target_panes() {
         QFETCH(bool, locked);
-        split_locked(locked);
+        f->split_locked(locked);
         const auto owned = f->make<SearchDialog>();
         SearchDialog& dialog = *owned;
         const auto parts = appfix::parts_of(dialog);

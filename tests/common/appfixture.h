@@ -150,7 +150,6 @@ struct PaneParts {
     QTextBrowser* browser;
 };
 
-
 // The verse of the one-verse edition, full of characters that HTML would take as markup.
 inline const char* const MARKUP_VERSE = "<b>bold</b> & \"quoted\" 'single'";
 
@@ -201,7 +200,6 @@ inline void write_dialog_db(const QString& path) {
                                {"SPA", "Reina-Valera", "es"}},
                               verses, {{"SPA", 1, "G\xC3\xA9nesis"}, {"SPA", 2, "\xC3\x89xodo"}});
 }
-
 
 // Which texts the working database starts with: the reading texts (write_reading_db), the
 // dialogs' texts (write_dialog_db), or none, when the test writes its own at db_path() before
@@ -287,6 +285,16 @@ struct Fixture {
         }
     }
 
+    // Both panes shown, pane 1 at the second edition's Genesis 1 (the dialogs' texts), locked
+    // or not, with the given pane active.
+    void split_locked(bool locked, int active = 0) {
+        state->set_split(true);
+        state->go_to_place(1, Place{QStringLiteral("SPA"), 1, 1, std::nullopt});
+        state->set_active(active);
+        state->set_sync_locked(locked);
+        window->refresh_all();
+    }
+
     Parts ui() const { return Parts(*window); }
     ReaderPane& pane(int index) const { return *ui().panes[index]; }
     PaneParts parts(int index) const { return PaneParts(pane(index)); }
@@ -345,7 +353,6 @@ private:
     QString filter_;
     int count_ = 0;
 };
-
 
 // Each dialog's parts, found by their object names.
 struct SearchParts {
