@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QImageReader>
+#include <QLabel>
 #include <QPixmap>
 #include <QPixmapCache>
 #include <QSet>
@@ -100,6 +101,16 @@ QToolButton* tool_button(const QString& text) {
     return button;
 }
 
+void set_plain_text(QLabel* label, const QString& text) {
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+}
+
+QString plain_tip(const QString& text) {
+    // A tooltip has no format of its own: Qt guesses, so plain text is escaped into rich text.
+    return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
 QToolButton* glyph_button(const QString& glyph, const QString& words, const QString& tip) {
     auto* button = tool_button(glyph);
     button->setAccessibleName(words);
@@ -144,7 +155,8 @@ QMessageBox::StandardButton question(QWidget* parent, const QString& title, cons
     if (s.recording) {
         return QMessageBox::NoButton;
     }
-    return QMessageBox::question(parent, title, text, buttons, default_button);
+    return QMessageBox::question(parent, title, Qt::convertFromPlainText(text), buttons,
+                                 default_button);  // never markup
 }
 
 void warning(QWidget* parent, const QString& title, const QString& text) {

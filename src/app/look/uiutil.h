@@ -10,12 +10,20 @@
 #include <exception>
 #include <optional>
 
+class QLabel;
 class QToolButton;
 class QWidget;
 
 // Text with the five HTML-special characters written as entities, the ampersand first, so
 // markup in a verse shows literally.
 QString html_escape(const QString& text);
+
+// Text from outside the program (an edition file, a catalogue, a server, settings, the
+// reader's typing) may hold markup: every label, tooltip and box that shows it goes through
+// these, so it shows literally and never loads what the markup names.
+void set_plain_text(QLabel* label, const QString& text);
+// A tooltip that shows text literally, whatever it holds.
+QString plain_tip(const QString& text);
 
 // The PNG image at path, ready for the screen; null when it is missing or unreadable.
 // Read as PNG only: guessing the format from the content loads and asks every image
