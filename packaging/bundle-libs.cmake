@@ -1,16 +1,20 @@
 # Install-time step of the portable archive: copies into lib/ the shared libraries that the
-# program, its tools and its Qt plugins need and that a plain Debian 12 or Ubuntu desktop
-# without development packages does not have. Set before including:
-#   VIRAVEDAD_BUNDLE_EXECUTABLES, VIRAVEDAD_BUNDLE_MODULES (plugins, dlopen'd libraries).
+# program and its Qt plugins need and that a plain Debian 12 or Ubuntu desktop without
+# development packages does not have, and into licenses/ the licence of each. Set before
+# including:
+#   VIRAVEDAD_BUNDLE_EXECUTABLES, VIRAVEDAD_BUNDLE_MODULES (plugins, dlopen'd libraries),
+#   VIRAVEDAD_COMPILED_IN_PACKAGES (Debian packages of the libraries compiled in).
 #
-# Bundled: Qt and the libraries only Qt pulls in (ICU, double-conversion, PCRE2-16, md4c,
-# libb2 with its libgomp, libproxy), the xcb utility libraries and xkbcommon that the xcb
-# platform plugin needs, SQLite, libcrypto, and SWORD with CLucene for the edition builder.
-# Left to the system: the C and C++ runtimes, X11/xcb core, OpenGL/EGL, fontconfig,
-# freetype, harfbuzz, GLib, D-Bus, zlib, zstd, Kerberos, systemd: every desktop has them,
-# and several must match the running system (graphics drivers, the X server, glibc).
+# Bundled: Qt (with its Wayland client) and the libraries only Qt pulls in (ICU,
+# double-conversion, PCRE2-16, md4c, libb2 with its libgomp, libproxy), the xcb utility
+# libraries and xkbcommon that the xcb platform plugin needs, SQLite and libcrypto.
+# Left to the system: the C and C++ runtimes, X11/xcb core, the Wayland client libraries,
+# OpenGL/EGL, fontconfig, freetype, harfbuzz, GLib, D-Bus, zlib, zstd, Kerberos, systemd:
+# every desktop has them, and several must match the running system (graphics drivers, the
+# display server, glibc).
 
 set(bundle_dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib")
+set(licence_dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/licenses")
 file(GET_RUNTIME_DEPENDENCIES
   EXECUTABLES ${VIRAVEDAD_BUNDLE_EXECUTABLES}
   MODULES ${VIRAVEDAD_BUNDLE_MODULES}
@@ -21,13 +25,99 @@ file(GET_RUNTIME_DEPENDENCIES
     "^libb2\\." "^libgomp\\." "^libproxy\\." "^libpxbackend"
     "^libxcb-(icccm|image|keysyms|render-util|util|cursor|xkb|xinput|xinerama)\\."
     "^libxkbcommon"
-    "^libsqlite3\\." "^libSQLiteCpp" "^libcrypto\\." "^libsword" "^libclucene"
+    "^libsqlite3\\." "^libcrypto\\."
   PRE_EXCLUDE_REGEXES ".*")
 if(unresolved)
   message(FATAL_ERROR "Libraries to bundle not found: ${unresolved}")
 endif()
+set(bundled)
 foreach(library IN LISTS resolved VIRAVEDAD_BUNDLE_MODULES)
   if(library MATCHES "/lib[^/]*\\.so[^/]*$" AND NOT library MATCHES "/plugins/")
     file(INSTALL ${library} DESTINATION ${bundle_dir} FOLLOW_SYMLINK_CHAIN)
   endif()
+  list(APPEND bundled ${library})
 endforeach()
+
+# Each bundled file's Debian package: its copyright file is the licence text shipped, and
+# its source package is where the source of that very build is to be had.
+function(debian_package_of file out)
+  file(REAL_PATH ${file} real)
+  get_filename_component(name ${real} NAME)
+  execute_process(COMMAND dpkg-query -S "*/${name}" OUTPUT_VARIABLE owners
+                  RESULT_VARIABLE status ERROR_QUIET)
+  string(REGEX MATCH "^[^:,]+" package "${owners}")
+  if(NOT status EQUAL 0 OR NOT package)
+    message(FATAL_ERROR "No Debian package owns ${real}: its licence cannot be shipped")
+  endif()
+  set(${out} ${package} PARENT_SCOPE)
+endfunction()
+
+set(packages ${VIRAVEDAD_COMPILED_IN_PACKAGES})
+set(package_files)
+foreach(file IN LISTS bundled)
+  debian_package_of(${file} package)
+  list(APPEND packages ${package})
+  get_filename_component(name ${file} NAME)
+  string(MAKE_C_IDENTIFIER ${package} key)
+  list(APPEND files_${key} ${name})
+endforeach()
+list(REMOVE_DUPLICATES packages)
+list(SORT packages)
+
+set(sources "")
+set(common_licences)
+foreach(package IN LISTS packages)
+  set(copyright /usr/share/doc/${package}/copyright)
+  if(NOT EXISTS ${copyright})
+    message(FATAL_ERROR "${copyright} missing: the licence of ${package} cannot be shipped")
+  endif()
+  file(INSTALL ${copyright} DESTINATION ${licence_dir} RENAME ${package}.txt
+       FOLLOW_SYMLINK_CHAIN)
+  file(READ ${copyright} text)
+  string(REGEX MATCHALL "/usr/share/common-licenses/[A-Za-z0-9.+_-]*[A-Za-z0-9+_-]" named
+         "${text}")
+  list(APPEND common_licences ${named})
+  execute_process(
+    COMMAND dpkg-query -W
+            "-f=${package} \${Version}, source \${source:Package} \${source:Version}"
+            ${package}
+    OUTPUT_VARIABLE described COMMAND_ERROR_IS_FATAL ANY)
+  string(REGEX MATCH "source ([^ ]+) ([^ ]+)$" _ "${described}")
+  string(MAKE_C_IDENTIFIER ${package} key)
+  if(files_${key})
+    string(REPLACE ";" ", " names "${files_${key}}")
+  else()
+    set(names "compiled into viravedad")
+  endif()
+  string(APPEND sources "${described}\n  ${names}\n"
+         "  https://snapshot.debian.org/package/${CMAKE_MATCH_1}/${CMAKE_MATCH_2}/\n")
+endforeach()
+
+# The full texts that the copyright files name by their place on a Debian system.
+list(REMOVE_DUPLICATES common_licences)
+foreach(licence IN LISTS common_licences)
+  if(EXISTS ${licence})
+    file(INSTALL ${licence} DESTINATION ${licence_dir}/common-licenses FOLLOW_SYMLINK_CHAIN)
+  endif()
+endforeach()
+
+file(WRITE ${licence_dir}/README.txt
+"Licences of Vira Vedad and of everything this folder carries
+
+viravedad.txt        Vira Vedad itself (MIT)
+literata-font.txt    the reading font, Literata (SIL Open Font License 1.1)
+<package>.txt        the Debian copyright file of each library in lib/ and plugins/, and
+                     of the libraries compiled into the program (SQLiteCpp, nlohmann::json)
+common-licenses/     the full texts those files name as /usr/share/common-licenses/...
+
+Qt is used under the GNU Lesser General Public License version 3
+(common-licenses/LGPL-3, which adds to common-licenses/GPL-3). The Qt libraries and
+plugins in lib/ and plugins/ are Debian 12's builds, unmodified, and may be replaced by
+other builds of the same Qt version: qt.conf points the program at these folders. Their
+complete source, with the rest listed below, is at the addresses given (the Debian
+source package of each, the exact version built), and Qt's own at
+https://download.qt.io/archive/qt/.
+
+Each package carried, its version and its source:
+
+${sources}")
