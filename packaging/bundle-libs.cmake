@@ -8,10 +8,10 @@
 # Bundled: Qt (with its Wayland client) and the libraries only Qt pulls in (ICU,
 # double-conversion, PCRE2-16, md4c, libb2 with its libgomp, libproxy), the xcb utility
 # libraries and xkbcommon that the xcb platform plugin needs, SQLite and libcrypto.
-# Left to the system: the C and C++ runtimes, X11/xcb core, the Wayland client libraries,
-# OpenGL/EGL, fontconfig, freetype, harfbuzz, GLib, D-Bus, zlib, zstd, Kerberos, systemd:
-# every desktop has them, and several must match the running system (graphics drivers, the
-# display server, glibc).
+# Left to the system: the C and C++ runtimes, X11/xcb core, the Wayland client libraries
+# (libwayland-client, -cursor, -egl), OpenGL/EGL, fontconfig, freetype, harfbuzz, GLib,
+# D-Bus, zlib, zstd, Kerberos, systemd: every desktop has them, and several must match the
+# running system (graphics drivers, the display server, glibc).
 
 set(bundle_dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/lib")
 set(licence_dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/licenses")

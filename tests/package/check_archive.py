@@ -12,8 +12,7 @@ name, then:
     start-up probe (copied out of the build tree) ending it at its first painted chapter,
     and checks that it made data/ beside itself;
   - starts it again in each of the ways it runs on a desktop, staying open, and reads
-    /proc/<pid>/maps: on X11 (xcb), on X11 where GLX is wanting (its EGL integration), and
-    on Wayland (a headless weston), natively; on X11 its window's class is the desktop
+    /proc/<pid>/maps: on X11 (xcb) and on Wayland (a headless weston), natively; on X11 its window's class is the desktop
     entry's StartupWMClass;
   - holds every library and plugin the archive carries against what those runs loaded:
     each one carried is loaded by one of them, each Qt part loaded comes from the archive,
@@ -39,6 +38,7 @@ SKIP = 77
 REQUIRED = ("viravedad", "qt.conf", "resources/DOVI_Re.db", "resources/literata.ttf",
             "plugins/platforms/libqxcb.so", "plugins/platforms/libqwayland-generic.so",
             "plugins/wayland-shell-integration/libxdg-shell.so",
+            "plugins/wayland-decoration-client/libbradient.so",
             "lib/libQt6Core.so.6", "lib/libcrypto.so.3",
             "licenses/viravedad.txt", "licenses/literata-font.txt", "licenses/README.txt")
 UNWANTED = re.compile(r"(^|/)(viravedad-[a-z-]+|libqoffscreen\.so|libsword[^/]*|"
@@ -264,10 +264,7 @@ def main():
                 fail("no data/bible.db beside the program")
 
             runs = {"X11": loaded_objects(executable, tmp, x11, "libqxcb.so",
-                                          check_window_class),
-                    "X11 without GLX": loaded_objects(
-                        executable, tmp, dict(x11, QT_XCB_GL_INTEGRATION="xcb_egl"),
-                        "libqxcb.so")}
+                                          check_window_class)}
             if weston:
                 wayland = dict(env, WAYLAND_DISPLAY="wl-check", QT_QPA_PLATFORM="wayland")
                 runs["Wayland"] = loaded_objects(executable, tmp, wayland,

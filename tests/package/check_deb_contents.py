@@ -40,13 +40,14 @@ def main():
     deb = packages[-1]
     failures = []
 
-    lint = subprocess.run(["lintian", "-E", "-I", "--pedantic", "--no-tag-display-limit", deb],
+    lint = subprocess.run(["lintian", "-E", "-I", "--pedantic", "--tag-display-limit", "0",
+                           deb],
                           capture_output=True, text=True)
     findings = [line for line in lint.stdout.splitlines() if re.match(r"[A-Z]: ", line)]
     for line in findings:
         print(line)
     failures += [f"lintian: {line}" for line in findings if line[0] in "EWI"]
-    if lint.returncode not in (0, 1) or (lint.returncode == 1 and not findings):
+    if lint.returncode != 0 and not findings:
         failures.append(f"lintian ended with {lint.returncode}: {lint.stderr[-2000:]}")
 
     with tempfile.TemporaryDirectory(prefix="viravedad-deb-") as tmp:
@@ -84,8 +85,10 @@ def main():
 
         version = subprocess.run(["dpkg-deb", "-f", deb, "Version"], capture_output=True,
                                  text=True, check=True).stdout.strip()
-        with gzip.open(os.path.join(doc, "changelog.gz"), "rt", encoding="utf-8") as changelog:
-            newest = re.match(r"viravedad \(([^)]+)\)", changelog.read())
+        newest = None
+        if os.path.isfile(os.path.join(doc, "changelog.gz")):
+            with gzip.open(os.path.join(doc, "changelog.gz"), "rt", encoding="utf-8") as log:
+                newest = re.match(r"viravedad \(([^)]+)\)", log.read())
         if not newest or newest.group(1) != version:
             failures.append(f"the changelog's newest entry is not {version}")
         metainfo = open(os.path.join(tmp, "usr/share/metainfo/"
