@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include "appfixture.h"
@@ -175,6 +178,38 @@ bool wait_idle(const SettingsDialog& dialog, int ms = 30000) {
         QTest::qWait(10);
     }
     return !dialog.busy();
+}
+
+// The pixels of a button's middle (inside its border and rounded corners) that differ
+// clearly from the commonest colour there: what its icon draws.
+int icon_pixels(QWidget& widget) {
+    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inner = image.rect().adjusted(4, 4, -4, -4);
+    QHash<QRgb, int> counts;
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    int drawn = 0;
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const int distance = std::abs(qRed(pixel) - qRed(background)) +
+                                 std::abs(qGreen(pixel) - qGreen(background)) +
+                                 std::abs(qBlue(pixel) - qBlue(background));
+            drawn += distance > 60 ? 1 : 0;
+        }
+    }
+    return drawn;
 }
 
 // Counts the paint events a widget receives.
@@ -621,6 +656,37 @@ private Q_SLOTS:
             item_texts(parts.editions).contains(QStringLiteral("NEW - New Edition\nLanguage: de")));
         QCOMPARE(state().pane(0).edition_id, QStringLiteral("DOVI_Re"));
         QCOMPARE(f->count("SELECT COUNT(*) FROM verses WHERE edition_id = 'NEW'"), 6);
+    }
+
+    // The file dialog's toolbar under the application sheet: each icon shows whole, not as
+    // a dot squeezed by the sheet's padding.
+    void the_file_dialog_shows_its_toolbar_icons() {
+        const auto owned = f->make<SettingsDialog>();
+        owned->show();
+        QStringList drawn;  // per toolbar button: its name and the pixels its icon covers
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (chooser == nullptr || !drawn.isEmpty() || !chooser->isVisible()) {
+                return;
+            }
+            for (QToolButton* tool : chooser->findChildren<QToolButton*>()) {
+                if (tool->isVisible() && !tool->icon().isNull()) {
+                    drawn << QStringLiteral("%1 %2").arg(tool->objectName(),
+                                                         QString::number(icon_pixels(*tool)));
+                }
+            }
+            chooser->reject();
+        });
+        timer.start(20);
+        ui::set_recording(false);
+        button(owned.get(), QStringLiteral("Pick .db File"))->click();
+        ui::set_recording(true);
+        QVERIFY2(drawn.size() >= 4, qPrintable(drawn.join(QLatin1String(", "))));
+        for (const QString& one : drawn) {
+            QVERIFY2(one.section(QLatin1Char(' '), 1).toInt() >= 80,
+                     qPrintable(drawn.join(QLatin1String(", "))));
+        }
     }
 
     void cancelling_the_file_dialog_does_nothing() {
