@@ -46,9 +46,8 @@ QString q(const std::string& text) {
 QString where(const QObject* object) {
     QStringList names;
     for (const QObject* o = object; o != nullptr; o = o->parent()) {
-        names.prepend(o->objectName().isEmpty()
-                          ? QString::fromLatin1(o->metaObject()->className())
-                          : o->objectName());
+        names.prepend(o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className())
+                                                : o->objectName());
     }
     return names.join(QLatin1Char('/'));
 }
@@ -156,8 +155,10 @@ private:
         const QStringList tips = take_known(found, QStringLiteral("bookSelector tooltip"));
         const QStringList message = take_known(found, QStringLiteral("gotoMessage label"));
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
-        QEXPECT_FAIL("", "the book selector's tooltip shows the book name as rich text; mended "
-                         "in the reader pane", Continue);
+        QEXPECT_FAIL("",
+                     "the book selector's tooltip shows the book name as rich text; mended "
+                     "in the reader pane",
+                     Continue);
         QVERIFY2(tips.isEmpty(), qPrintable(tips.join(QLatin1Char('\n'))));
         if (after_goto) {
             QEXPECT_FAIL("", "the go-to note is an auto-text label; mended in the go-to box",
@@ -227,9 +228,8 @@ private Q_SLOTS:
     void a_failed_go_to() {
         auto* field = testutil::part<QLineEdit>(&window(), "gotoField");
         // A book of the edition, a book it lacks (the message names the edition), and typing.
-        for (const QString& typed :
-             {QStringLiteral("Genesis 99"), QStringLiteral("Exodus 1"),
-              q(MISSING_IMG) + QStringLiteral("<b>nobody</b> 3:16")}) {
+        for (const QString& typed : {QStringLiteral("Genesis 99"), QStringLiteral("Exodus 1"),
+                                     q(MISSING_IMG) + QStringLiteral("<b>nobody</b> 3:16")}) {
             field->setFocus();
             field->setText(typed);
             QTest::keyClick(field, Qt::Key_Return);
@@ -301,7 +301,6 @@ private Q_SLOTS:
         QVERIFY2(chooser_found.isEmpty(), qPrintable(chooser_found.join(QLatin1Char('\n'))));
         check_clean(dialog.get());
     }
-
 };
 
 QTEST_MAIN(TestHostile)
