@@ -306,6 +306,45 @@ BENCHMARK(BM_search_first_plain)
     ->Name("search/first_plain_after_open")
     ->Unit(benchmark::kMillisecond);
 
+// Ten editions searched in turn, accents and case ignored, by a fresh search object: the
+// MiB its folded copies hold afterwards (counter "MiB"). The editions are the default
+// edition's text under ten other ids, added to a copy of reading.db outside the measurement.
+void BM_search_memory_ten(benchmark::State& state) {
+    const QString path = at(work_dir(), "ten_editions.db");
+    if (!QFile::exists(path)) {
+        bench::copy_synced(at(work_dir(), "reading.db"), path);
+        BibleRepo repo(path);
+        SQLite::Transaction transaction(repo.connection());
+        for (int i = 0; i < 10; ++i) {
+            SQLite::Statement edition(repo.connection(),
+                                      "INSERT INTO editions (edition_id, display_name,"
+                                      " language_subtag) VALUES (?, ?, 'en')");
+            const std::string id = "COPY" + std::to_string(i);
+            edition.bind(1, id);
+            edition.bind(2, id);
+            edition.exec();
+            SQLite::Statement verses(repo.connection(),
+                                     "INSERT INTO verses (edition_id, conical, chapter, verse,"
+                                     " verse_text) SELECT ?, conical, chapter, verse, verse_text"
+                                     " FROM verses WHERE edition_id = ?");
+            verses.bind(1, id);
+            verses.bind(2, DEFAULT_EDITION.toStdString());
+            verses.exec();
+        }
+        transaction.commit();
+    }
+    BibleRepo repo(path);
+    const SearchOptions folded = search_options(true, false, false);
+    for (auto _ : state) {
+        EditionSearch search(repo);
+        for (int i = 0; i < 10; ++i) {
+            search.search(QStringLiteral("COPY%1").arg(i), ABSENT_WORD, folded, 0, 100);
+        }
+        state.counters["MiB"] = static_cast<double>(search.folded().memory_bytes()) / 1048576.0;
+    }
+}
+BENCHMARK(BM_search_memory_ten)->Name("search/memory_after_10_editions")->Iterations(1);
+
 void BM_random_verse(benchmark::State& state) {
     BibleRepo& repo = reading_repo();
     for (auto _ : state) {

@@ -16,6 +16,8 @@
 //                                 edition's text, ASCII-lowercased, one verse a line: the
 //                                 least the searches with options do
 //   scan_floor/first_after_open   reading that copy from a fresh connection, then the scan
+//   memory_floor/one_edition      the MiB that copy holds (counter "MiB"): one edition's
+//                                 text held in memory once
 //
 // Needs $VIRAVEDAD_BENCH_WORK, a directory written by `bench_store --prepare DIR`.
 
@@ -303,6 +305,14 @@ void BM_scan_floor(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_scan_floor)->Name("scan_floor/absent")->Unit(benchmark::kMillisecond);
+
+void BM_memory_floor(benchmark::State& state) {
+    for (auto _ : state) {
+        const std::string text = read_text(reading_db());
+        state.counters["MiB"] = static_cast<double>(text.size()) / 1048576.0;
+    }
+}
+BENCHMARK(BM_memory_floor)->Name("memory_floor/one_edition")->Iterations(1);
 
 // A fresh connection each time, opened and its cache set outside the measurement, as
 // bench_store's first searches open the store.

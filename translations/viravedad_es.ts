@@ -720,6 +720,10 @@
         <source>Part of the edition to search</source>
         <translation>Parte de la edición en la que buscar</translation>
     </message>
+    <message>
+        <source>%1 matches, the first %2 listed</source>
+        <translation>%1 resultados; se muestran los primeros %2</translation>
+    </message>
 </context>
 <context>
     <name>SettingsDialog</name>
@@ -868,6 +872,14 @@ Idioma: %2</translation>
     <message>
         <source>Stop the download</source>
         <translation>Detener la descarga</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Descarga</translation>
+    </message>
+    <message>
+        <source>Cancel the download?</source>
+        <translation>¿Cancelar la descarga?</translation>
     </message>
 </context>
 <context>

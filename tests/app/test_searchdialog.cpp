@@ -410,9 +410,11 @@ private Q_SLOTS:
             QVERIFY(!parts.ignore_accents->isChecked());
             QVERIFY(!parts.whole_words->isChecked());
             QVERIFY(!parts.all_words->isChecked());
-            // The active pane stands in Genesis; this edition has no deuterocanonical book.
+            // This edition has no deuterocanonical book; after the parts, a separator and
+            // every book it has, not only the one being read.
             QCOMPARE(combo_texts(parts.scope),
-                     (QStringList{"Whole edition", "Old Testament", "New Testament", "Genesis"}));
+                     (QStringList{"Whole edition", "Old Testament", "New Testament", "", "Genesis",
+                                  "Exodus", "Leviticus", "Matthew"}));
             QCOMPARE(parts.scope->currentIndex(), 0);
             QVERIFY(parts.more->isHidden());
 
@@ -483,6 +485,29 @@ private Q_SLOTS:
             << "the" << false << false << false << "Genesis"
             << QStringList{"Genesis 1:1", "Genesis 1:4", "Matthew 1:4"}
             << QStringList{"Genesis 1:1", "Genesis 1:4"};
+        QTest::newRow("a book not being read")
+            << "the" << false << false << false << "Matthew"
+            << QStringList{"Genesis 1:1", "Genesis 1:4", "Matthew 1:4"}
+            << QStringList{"Matthew 1:4"};
+        QTest::newRow("a book not being read, folded")
+            << "JESUS" << true << false << false << "Matthew" << QStringList{"Matthew 1:2"}
+            << QStringList{"Matthew 1:1", "Matthew 1:2"};
+    }
+
+    // A chosen book is kept for the run like the other options, wherever the pane moves.
+    void a_chosen_book_is_kept_for_the_run() {
+        {
+            const auto dialog = f->make<SearchDialog>();
+            appfix::parts_of(*dialog).scope->setCurrentText(QStringLiteral("Exodus"));
+        }
+        state().go_to_verse(3, 1, 1);
+        const auto next = searched(QStringLiteral("dovi"));  // Genesis 2 and Exodus hold it
+        const auto parts = appfix::parts_of(*next);
+        QCOMPARE(parts.scope->currentText(), QStringLiteral("Exodus"));
+        QCOMPARE(parts.results->count(), 9);
+        for (const QString& reference : references(parts.results)) {
+            QVERIFY2(reference.startsWith(QLatin1String("Exodus ")), qPrintable(reference));
+        }
     }
     void options_change_the_hits_after_the_pause() {
         QFETCH(QString, text);
@@ -610,20 +635,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("fold");
         QTest::addColumn<int>("total");
-        QTest::newRow("101 plain") << "delta" << false << 101;
-        QTest::newRow("101 folded") << "DELTA" << true << 101;
-        QTest::newRow("exactly 100") << "gamma" << false << 100;
+        QTest::addColumn<QString>("first_count");
+        QTest::newRow("101 plain") << "delta" << false << 101 << "First 100 matches";
+        // Accents and case ignored: the whole count at once.
+        QTest::newRow("101 folded")
+            << "DELTA" << true << 101 << "101 matches, the first 100 listed";
+        QTest::newRow("exactly 100") << "gamma" << false << 100 << "First 100 matches";
     }
     void show_next_100_appends_in_order() {
         QFETCH(QString, text);
         QFETCH(bool, fold);
         QFETCH(int, total);
+        QFETCH(QString, first_count);
         SearchOptions options = state().search_options();
         options.ignore_accents_and_case = fold;
         state().set_search_options(options);
         const auto dialog = searched(text);
         const auto parts = appfix::parts_of(*dialog);
-        QCOMPARE(parts.count->text(), QStringLiteral("First 100 matches"));
+        QCOMPARE(parts.count->text(), first_count);
         QCOMPARE(parts.results->count(), 100);
         QVERIFY(!parts.more->isHidden());
         QCOMPARE(parts.more->text(), QStringLiteral("Show next 100"));
@@ -645,7 +674,23 @@ private Q_SLOTS:
         QVERIFY(!parts.more->isHidden());
     }
 
+    void full_pages_keep_the_button_data() {
+        QTest::addColumn<bool>("fold");
+        QTest::addColumn<QStringList>("counts");  // at each page
+        QTest::newRow("plain") << false
+                               << QStringList{"First 100 matches", "First 200 matches",
+                                              "250 matches"};
+        QTest::newRow("accents and case ignored")
+            << true
+            << QStringList{"250 matches, the first 100 listed", "250 matches, the first 200 listed",
+                           "250 matches"};
+    }
     void full_pages_keep_the_button() {
+        QFETCH(bool, fold);
+        QFETCH(QStringList, counts);
+        SearchOptions options = state().search_options();
+        options.ignore_accents_and_case = fold;
+        state().set_search_options(options);
         std::string values;
         for (int v = 1; v <= 250; ++v) {
             values += (v > 1 ? "," : "") + std::string("('DOVI_Re', 43, 1, ") + std::to_string(v) +
@@ -657,11 +702,13 @@ private Q_SLOTS:
             values);
         const auto dialog = searched(QStringLiteral("many"));
         const auto parts = appfix::parts_of(*dialog);
+        QCOMPARE(parts.count->text(), counts[0]);
         parts.more->click();
-        QCOMPARE(parts.count->text(), QStringLiteral("First 200 matches"));
+        QCOMPARE(parts.count->text(), counts[1]);
         QVERIFY(!parts.more->isHidden());
         parts.more->click();
-        QCOMPARE(parts.count->text(), QStringLiteral("250 matches"));
+        QCOMPARE(parts.count->text(), counts[2]);
+        QVERIFY(parts.more->isHidden());
         QCOMPARE(references(parts.results).last(), QStringLiteral("John 1:250"));
     }
 

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include "appfixture.h"
@@ -177,6 +180,38 @@ bool wait_idle(const SettingsDialog& dialog, int ms = 30000) {
     return !dialog.busy();
 }
 
+// The pixels of a button's middle (inside its border and rounded corners) that differ
+// clearly from the commonest colour there: what its icon draws.
+int icon_pixels(QWidget& widget) {
+    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inner = image.rect().adjusted(4, 4, -4, -4);
+    QHash<QRgb, int> counts;
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    int drawn = 0;
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            const int distance = std::abs(qRed(pixel) - qRed(background)) +
+                                 std::abs(qGreen(pixel) - qGreen(background)) +
+                                 std::abs(qBlue(pixel) - qBlue(background));
+            drawn += distance > 60 ? 1 : 0;
+        }
+    }
+    return drawn;
+}
+
 // Counts the paint events a widget receives.
 class PaintCounter : public QObject {
 public:
@@ -306,7 +341,9 @@ private Q_SLOTS:
         QCOMPARE(parts.size_label->text(), QStringLiteral("Size 16"));
         QCOMPARE(parts.preview->text(),
                  QStringLiteral("In the beginning God created the heavens and the earth."));
-        QCOMPARE(parts.preview->styleSheet(), QStringLiteral("font-size: 16px;"));
+        parts.preview->ensurePolished();
+        QCOMPARE(parts.preview->font().families().value(0), QStringLiteral("Literata"));
+        QCOMPARE(parts.preview->font().pixelSize(), 16);
         QCOMPARE(
             item_texts(parts.editions),
             (QStringList{"DOVI_Re - World English Bible\nLanguage: en",
@@ -359,10 +396,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("font_size");
         QTest::addColumn<QString>("font_text");
         QTest::addColumn<int>("slider");
-        QTest::newRow("light, serif, 20") << false << "serif" << 20 << "Serif" << 20;
-        QTest::newRow("size above the range") << true << "literata" << 40 << "Literata" << 28;
-        QTest::newRow("size below the range") << true << "literata" << 5 << "Literata" << 10;
-        QTest::newRow("unknown font key") << true << "comic" << 16 << "Literata" << 16;
+        QTest::addColumn<QString>("family");  // of the preview, as the reading text takes it
+        QTest::newRow("light, serif, 20") << false << "serif" << 20 << "Serif" << 20 << "Georgia";
+        QTest::newRow("size above the range")
+            << true << "literata" << 40 << "Literata" << 28 << "Literata";
+        QTest::newRow("size below the range")
+            << true << "literata" << 5 << "Literata" << 10 << "Literata";
+        QTest::newRow("unknown font key") << true << "comic" << 16 << "Literata" << 16 << "Georgia";
     }
     void stored_values_show_as_stored() {
         QFETCH(bool, dark);
@@ -370,6 +410,7 @@ private Q_SLOTS:
         QFETCH(int, font_size);
         QFETCH(QString, font_text);
         QFETCH(int, slider);
+        QFETCH(QString, family);
         // As a settings file holds them: the state loads them unchecked.
         const QByteArray stored =
             QStringLiteral(R"({"dark_mode": %1, "font_key": "%2", "font_size": %3})")
@@ -389,7 +430,9 @@ private Q_SLOTS:
         QCOMPARE(parts.font_choice->currentText(), font_text);
         QCOMPARE(parts.size_slider->value(), slider);
         QCOMPARE(parts.size_label->text(), QStringLiteral("Size %1").arg(font_size));
-        QCOMPARE(parts.preview->styleSheet(), QStringLiteral("font-size: %1px;").arg(font_size));
+        parts.preview->ensurePolished();
+        QCOMPARE(parts.preview->font().families().value(0), family);
+        QCOMPARE(parts.preview->font().pixelSize(), font_size);
         // The state keeps what was stored until the reader moves a control.
         QCOMPARE(state().font_key(), font_key);
         QCOMPARE(state().font_size(), font_size);
@@ -426,12 +469,19 @@ private Q_SLOTS:
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
         const auto parts = appfix::parts_of(dialog);
+        // The preview shows the chosen family, as the reading text does, at the same size.
+        parts.preview->ensurePolished();
+        const auto previewed = [&] { return parts.preview->font().families().value(0); };
+        QCOMPARE(previewed(), QStringLiteral("Literata"));
         parts.font_choice->setCurrentIndex(1);
         QCOMPARE(state().font_key(), QStringLiteral("serif"));
         QVERIFY(settings_file()["font_key"] == "serif");
+        QCOMPARE(previewed(), QStringLiteral("Georgia"));
+        QCOMPARE(parts.preview->font().pixelSize(), state().font_size());
         parts.font_choice->setCurrentIndex(0);
         QCOMPARE(state().font_key(), QStringLiteral("literata"));
         QVERIFY(settings_file()["font_key"] == "literata");
+        QCOMPARE(previewed(), QStringLiteral("Literata"));
     }
 
     void size_saves_and_redraws_the_dialog() {
@@ -443,7 +493,8 @@ private Q_SLOTS:
         QCOMPARE(state().font_size(), 21);
         QVERIFY(settings_file()["font_size"] == 21);
         QCOMPARE(parts.size_label->text(), QStringLiteral("Size 21"));
-        QCOMPARE(parts.preview->styleSheet(), QStringLiteral("font-size: 21px;"));
+        parts.preview->ensurePolished();
+        QCOMPARE(parts.preview->font().pixelSize(), 21);
         QCOMPARE(parts.editions->currentItem(), nullptr);  // the list was rebuilt
         QCOMPARE(parts.editions->count(), 4);
     }
@@ -605,6 +656,37 @@ private Q_SLOTS:
             item_texts(parts.editions).contains(QStringLiteral("NEW - New Edition\nLanguage: de")));
         QCOMPARE(state().pane(0).edition_id, QStringLiteral("DOVI_Re"));
         QCOMPARE(f->count("SELECT COUNT(*) FROM verses WHERE edition_id = 'NEW'"), 6);
+    }
+
+    // The file dialog's toolbar under the application sheet: each icon shows whole, not as
+    // a dot squeezed by the sheet's padding.
+    void the_file_dialog_shows_its_toolbar_icons() {
+        const auto owned = f->make<SettingsDialog>();
+        owned->show();
+        QStringList drawn;  // per toolbar button: its name and the pixels its icon covers
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] {
+            auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (chooser == nullptr || !drawn.isEmpty() || !chooser->isVisible()) {
+                return;
+            }
+            for (QToolButton* tool : chooser->findChildren<QToolButton*>()) {
+                if (tool->isVisible() && !tool->icon().isNull()) {
+                    drawn << QStringLiteral("%1 %2").arg(tool->objectName(),
+                                                         QString::number(icon_pixels(*tool)));
+                }
+            }
+            chooser->reject();
+        });
+        timer.start(20);
+        ui::set_recording(false);
+        button(owned.get(), QStringLiteral("Pick .db File"))->click();
+        ui::set_recording(true);
+        QVERIFY2(drawn.size() >= 4, qPrintable(drawn.join(QLatin1String(", "))));
+        for (const QString& one : drawn) {
+            QVERIFY2(one.section(QLatin1Char(' '), 1).toInt() >= 80,
+                     qPrintable(drawn.join(QLatin1String(", "))));
+        }
     }
 
     void cancelling_the_file_dialog_does_nothing() {
@@ -1040,14 +1122,26 @@ private Q_SLOTS:
         QVERIFY(ui::recorded_messages().isEmpty());
     }
 
-    void closing_during_a_download_cancels_it_data() {
+    // Escape and the close control ask before they drop a running download: "Yes" cancels
+    // it and closes, "No" (or a closed box) leaves both running; closing the window cancels.
+    void closing_during_a_download_asks_first_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("Escape") << "escape";
-        QTest::newRow("close control") << "close";
-        QTest::newRow("main window") << "window";
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("closes");
+        const int yes = QMessageBox::Yes, no = QMessageBox::No, none = QMessageBox::NoButton;
+        QTest::newRow("Escape, yes") << "escape" << yes << true << true;
+        QTest::newRow("Escape, no") << "escape" << no << true << false;
+        QTest::newRow("Escape, box closed") << "escape" << none << true << false;
+        QTest::newRow("close control, yes") << "close" << yes << true << true;
+        QTest::newRow("close control, no") << "close" << no << true << false;
+        QTest::newRow("main window") << "window" << none << false << true;
     }
-    void closing_during_a_download_cancels_it() {
+    void closing_during_a_download_asks_first() {
         QFETCH(QString, how);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, closes);
         scripted.route("/drip.db", dripping(400, 20, true));
         const auto owned = f->make<SettingsDialog>();
         SettingsDialog& dialog = *owned;
@@ -1057,6 +1151,9 @@ private Q_SLOTS:
         parts.url->setText(scripted.base() + QStringLiteral("drip.db"));
         dialog.download();
         QTRY_VERIFY_WITH_TIMEOUT(parts.progress->value() > 0, 5000);
+        if (answer != QMessageBox::NoButton) {
+            ui::set_next_answer(static_cast<QMessageBox::StandardButton>(answer));
+        }
         if (how == QLatin1String("escape")) {
             QTest::keyClick(&dialog, Qt::Key_Escape);
         } else if (how == QLatin1String("close")) {
@@ -1064,12 +1161,32 @@ private Q_SLOTS:
         } else {
             window().close();
         }
-        QCOMPARE(temp_databases(), QStringList());
+        QCOMPARE(ui::recorded_questions(),
+                 asked ? QStringList{"Download: Cancel the download?"} : QStringList{});
+        if (closes) {
+            QCOMPARE(temp_databases(), QStringList());
+            QVERIFY(wait_idle(dialog, 2000));
+            QCOMPARE(parts.status->text(), QStringLiteral("Cancelled."));
+            if (how != QLatin1String("window")) {
+                QVERIFY(!dialog.isVisible());
+            }
+            return;
+        }
+        // Still open, still downloading: the bar goes on.
+        QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.busy());
+        const int earlier = parts.progress->value();
+        QTRY_VERIFY_WITH_TIMEOUT(parts.progress->value() > earlier, 5000);
+        QCOMPARE(parts.status->text(), QStringLiteral("Downloading database..."));
+        QTest::mouseClick(parts.cancel_button, Qt::LeftButton);
         QVERIFY(wait_idle(dialog, 2000));
         QCOMPARE(parts.status->text(), QStringLiteral("Cancelled."));
-        if (how != QLatin1String("window")) {
-            QVERIFY(!dialog.isVisible());
-        }
+        QVERIFY(dialog.isVisible());
+        // Once nothing runs, Escape closes without a question.
+        ui::clear_recorded_messages();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(ui::recorded_questions().isEmpty());
     }
 
     void enter_in_the_address_line_downloads() {

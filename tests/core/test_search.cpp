@@ -272,6 +272,86 @@ private Q_SLOTS:
                  positions(search->search(P, QStringLiteral("WORD"))));
     }
 
+    // With accents and case ignored the whole count comes with each page, the scan that
+    // finds the page going on to the end; the other modes cannot tell it from the copy.
+    void totals_come_with_the_page() {
+        std::vector<VerseRow> rows;
+        for (int c = 1; c <= 5; ++c) {
+            for (int v = 1; v <= 50; ++v) {
+                rows.push_back({"P", 2, c, v, "a W\xc3\x93RD here"});
+                rows.push_back({"P", 40, c, v, c == 1 ? "one word" : "none"});
+            }
+        }
+        fixture::write_edition_db(path("totals.db"), {}, {{"P", "P"}}, rows, {}, true);
+        repo->merge_from(path("totals.db"));
+        const QString P = QStringLiteral("P");
+        struct Case {
+            SearchOptions options;
+            int offset, limit, listed, total;
+        };
+        for (const Case& c : {
+                 Case{opts(true), 0, 100, 100, 300},
+                 Case{opts(true), 100, 100, 100, 300},
+                 Case{opts(true), 250, 100, 50, 300},
+                 Case{opts(true), 400, 100, 0, 300},
+                 Case{opts(true, true), 0, 10, 10, 300},
+                 Case{opts(true, false, false, SearchScope::Book, 40), 0, 100, 50, 50},
+                 Case{opts(true, false, false, SearchScope::Book, 2), 0, 100, 100, 250},
+                 Case{opts(true, false, false, SearchScope::NewTestament), 0, 20, 20, 50},
+                 Case{opts(false, true), 0, 100, 50, -1},
+             }) {
+            int total = -2;
+            const auto hits =
+                search->search(P, QStringLiteral("word"), c.options, c.offset, c.limit, &total);
+            const QByteArray at = QByteArray::number(c.offset) + " " +
+                                  QByteArray::number(static_cast<int>(c.options.scope));
+            QVERIFY2(hits.size() == c.listed && total == c.total,
+                     at + " listed " + QByteArray::number(hits.size()) + " total " +
+                         QByteArray::number(total));
+        }
+        // The page is the same with or without the count.
+        int total = 0;
+        QCOMPARE(positions(search->search(P, QStringLiteral("word"), opts(true), 150, 20, &total)),
+                 positions(search->search(P, QStringLiteral("word"), opts(true), 150, 20)));
+        // A query that can match nothing counts nothing.
+        search->search(P, QStringLiteral(" "), opts(true), 0, 100, &total);
+        QCOMPARE(total, -1);
+    }
+
+    // The folded copies of the editions searched last are kept, the least recently searched
+    // dropped beyond a few; a dropped one is built again when it is searched again.
+    void keeps_the_copies_of_the_editions_searched_last() {
+        std::vector<VerseRow> rows;
+        std::vector<EditionRow> editions;
+        for (const char* id : {"G1", "G2", "G3", "G4"}) {
+            editions.push_back({id, id});
+            rows.push_back({id, 1, 1, 1, std::string("love in ") + id});
+        }
+        fixture::write_edition_db(path("more.db"), books(), editions, rows);
+        repo->merge_from(path("more.db"));
+        const VerseSearch& copies = search->folded();
+        const auto searched = [&](const char* id) {
+            return positions(search->search(QString::fromLatin1(id), QStringLiteral("LOVE"),
+                                            opts(true), 0, 100));
+        };
+        QCOMPARE(VerseSearch::KEPT, std::size_t{3});
+        QCOMPARE(searched("E"), (QStringList{"1:1:5", "1:2:1", "40:1:1"}));
+        searched("F");
+        searched("G1");
+        QCOMPARE(copies.kept_editions(), (QList<QString>{"G1", "F", "E"}));
+        const std::size_t three = copies.memory_bytes();
+        searched("G2");
+        QCOMPARE(copies.kept_editions(), (QList<QString>{"G2", "G1", "F"}));
+        searched("F");  // used again: kept before the others
+        searched("G3");
+        QCOMPARE(copies.kept_editions(), (QList<QString>{"G3", "F", "G2"}));
+        searched("G4");
+        QCOMPARE(copies.kept_editions(), (QList<QString>{"G4", "G3", "F"}));
+        QVERIFY(copies.memory_bytes() < three);  // E, the largest, is gone
+        QCOMPARE(searched("E"), (QStringList{"1:1:5", "1:2:1", "40:1:1"}));
+        QCOMPARE(copies.kept_editions(), (QList<QString>{"E", "G4", "G3"}));
+    }
+
     void follows_imports_removals_and_other_connections() {
         const SearchOptions folded = opts(true);
         QCOMPARE(positions(search->search(E, QStringLiteral("love"), folded, 0, 100)),

@@ -18,6 +18,7 @@
 #include "dialogs/hitdelegate.h"
 #include "look/themes.h"
 #include "look/uiutil.h"
+#include "net/transfer.h"
 #include "reading/state.h"
 #include "search/versesearch.h"
 
@@ -147,13 +148,29 @@ void SearchDialog::_build_options() {
                     [](const Book& book) { return book.testament == QLatin1String("DC"); })) {
         add(tr("Deuterocanonical books"), SearchScope::Deuterocanon);
     }
-    const auto book = std::find_if(books.begin(), books.end(),
-                                   [&pane](const Book& b) { return b.conical == pane.conical; });
-    if (book != books.end()) {
-        add(book->long_name, SearchScope::Book);
+    // Any book of the edition, after the parts; names from the edition show as they are
+    // (combo items are plain text), and the list never widens the dialog.
+    if (!books.isEmpty()) {
+        _scope->insertSeparator(_scope->count());
     }
-    // A kept scope this edition cannot offer shows as the whole edition.
-    _scope->setCurrentIndex(std::max(0, _scope->findData(static_cast<int>(kept.scope))));
+    for (const Book& book : books) {
+        _scope->addItem(book.long_name, static_cast<int>(SearchScope::Book));
+        _scope->setItemData(_scope->count() - 1, book.conical, BOOK_ROLE);
+    }
+    _scope->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _scope->setMinimumContentsLength(18);
+    // A kept scope this edition cannot offer shows as the whole edition; a book scope kept
+    // without its book means the book being read.
+    int current = _scope->findData(static_cast<int>(kept.scope));
+    if (kept.scope == SearchScope::Book) {
+        current = _scope->findData(kept.book != 0 ? kept.book : pane.conical, BOOK_ROLE);
+    }
+    _scope->setCurrentIndex(std::max(0, current));
+}
+
+void SearchDialog::_read_scope(SearchOptions& options) const {
+    options.scope = static_cast<SearchScope>(_scope->currentData().toInt());
+    options.book = options.scope == SearchScope::Book ? _scope->currentData(BOOK_ROLE).toInt() : 0;
 }
 
 void SearchDialog::_options_changed() {
@@ -161,7 +178,7 @@ void SearchDialog::_options_changed() {
     kept.ignore_accents_and_case = _ignore_accents->isChecked();
     kept.whole_words = _whole_words->isChecked();
     kept.all_words = _all_words->isChecked();
-    kept.scope = static_cast<SearchScope>(_scope->currentData().toInt());
+    _read_scope(kept);
     _state.set_search_options(kept);
     _timer->start(_pause_ms);
 }
@@ -227,7 +244,7 @@ void SearchDialog::run_search() {
     }
     _searched = text;
     _searched_options = _state.search_options();
-    _searched_options.scope = static_cast<SearchScope>(_scope->currentData().toInt());
+    _read_scope(_searched_options);
     _load(0);
 }
 
@@ -238,6 +255,7 @@ void SearchDialog::show_more() {
 void SearchDialog::_load(int offset) {
     const bool searched = ui::guarded(this, [&] {
         QList<SearchHit> hits;
+        int total = -1;
         if (offset == 0 && all_off(_searched_options)) {
             // Without options the first page is the plain search itself.
             hits = _state.search_active(_searched);
@@ -246,17 +264,26 @@ void SearchDialog::_load(int offset) {
                                   .value_or(QList<MatchRange>{});
             }
         } else {
-            hits = _state.search_active(_searched, _searched_options, offset, PAGE);
+            hits = _state.search_active(_searched, _searched_options, offset, PAGE, &total);
         }
         for (const SearchHit& hit : hits) {
             _results->addItem(hit_item(hit));
         }
-        // A full page may have more behind it.
-        const bool cut_off = hits.size() >= PAGE;
         const int listed = _results->count();
-        _count->setText(cut_off ? tr("First %1 matches").arg(listed)
-                                : tr("%1 matches").arg(listed));
-        _more->setVisible(cut_off);
+        if (total >= 0) {
+            // The whole count came with the page: it is told at once.
+            _count->setText(
+                listed < total
+                    ? tr("%1 matches, the first %2 listed").arg(grouped(total), grouped(listed))
+                    : tr("%1 matches").arg(grouped(total)));
+            _more->setVisible(listed < total);
+        } else {
+            // A full page may have more behind it.
+            const bool cut_off = hits.size() >= PAGE;
+            _count->setText(cut_off ? tr("First %1 matches").arg(listed)
+                                    : tr("%1 matches").arg(listed));
+            _more->setVisible(cut_off);
+        }
         if (offset > 0 && offset < listed) {
             _results->scrollToItem(_results->item(offset), QAbstractItemView::PositionAtTop);
         }

@@ -49,6 +49,8 @@ protected:
 
 private:
     void _build_options();
+    // The scope chosen, and its book, into options.
+    void _read_scope(SearchOptions& options) const;
     void _options_changed();
     void _load(int offset);
     // Enter in the query: the selected hit, else the first one.
@@ -62,7 +64,8 @@ private:
     QCheckBox* _ignore_accents = nullptr;
     QCheckBox* _whole_words = nullptr;
     QCheckBox* _all_words = nullptr;
-    // Item data: the SearchScope, as an int.
+    // Item data: the SearchScope, as an int; a book's item holds its conical under BOOK_ROLE.
+    static constexpr int BOOK_ROLE = Qt::UserRole + 1;
     QComboBox* _scope = nullptr;
     QLabel* _count = nullptr;
     QListWidget* _results = nullptr;

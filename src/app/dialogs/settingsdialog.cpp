@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "dialogs/cataloguechooser.h"
+#include "look/themes.h"
 #include "look/uiutil.h"
 #include "net/download.h"
 #include "net/editiondownload.h"
@@ -197,7 +198,10 @@ void SettingsDialog::refresh() {
         _editions->addItem(item);
     }
     _size_label->setText(tr("Size %1").arg(state.font_size()));
-    _preview->setStyleSheet(QStringLiteral("font-size: %1px;").arg(state.font_size()));
+    // The family and size that the reading text takes, so the preview shows the choice.
+    _preview->setStyleSheet(
+        QStringLiteral("font-family: '%1', Georgia, serif; font-size: %2px;")
+            .arg(reading_font_family(state.font_key()), QString::number(state.font_size())));
 }
 
 // A failed save is reported and the change stays in memory; the window still follows the
@@ -212,6 +216,7 @@ void SettingsDialog::set_dark(bool enabled) {
 
 void SettingsDialog::set_font() {
     ui::guarded(this, [&] { _state.set_font_key(_font_choice->currentData().toString()); });
+    refresh();
     ui::guarded(this, [&] { Q_EMIT view_changed(); });
 }
 
@@ -298,7 +303,16 @@ void SettingsDialog::cancel_download() {
 }
 
 void SettingsDialog::done(int result) {
-    cancel_download();
+    // Escape and the close control end up here too: a running download is not dropped
+    // without the reader saying so, and a "No" leaves it running in the open dialog.
+    if (busy()) {
+        const auto answer = ui::question(this, tr("Download"), tr("Cancel the download?"),
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            return;
+        }
+        cancel_download();
+    }
     QDialog::done(result);
 }
 

@@ -360,3 +360,8 @@ QString style_sheet(const Palette& colours) {
 QString style_sheet(bool dark_mode) {
     return style_sheet(palette(dark_mode));
 }
+
+QString reading_font_family(const QString& font_key) {
+    return font_key == QLatin1String("literata") ? QStringLiteral("Literata")
+                                                 : QStringLiteral("Georgia");
+}

@@ -70,3 +70,7 @@ QString style_sheet(const Palette& palette);
 
 // The sheet for the given mode.
 QString style_sheet(bool dark_mode);
+
+// The family that the reading text takes for a font key of the settings ("literata" or
+// "serif"); the reading view and the settings preview both show it.
+QString reading_font_family(const QString& font_key);

@@ -187,7 +187,16 @@ QString open_file_name(QWidget* parent, const QString& caption, const QString& f
     if (s.recording) {
         return QString();
     }
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    // Where the system offers no dialog of its own (the portable folder), Qt's dialog shows,
+    // and the application sheet's padding for tool buttons left its toolbar's icons a few
+    // pixels: they showed as dots. Its own sheet gives them their room back.
+    QFileDialog dialog(parent, caption, QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setStyleSheet(QStringLiteral("QToolButton { padding: 2px; }"));
+    if (dialog.exec() != QDialog::Accepted) {
+        return QString();
+    }
+    return dialog.selectedFiles().value(0);
 }
 
 void set_next_answer(QMessageBox::StandardButton answer) {

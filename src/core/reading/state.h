@@ -138,9 +138,12 @@ public:
     // Up to 100 verses of the active pane's edition that contain text.
     QList<SearchHit> search_active(const QString& text) const;
     // The search with options in the active pane's edition: limit hits after the first
-    // offset, each with its matched ranges. A book scope means the active pane's book.
+    // offset, each with its matched ranges. A book scope means options.book, or the active
+    // pane's book when that is 0. total: as EditionSearch's.
     QList<SearchHit> search_active(const QString& text, SearchOptions options, int offset,
-                                   int limit) const;
+                                   int limit, int* total = nullptr) const;
+    // The edition searches, for tests and benchmarks of the copies they keep.
+    const EditionSearch& edition_search() const { return *searches; }
     std::optional<RandomVerse> random_verse(const QString& edition_id) const;
 
     // Adding and removing editions. Adding merges the file's editions into the store, then

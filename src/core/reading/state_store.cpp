@@ -53,10 +53,12 @@ QList<SearchHit> AppState::search_active(const QString& text) const {
 }
 
 QList<SearchHit> AppState::search_active(const QString& text, SearchOptions options, int offset,
-                                         int limit) const {
+                                         int limit, int* total) const {
     const PaneState& pane = _panes[_active_pane];
-    options.book = pane.conical;
-    return searches->search(pane.edition_id, text, options, offset, limit);
+    if (options.book == 0) {
+        options.book = pane.conical;
+    }
+    return searches->search(pane.edition_id, text, options, offset, limit, total);
 }
 
 std::optional<RandomVerse> AppState::random_verse(const QString& edition_id) const {

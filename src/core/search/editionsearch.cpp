@@ -61,7 +61,11 @@ QList<SearchHit> EditionSearch::search(const QString& edition_id, const QString&
 }
 
 QList<SearchHit> EditionSearch::search(const QString& edition_id, const QString& query,
-                                       const SearchOptions& options, int offset, int limit) {
+                                       const SearchOptions& options, int offset, int limit,
+                                       int* total) {
+    if (total != nullptr) {
+        *total = -1;
+    }
     if (query.trimmed().isEmpty() || limit <= 0) {
         return {};
     }
@@ -73,8 +77,8 @@ QList<SearchHit> EditionSearch::search(const QString& edition_id, const QString&
         names.insert(book.conical, book.long_name);
     }
     QList<SearchHit> hits;
-    for (VerseSearch::Found& found :
-         _folded.search(_store.connection(), edition_id, infos, query, options, offset, limit)) {
+    for (VerseSearch::Found& found : _folded.search(_store.connection(), edition_id, infos, query,
+                                                    options, offset, limit, total)) {
         hits.append(SearchHit{found.conical, names.value(found.conical), found.chapter, found.verse,
                               std::move(found.text), std::move(found.ranges)});
     }

@@ -33,9 +33,14 @@ public:
     QList<SearchHit> search(const QString& edition_id, const QString& query, int limit = 100);
     // The same search with options (versesearch.h): at most limit hits after the first
     // offset, in the same order, each with its matched ranges. Whether an edition has
-    // deuterocanonical books shows in the testament field of the store's books().
+    // deuterocanonical books shows in the testament field of the store's books(). total, when
+    // given, receives the count of all hits where VerseSearch can give it, -1 otherwise.
     QList<SearchHit> search(const QString& edition_id, const QString& query,
-                            const SearchOptions& options, int offset, int limit);
+                            const SearchOptions& options, int offset, int limit,
+                            int* total = nullptr);
+
+    // The folded copies, for tests and benchmarks of what they hold.
+    const VerseSearch& folded() const { return _folded; }
 
 private:
     BibleRepo& _store;

@@ -184,15 +184,21 @@ std::size_t VerseSearch::memory_bytes() const {
     return total;
 }
 
-QList<VerseSearch::Found> VerseSearch::search(SQLite::Database& db, const QString& edition_id,
-                                              const QList<BookInfo>& books, const QString& query,
-                                              const SearchOptions& options, int offset, int limit) {
-    const std::optional<Prepared> prepared = prepare(query, options);
-    if (!prepared || limit <= 0) {
-        return {};
+QList<QString> VerseSearch::kept_editions() const {
+    std::vector<std::pair<std::uint64_t, QString>> order;
+    for (const auto& [id, corpus] : corpora) {
+        order.emplace_back(corpus.last_use, id);
     }
-    offset = std::max(offset, 0);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a > b; });
+    QList<QString> ids;
+    for (const auto& entry : order) {
+        ids.append(entry.second);
+    }
+    return ids;
+}
 
+const VerseSearch::Corpus& VerseSearch::corpus_of(SQLite::Database& db, const QString& edition_id,
+                                                  const QList<BookInfo>& books, Corpus& scratch) {
     // The copies hold while the file stays as the stamp saw it: a copy built at every search
     // would cost each search what the first after opening costs. Its bench lines: the
     // searches with options, such as "search, accents and case ignored, absent word"
@@ -201,16 +207,46 @@ QList<VerseSearch::Found> VerseSearch::search(SQLite::Database& db, const QStrin
         corpora.clear();
         stamp = now;
     }
-    Corpus scratch;
-    const Corpus* corpus = nullptr;
     if (const auto found = corpora.find(edition_id); found != corpora.end()) {
-        corpus = &found->second;
-    } else if (DbStamp::keepable(db)) {
-        corpus = &corpora.emplace(edition_id, build(db, edition_id, books)).first->second;
-    } else {
-        scratch = build(db, edition_id, books);
-        corpus = &scratch;
+        found->second.last_use = ++uses;
+        return found->second;
     }
+    if (!DbStamp::keepable(db)) {
+        scratch = build(db, edition_id, books);
+        return scratch;
+    }
+    Corpus built = build(db, edition_id, books);
+    // The least recently searched copies make room, once the new one is built: a failed
+    // build drops nothing. Its bench line: "memory after searching 10 editions" (bench/run).
+    while (corpora.size() >= KEPT) {
+        const auto oldest = std::min_element(
+            corpora.begin(), corpora.end(),
+            [](const auto& a, const auto& b) { return a.second.last_use < b.second.last_use; });
+        corpora.erase(oldest);
+    }
+    built.last_use = ++uses;
+    return corpora.emplace(edition_id, std::move(built)).first->second;
+}
+
+QList<VerseSearch::Found> VerseSearch::search(SQLite::Database& db, const QString& edition_id,
+                                              const QList<BookInfo>& books, const QString& query,
+                                              const SearchOptions& options, int offset, int limit,
+                                              int* total) {
+    if (total != nullptr) {
+        *total = -1;
+    }
+    const std::optional<Prepared> prepared = prepare(query, options);
+    if (!prepared || limit <= 0) {
+        return {};
+    }
+    offset = std::max(offset, 0);
+
+    Corpus scratch;
+    const Corpus* corpus = &corpus_of(db, edition_id, books, scratch);
+    // Where the folded copy decides the match, the scan goes on past the page to count the
+    // rest: the count costs only the scan, not the verse texts.
+    const bool counting = total != nullptr && prepared->fold;
+    int matched = 0;
 
     // The rows of the scope, as runs of neighbouring books.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
@@ -280,6 +316,12 @@ QList<VerseSearch::Found> VerseSearch::search(SQLite::Database& db, const QStrin
                                           base + corpus->starts[row + 1] - 1, *prepared, nullptr)) {
             return false;
         }
+        if (counting) {
+            ++matched;
+            if (result.size() >= limit) {
+                return false;  // the page is full: only counted
+            }
+        }
         if (prepared->fold && skip > 0) {
             --skip;
             return false;
@@ -295,7 +337,7 @@ QList<VerseSearch::Found> VerseSearch::search(SQLite::Database& db, const QStrin
         }
         result.append(Found{conical_of(row), static_cast<int>(corpus->chapters[row]),
                             static_cast<int>(corpus->verses[row]), text, std::move(*ranges)});
-        return result.size() >= limit;
+        return !counting && result.size() >= limit;
     };
 
     for (const auto& [first, end] : spans) {
@@ -321,6 +363,9 @@ QList<VerseSearch::Found> VerseSearch::search(SQLite::Database& db, const QStrin
             }
             p = base + corpus->starts[row + 1];
         }
+    }
+    if (counting) {
+        *total = matched;
     }
     return result;
 }

@@ -23,10 +23,15 @@ namespace SQLite {
 class Database;
 }  // namespace SQLite
 
-// The searches of one connection, with the folded copies of the editions searched so far.
-// A copy is built at an edition's first search and dropped when the database changes.
+// The searches of one connection, with the folded copies of the editions searched last.
+// A copy is built at an edition's first search and dropped when the database changes, or
+// when more than KEPT editions have been searched since it was last used.
 class VerseSearch {
 public:
+    // Copies kept at most: a few editions searched in turn stay quick, and a reader who
+    // searches many editions in one run does not hold each one's copy (megabytes) till the end.
+    static constexpr std::size_t KEPT = 3;
+
     struct BookInfo {
         int conical = 0;
         QString testament;  // 'OT', 'NT' or 'DC'
@@ -40,13 +45,18 @@ public:
     };
 
     // The matching verses of edition_id among books (those with a row in books, in conical
-    // order), in book, chapter and verse order: limit of them after the first offset.
+    // order), in book, chapter and verse order: limit of them after the first offset. When
+    // total is given, it receives the count of all matching verses of the scope where the
+    // folded copy decides the match (accents and case ignored), found in the same scan; -1
+    // otherwise.
     QList<Found> search(SQLite::Database& db, const QString& edition_id,
                         const QList<BookInfo>& books, const QString& query,
-                        const SearchOptions& options, int offset, int limit);
+                        const SearchOptions& options, int offset, int limit, int* total = nullptr);
 
     // The bytes the kept copies hold.
     std::size_t memory_bytes() const;
+    // The editions whose copies are kept, most recently searched first.
+    QList<QString> kept_editions() const;
 
 private:
     struct BookRows {
@@ -75,6 +85,7 @@ private:
         char* block = nullptr;
     };
     struct Corpus {
+        std::uint64_t last_use = 0;         // of the search counter, for dropping the oldest
         Bytes folded;                       // each verse folded, followed by '\n'
         std::vector<std::uint32_t> starts;  // where each row starts, and the end
         std::vector<std::uint32_t> chapters, verses;
@@ -88,6 +99,12 @@ private:
     static Corpus build(SQLite::Database& db, const QString& edition_id,
                         const QList<BookInfo>& books);
 
+    // The kept copy of edition_id, built (and the oldest dropped) where needed; scratch
+    // holds a copy that cannot be kept.
+    const Corpus& corpus_of(SQLite::Database& db, const QString& edition_id,
+                            const QList<BookInfo>& books, Corpus& scratch);
+
     DbStamp stamp;
     std::unordered_map<QString, Corpus> corpora;
+    std::uint64_t uses = 0;
 };
