@@ -155,8 +155,10 @@ QMessageBox::StandardButton question(QWidget* parent, const QString& title, cons
     if (s.recording) {
         return QMessageBox::NoButton;
     }
-    return QMessageBox::question(parent, title, Qt::convertFromPlainText(text), buttons,
-                                 default_button);  // never markup
+    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);  // never markup
+    box.setDefaultButton(default_button);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 void warning(QWidget* parent, const QString& title, const QString& text) {
