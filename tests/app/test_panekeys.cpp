@@ -49,8 +49,8 @@ bool pointer_to(QWidget* widget, QPoint point = QPoint(-1, -1)) {
         point = widget->rect().center();
     }
     const QPoint at = widget->mapToGlobal(point);
-    const bool moved = xdotool({QStringLiteral("mousemove"), QString::number(at.x()),
-                                QString::number(at.y())});
+    const bool moved =
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
     QTest::qWait(50);
     return moved;
 }

@@ -8,9 +8,8 @@
 namespace {
 
 QString elided(const QComboBox& combo, const QStyleOptionComboBox& option) {
-    const QRect field =
-        combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
-                                      &combo);
+    const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, &combo);
     // The label is drawn a pixel in from each side of the field.
     return combo.fontMetrics().elidedText(option.currentText, Qt::ElideRight,
                                           std::max(0, field.width() - 2));
