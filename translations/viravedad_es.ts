@@ -456,6 +456,10 @@
         <source>Chapters in the book</source>
         <translation>Capítulos del libro</translation>
     </message>
+    <message>
+        <source>Chapter %1 of %2</source>
+        <translation>Capítulo %1 de %2</translation>
+    </message>
 </context>
 <context>
     <name>RandomizerDialog</name>

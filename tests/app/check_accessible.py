@@ -9,6 +9,10 @@ of the shipped editions in an empty temporary folder, and reads its accessibilit
 - every button, selector, slider, spin box, check box and text field has a name made of
   words, never a bare glyph;
 - the reading pane exposes the chapter's text through the text interface;
+- each selector of a pane is labelled by what it selects ("Book", its value "Genesis"),
+  and the chapter counters of the bar are named in words ("Chapter 1 of 50");
+- one Tab leaves the text, and Ctrl+Tab reaches its verse numbers (Qt gives a text view no
+  link objects: the numbers are reached as selections of the text, with their link target);
 - Tab visits every focusable control of the main window exactly once per round, top to
   bottom and left to right, both with one pane and with two;
 - the dialogs of the bar, opened from the keyboard, name their controls too.
@@ -122,6 +126,39 @@ class Checker:
                           "it selects")
         return named
 
+    def labels(self, node):
+        """The names of the objects that label node (its labelled-by relations)."""
+        names = []
+        for relation in node.getRelationSet():
+            if relation.getRelationType() != self.at.RELATION_LABELLED_BY:
+                continue
+            for i in range(relation.getNTargets()):
+                names.append(relation.getTarget(i).name)
+        return names
+
+    def check_reading_controls(self, root, where):
+        """The pane selectors are labelled ("Book: Genesis") and the bar's chapter counters
+        say what they count."""
+        selectors = 0
+        for _, node in self.walk(root):
+            if node.getRole() != self.at.ROLE_COMBO_BOX or \
+                    "pane" not in (node.description or ""):
+                continue
+            selectors += 1
+            labels = self.labels(node)
+            print(f"  {'/'.join(labels) or '(no label)'}: {node.name}")
+            if not any(label in ("Edition", "Book", "Chapter") for label in labels):
+                self.fail(f"{where}: {self.describe(node)} has no label saying what it "
+                          f"selects (labelled by {labels})")
+        if selectors < 3:
+            self.fail(f"{where}: {selectors} pane selectors found, 3 at least expected")
+        counters = [n.name for _, n in self.walk(root) if n.getRole() == self.at.ROLE_LABEL and
+                    re.fullmatch(r"Chapter \d+ of \d+", n.name or "")]
+        print(f"  chapter counters: {counters}")
+        if len(counters) < 2:
+            self.fail(f"{where}: the chapter counters are not named in words "
+                      f"('Chapter 1 of 50'), found {counters}")
+
     def focusable(self, root):
         states_needed = (self.at.STATE_FOCUSABLE, self.at.STATE_ENABLED, self.at.STATE_SHOWING,
                          self.at.STATE_VISIBLE)
@@ -178,8 +215,7 @@ def settled_focus(checker, frame, candidates=None):
 def tab_round(checker, frame, candidates, presses_max=400):
     """The controls the focus visits with Tab, in order, for one whole round.
 
-    A text pane keeps the focus while Tab steps through its verse numbers; those steps
-    count as one visit."""
+    One Tab leaves the text: its verse numbers are reached with Ctrl+Tab instead."""
     sequence = []
     nodes = {}
     for _ in range(presses_max):
@@ -188,6 +224,12 @@ def tab_round(checker, frame, candidates, presses_max=400):
         if path is None:
             checker.fail("Tab left the focus on nothing the window shows")
             return sequence, nodes
+        if sequence and sequence[-1] == path:
+            # A loaded machine may not have handled the key yet: look again a moment later.
+            time.sleep(1)
+            path, node = settled_focus(checker, frame, candidates)
+            if sequence[-1] == path:
+                checker.fail(f"Tab stays on {checker.describe(node)}")
         if not sequence or sequence[-1] != path:
             sequence.append(path)
             nodes[path] = node
@@ -246,6 +288,43 @@ def check_order(checker, frame, label, regions):
             checker.fail(f"{label}: Tab goes from {checker.describe(na)} back to "
                          f"{checker.describe(nb)}")
     return sequence, nodes
+
+
+def check_verse_numbers(checker, frame):
+    """Ctrl+Tab from the text reaches its verse numbers, one after another, as selections of
+    the text whose link target says which verse. Qt exposes no link objects (the hypertext
+    interface) inside a text view; that is noted, not failed."""
+    at = checker.at
+    text_node = None
+    for _ in range(60):
+        _, node = settled_focus(checker, frame)
+        if node is not None and node.getRole() in (at.ROLE_TEXT, at.ROLE_LABEL,
+                                                   at.ROLE_DOCUMENT_TEXT) and \
+                "In the beginning" in node.queryText().getText(0, 40):
+            text_node = node
+            break
+        key("Tab")
+    if text_node is None:
+        checker.fail("Tab never reaches the chapter text")
+        return
+    try:
+        links = text_node.queryHypertext().getNLinks()
+        print(f"Verse numbers: {links} link objects")
+    except NotImplementedError:
+        print("Verse numbers: no link objects (Qt's text view has no hypertext interface)")
+    selected = []
+    for _ in range(2):
+        key("ctrl+Tab")
+        time.sleep(0.2)
+        text = text_node.queryText()
+        if text.getNSelections() < 1:
+            break
+        start, end = text.getSelection(0)
+        selected.append(text.getText(start, end).strip())
+    print(f"Ctrl+Tab selects the verse numbers: {selected}")
+    if selected != ["1", "2"]:
+        checker.fail(f"Ctrl+Tab from the text does not step through its verse numbers "
+                     f"(selected {selected})")
 
 
 def press(checker, frame, name):
@@ -378,6 +457,8 @@ def run_checks(checker, pyatspi, process):
 
     named = checker.check_names(frame, "main window")
     print(f"Main window: {named} controls checked for names")
+    print("Reading controls:")
+    checker.check_reading_controls(frame, "main window")
 
     # Without a window manager nothing gives the window the keyboard focus.
     def windows():
@@ -407,6 +488,7 @@ def run_checks(checker, pyatspi, process):
             return 2  # the bar below the panes
         return 0 if x + w / 2 < sx + sw / 2 else 1
 
+    check_verse_numbers(checker, frame)
     single = lambda node: 1 if regions(node) == 2 else 0  # noqa: E731
     sequence, nodes = check_order(checker, frame, "one pane", single)
 

@@ -6,6 +6,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <QAbstractItemView>
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -31,6 +32,7 @@
 #include "look/themes.h"
 #include "window/chaptertext.h"
 #include "window/gotobox.h"
+#include "window/selector.h"
 
 using appfix::Fixture;
 using appfix::ordered_json;
@@ -672,7 +674,8 @@ private Q_SLOTS:
 
     // After a choice in a selector, its keys go on choosing; the wheel over a selector or
     // the slider without the focus changes book or chapter, not the text.
-    void selectors_keep_keys_and_wheel() {
+    // The same through real input under an X server: test_panekeys.
+    void selectors_give_back_keys_and_wheel() {
         Fixture f;
         f.write_settings(single(pane_json("DOVI_Re", 1, 1)));
         MainWindow& w = f.open();
@@ -681,21 +684,7 @@ private Q_SLOTS:
         parts.book_combo->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(parts.book_combo, Qt::Key_Down);
         QCOMPARE(f.state->pane(0).conical, 2);
-        QCOMPARE(QApplication::focusWidget(), parts.book_combo);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(f.state->pane(0).conical, 3);
-
-        // Chosen from the open list with the mouse.
-        QTest::mouseClick(parts.book_combo, Qt::LeftButton);
-        QAbstractItemView* view = parts.book_combo->view();
-        QTRY_VERIFY(view->isVisible());
-        // The list ignores a release that comes too soon after it opened.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        const QRect item = view->visualRect(view->model()->index(0, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
-        QTRY_VERIFY(!view->isVisible());
-        QCOMPARE(f.state->pane(0).conical, 1);
-        QCOMPARE(QApplication::focusWidget(), parts.book_combo);
+        QCOMPARE(QApplication::focusWidget(), parts.browser);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(f.state->pane(0).conical, 2);
 
@@ -703,18 +692,22 @@ private Q_SLOTS:
         parts.chapter_combo->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(parts.chapter_combo, Qt::Key_PageDown);
         QCOMPARE(f.state->pane(0).chapter, 2);
-        QCOMPARE(QApplication::focusWidget(), parts.chapter_combo);
+        QCOMPARE(QApplication::focusWidget(), parts.browser);
 
-        w.navigate([](AppState& s) { s.set_book(1); });
-        parts.browser->setFocus(Qt::MouseFocusReason);
+        // A wheel over a closed selector scrolls the text; over the slider it steps chapters.
+        w.navigate([](AppState& s) { s.set_chapter(1); });
         QScrollBar* text_bar = parts.browser->verticalScrollBar();
-        wheel(parts.book_combo, -120);
-        QCOMPARE(f.state->pane(0).conical, 2);
         QCOMPARE(text_bar->value(), 0);
-        wheel(parts.chapter_combo, -120);
-        QCOMPARE(f.state->pane(0).chapter, 2);
-        wheel(f.ui().chapter_slider, -120);
+        wheel(parts.book_combo, -120);
+        QCOMPARE(f.state->pane(0).conical, 40);
+        QVERIFY(text_bar->value() > 0);
+        wheel(parts.chapter_combo, 120);
         QCOMPARE(f.state->pane(0).chapter, 1);
+        QCOMPARE(text_bar->value(), 0);
+        wheel(parts.edition_combo, -120);
+        QCOMPARE(f.state->pane(0).edition_id, QStringLiteral("DOVI_Re"));
+        wheel(f.ui().chapter_slider, 120);
+        QCOMPARE(f.state->pane(0).chapter, 2);
         QCOMPARE(QApplication::focusWidget(), parts.browser);
     }
 
@@ -994,7 +987,91 @@ private Q_SLOTS:
         QCOMPARE(f.parts(1).next_book->accessibleName(), QStringLiteral("Next book"));
         QCOMPARE(f.parts(1).prev_chapter->toolTip(), QStringLiteral("Previous chapter"));
         // The book's whole name, however narrow the selector.
-        QCOMPARE(f.parts(1).book_combo->toolTip(), QStringLiteral("G\u00E9nesis"));
+        QCOMPARE(f.parts(1).book_combo->toolTip(), plain_tip(QStringLiteral("G\u00E9nesis")));
+    }
+
+    void long_book_names_elided_whole_in_the_tooltip() {
+        Fixture f(appfix::Texts::None);
+        const std::string long_name = "The First Book of Moses, Commonly Called <b>Genesis</b>";
+        std::vector<fixture::VerseRow> verses = fixture::chapter_block("DOVI_Re", 1, 2, 3);
+        for (const fixture::VerseRow& row : fixture::chapter_block("DOVI_Re", 2, 1, 3)) {
+            verses.push_back(row);
+        }
+        fixture::write_edition_db(f.db_path(), fixture::standard_books(),
+                                  {{"DOVI_Re", "World English Bible", "en"}}, verses,
+                                  {{"DOVI_Re", 1, long_name}});
+        f.write_settings(
+            settings(pane_json("DOVI_Re", 1, 1), pane_json("DOVI_Re", 1, 1), true, false, 0));
+        MainWindow& w = f.open();
+        w.resize(1000, 700);
+        QTest::qWait(0);
+        const QString whole = QString::fromStdString(long_name);
+        for (const int index : {0, 1}) {
+            auto* book = dynamic_cast<Selector*>(f.parts(index).book_combo);
+            QVERIFY(book != nullptr);
+            QCOMPARE(book->currentText(), whole);
+            const QString shown = book->shown_text();
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            QVERIFY2(whole.startsWith(shown.chopped(1)), qPrintable(shown));
+            QVERIFY(book->fontMetrics().horizontalAdvance(shown) < book->width());
+            // The whole name, shown literally, on the selector and on its item in the list.
+            QCOMPARE(book->toolTip(), plain_tip(whole));
+            QCOMPARE(book->itemData(0, Qt::ToolTipRole).toString(), plain_tip(whole));
+        }
+        // A name that fits is drawn whole.
+        w.resize(1400, 700);
+        w.navigate([](AppState& s) { s.set_book(2); });
+        QTest::qWait(0);
+        auto* book = dynamic_cast<Selector*>(f.parts(0).book_combo);
+        QCOMPARE(book->shown_text(), QStringLiteral("Exodus"));
+    }
+
+    void split_view_fits_a_1024_pixel_screen() {
+        Fixture f;
+        f.write_settings(
+            settings(pane_json("DOVI_Re", 40, 1), pane_json("SPA", 40, 1), true, true, 0));
+        MainWindow& w = f.open();
+        // Room left for a window frame on a screen 1024 pixels wide.
+        QVERIFY2(w.minimumSizeHint().width() <= 1004,
+                 qPrintable(QString::number(w.minimumSizeHint().width())));
+        w.resize(std::max(w.minimumSizeHint().width(), w.minimumWidth()), 700);
+        QTest::qWait(0);
+        QVERIFY(w.width() <= 1004);
+        // Every control of both panes and of the bar lies wholly inside the window.
+        for (QWidget* widget : w.findChildren<QWidget*>()) {
+            if (!widget->isVisible() || (qobject_cast<QAbstractButton*>(widget) == nullptr &&
+                                         qobject_cast<QComboBox*>(widget) == nullptr)) {
+                continue;
+            }
+            const QRect box(widget->mapTo(&w, QPoint(0, 0)), widget->size());
+            QVERIFY2(w.rect().contains(box), qPrintable(widget->objectName()));
+        }
+    }
+
+    void reading_controls_named_for_screen_readers() {
+        Fixture f;
+        f.write_settings(single(pane_json("DOVI_Re", 1, 1)));
+        MainWindow& w = f.open();
+        const appfix::Parts parts = f.ui();
+        QCOMPARE(parts.chapter_label->accessibleName(), QStringLiteral("Chapter 1 of 3"));
+        QCOMPARE(parts.chapter_count_label->accessibleName(), QStringLiteral("Chapter 1 of 3"));
+        w.navigate([](AppState& s) { s.set_chapter(2); });
+        QCOMPARE(parts.chapter_label->accessibleName(), QStringLiteral("Chapter 2 of 3"));
+        // Each selector is labelled by what it selects: "Book", then its value, "Genesis".
+        const appfix::PaneParts pane = f.parts(0);
+        const QList<QPair<QComboBox*, QString>> selectors = {
+            {pane.edition_combo, QStringLiteral("Edition")},
+            {pane.book_combo, QStringLiteral("Book")},
+            {pane.chapter_combo, QStringLiteral("Chapter")}};
+        for (const auto& [combo, name] : selectors) {
+            QAccessibleInterface* selector = QAccessible::queryAccessibleInterface(combo);
+            QVERIFY(selector != nullptr);
+            const auto labels = selector->relations(QAccessible::Label);
+            QCOMPARE(labels.size(), 1);
+            QCOMPARE(labels.first().first->text(QAccessible::Name), name);
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(pane.book_combo)->text(QAccessible::Value),
+                 QStringLiteral("Genesis"));
     }
 
     void verse_lists_wrap() {

@@ -1,8 +1,14 @@
 // The two looks: the style sheet made from each palette is exactly the expected sheet, and
 // the chapter and dialog colours come from the same palettes.
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <QToolButton>
+#include <cmath>
 
 #include "look/themes.h"
 #include "window/readerpane.h"
@@ -15,6 +21,33 @@ QString expected_sheet(const char* name) {
         return QString();
     }
     return QString::fromUtf8(file.readAll());
+}
+
+double luminance(const QColor& colour) {
+    auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Pixels of the rectangle's inside (its border left out) far from the background colour.
+int marked_pixels(const QImage& image, const QRect& box, const QColor& background) {
+    int marked = 0;
+    for (int y = box.top() + 2; y <= box.bottom() - 2; ++y) {
+        for (int x = box.left() + 2; x <= box.right() - 2; ++x) {
+            if (contrast(image.pixelColor(x, y), background) > 2.0) {
+                ++marked;
+            }
+        }
+    }
+    return marked;
 }
 
 }  // namespace
@@ -60,6 +93,68 @@ private Q_SLOTS:
         }
         QVERIFY(QLatin1String(palette(true).chapter_text) !=
                 QLatin1String(palette(false).chapter_text));
+    }
+
+    void focus_mark_and_check_boxes_are_drawn_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    // Drawn as the reader sees them: a keyboard focus mark on buttons, and check box
+    // indicators whose border stands out from the window with a mark when checked.
+    void focus_mark_and_check_boxes_are_drawn() {
+        QFETCH(bool, dark);
+        const Palette& colours = palette(dark);
+        qApp->setStyleSheet(style_sheet(dark));
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        auto* focused = new QToolButton;
+        focused->setText(QStringLiteral("Split"));
+        auto* plain = new QToolButton;
+        plain->setText(QStringLiteral("Lock"));
+        auto* unchecked = new QCheckBox(QStringLiteral("Whole words"));
+        auto* checked = new QCheckBox(QStringLiteral("All words"));
+        checked->setChecked(true);
+        for (QWidget* widget :
+             std::initializer_list<QWidget*>{focused, plain, unchecked, checked}) {
+            layout->addWidget(widget);
+        }
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        focused->setFocus(Qt::TabFocusReason);
+        QVERIFY(focused->hasFocus());
+
+        // The middle of each button's left edge: the focus colour on the focused one only.
+        const QImage with_focus = focused->grab().toImage();
+        const QImage without = plain->grab().toImage();
+        const QColor focus_mark(QLatin1String(colours.focus_mark));
+        QCOMPARE(with_focus.pixelColor(0, with_focus.height() / 2), focus_mark);
+        QCOMPARE(with_focus.pixelColor(1, with_focus.height() / 2), focus_mark);
+        QCOMPARE(without.pixelColor(0, without.height() / 2),
+                 QColor(QLatin1String(colours.button_border)));
+        QVERIFY(contrast(focus_mark, QColor(QLatin1String(colours.button))) >= 3.0);
+
+        const QColor window_colour(QLatin1String(colours.window));
+        const QColor field(QLatin1String(colours.field));
+        for (QCheckBox* box : {unchecked, checked}) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            const QRect indicator =
+                box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            const QImage image = box->grab().toImage();
+            const QColor border = image.pixelColor(indicator.left(), indicator.center().y());
+            QVERIFY2(contrast(border, window_colour) >= 3.0, qPrintable(border.name()));
+            QVERIFY2(contrast(border, field) >= 3.0, qPrintable(border.name()));
+            const int marked = marked_pixels(image, indicator, field);
+            if (box->isChecked()) {
+                QVERIFY2(marked >= 8, qPrintable(QString::number(marked)));
+            } else {
+                QCOMPARE(marked, 0);
+            }
+        }
+        qApp->setStyleSheet(QString());
     }
 };
 

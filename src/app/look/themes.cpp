@@ -57,6 +57,9 @@ const Palette LIGHT{
     .slider_handle_border = "#5f7f70",
     .selected_item_text = "#1f332d",
     .browser_text = "",
+    .focus_mark = "#4f7565",
+    .check_border = "#7d857f",
+    .check_mark = "url(:/look/check-light.png)",
     .chapter_text = "#262a2f",
     .verse_number = "#789788",
     .bookmarked_number = "#9b6b1f",
@@ -111,6 +114,9 @@ const Palette DARK{
     .slider_handle_border = "#b7d5c7",
     .selected_item_text = "#e8f5ef",
     .browser_text = "#eee9e1",
+    .focus_mark = "#a8d0bd",
+    .check_border = "#9aa19c",
+    .check_mark = "url(:/look/check-dark.png)",
     .chapter_text = "#eee9e1",
     .verse_number = "#90b6a3",
     .bookmarked_number = "#d2ad62",
@@ -259,11 +265,45 @@ QListWidget::item:selected {
     background: $checked;
     color: $selected_item_text;
 }
+QPushButton:focus, QToolButton:focus, QToolButton#lockButton:focus,
+QToolButton#searchButton:focus, QToolButton#randomButton:focus,
+QToolButton#settingsButton:focus {
+    border: 2px solid $focus_mark;
+    padding: 5px 9px;
+}
+QSlider {
+    border: 2px solid transparent;
+    border-radius: 6px;
+}
+QSlider:focus {
+    border-color: $focus_mark;
+}
+QCheckBox::indicator {
+    width: 14px;
+    height: 14px;
+    background: $field;
+    border: 1px solid $check_border;
+    border-radius: 3px;
+}
+QCheckBox::indicator:hover {
+    border-color: $accent;
+}
+QCheckBox::indicator:focus {
+    border: 2px solid $focus_mark;
+    width: 12px;
+    height: 12px;
+}
+QCheckBox::indicator:checked {
+    image: $check_mark;
+}
+QCheckBox::indicator:disabled {
+    border-color: $field_border;
+}
 )css";
 
 using Role = const char* Palette::*;
 
-const std::array<std::pair<const char*, Role>, 45> ROLES = {{
+const std::array<std::pair<const char*, Role>, 48> ROLES = {{
     {"window", &Palette::window},
     {"text", &Palette::text},
     {"header", &Palette::header},
@@ -309,6 +349,9 @@ const std::array<std::pair<const char*, Role>, 45> ROLES = {{
     {"slider_handle_border", &Palette::slider_handle_border},
     {"selected_item_text", &Palette::selected_item_text},
     {"browser_text", &Palette::browser_text},
+    {"focus_mark", &Palette::focus_mark},
+    {"check_border", &Palette::check_border},
+    {"check_mark", &Palette::check_mark},
 }};
 
 Role role_named(const QByteArray& name) {

@@ -53,6 +53,9 @@ struct Palette {
     const char* slider_handle_border;
     const char* selected_item_text;
     const char* browser_text;  // text of the reading view; empty: inherited
+    const char* focus_mark;    // border of the control that has the keyboard focus
+    const char* check_border;  // border of a check box's indicator
+    const char* check_mark;    // image of the mark in a checked box, as a CSS url()
 
     const char* chapter_text;       // reading text of a chapter
     const char* verse_number;       // verse numbers

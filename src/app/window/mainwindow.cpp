@@ -215,6 +215,11 @@ void MainWindow::refresh_all() {
         }
         _chapter_label->setText(QString::number(pane.chapter));
         _chapter_count_label->setText(QString::number(count));
+        // A bare number says nothing to a listener: name the counters in words.
+        const QString place =
+            tr("Chapter %1 of %2").arg(QString::number(pane.chapter), QString::number(count));
+        _chapter_label->setAccessibleName(place);
+        _chapter_count_label->setAccessibleName(place);
 
         if (_state.split() && _state.sync_locked()) {
             _panes[1 - active]->set_scroll_position(_panes[active]->scroll_position());

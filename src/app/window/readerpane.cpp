@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStringList>
@@ -22,6 +23,7 @@
 #include "look/uiutil.h"
 #include "reading/state.h"
 #include "window/chaptertext.h"
+#include "window/selector.h"
 
 namespace {
 
@@ -74,25 +76,31 @@ ReaderPane::ReaderPane(int pane_index, AppState& app_state, QWidget* parent)
     header_layout->setContentsMargins(6, 4, 6, 4);
     header_layout->setSpacing(6);
 
-    _edition_combo = new QComboBox;
+    _edition_combo = new Selector;
     _edition_combo->setObjectName(QStringLiteral("editionSelector"));
     _edition_combo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     _edition_combo->setMinimumWidth(128);
     _prev_book = glyph_button(QStringLiteral("\u2039"), tr("Previous book"));
     _prev_book->setObjectName(QStringLiteral("previousBookButton"));
-    _book_combo = new QComboBox;
+    _book_combo = new Selector;
     _book_combo->setObjectName(QStringLiteral("bookSelector"));
     _book_combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // Long book names ("Additions to Esther") must not widen two split panes past the window.
+    // Long book names ("Additions to Esther") must not widen two split panes past the window;
+    // at its narrowest the selector shows a letter and "…", so that the split window still
+    // fits a screen 1024 pixels wide. It takes all the room the header has to spare.
     _book_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    _book_combo->setMinimumContentsLength(4);
+    _book_combo->setMinimumContentsLength(1);
     _next_book = glyph_button(QStringLiteral("\u203A"), tr("Next book"));
     _next_book->setObjectName(QStringLiteral("nextBookButton"));
     _prev_chapter = glyph_button(QStringLiteral("\u2039"), tr("Previous chapter"));
     _prev_chapter->setObjectName(QStringLiteral("previousChapterButton"));
-    _chapter_combo = new QComboBox;
+    _chapter_combo = new Selector;
     _chapter_combo->setObjectName(QStringLiteral("chapterSelector"));
     _chapter_combo->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // Sized by the items it holds now (see Selector): measured once while still empty, it
+    // kept a width for seven letters that "Ch 12" never needs, and the split window grew past
+    // the screen.
+    _chapter_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     _next_chapter = glyph_button(QStringLiteral("\u203A"), tr("Next chapter"));
     _next_chapter->setObjectName(QStringLiteral("nextChapterButton"));
 
@@ -116,6 +124,9 @@ ReaderPane::ReaderPane(int pane_index, AppState& app_state, QWidget* parent)
     header_layout->addWidget(_chapter_combo);
     header_layout->addWidget(_next_chapter);
     layout->addWidget(_header);
+    selector_label(tr("Edition"), _edition_combo);
+    selector_label(tr("Book"), _book_combo);
+    selector_label(tr("Chapter"), _chapter_combo);
 
     connect(_prev_book, &QToolButton::clicked, this,
             [this] { Q_EMIT navigation_requested([](AppState& s) { s.step_book(-1); }); });
@@ -160,6 +171,11 @@ ReaderPane::ReaderPane(int pane_index, AppState& app_state, QWidget* parent)
     connect(_edition_combo, &QComboBox::currentIndexChanged, this, &ReaderPane::_edition_changed);
     connect(_book_combo, &QComboBox::currentIndexChanged, this, &ReaderPane::_book_changed);
     connect(_chapter_combo, &QComboBox::currentIndexChanged, this, &ReaderPane::_chapter_changed);
+    // A choice made, the reading keys belong to the text again: Down or PageDown left on a
+    // selector would step through books.
+    for (QComboBox* selector : {_edition_combo, _book_combo, _chapter_combo}) {
+        connect(selector, &QComboBox::activated, this, &ReaderPane::focus_text);
+    }
 }
 
 void ReaderPane::refresh() {
@@ -196,13 +212,14 @@ void ReaderPane::refresh() {
 
     QList<SelectorItem> book_items;
     for (const Book& book : state.books(pane.edition_id)) {
-        book_items.append({elided_name(book.long_name), book.conical, QString()});
+        book_items.append({elided_name(book.long_name), book.conical, plain_tip(book.long_name)});
     }
     set_items(_book_combo, book_items);
     const int book_at = _book_combo->findData(pane.conical);
     _book_combo->setCurrentIndex(book_at >= 0 ? book_at : 0);
     // A narrow pane cuts long names short; the tooltip shows the whole name.
-    _book_combo->setToolTip(_book_combo->currentText());
+    _book_combo->setToolTip(
+        _book_combo->itemData(_book_combo->currentIndex(), Qt::ToolTipRole).toString());
 
     // One item per chapter the book has, never one per number up to the highest: a stored
     // number is no measure of how many there are.

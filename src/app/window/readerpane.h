@@ -13,6 +13,7 @@
 class QComboBox;
 class QMenu;
 class QFrame;
+class QKeyEvent;
 class QTextBrowser;
 class QToolButton;
 class QUrl;
@@ -85,6 +86,11 @@ private:
     // The pane's events beyond activation: wheel and keys on the selectors, the text's
     // menu, copying, zoom and the mouse's back and forward buttons. True when consumed.
     bool _reading_event(QObject* watched, QEvent* event);
+    bool _tab_key(QKeyEvent* key);
+    // The text's menu for a point of the viewport, shown at global_point; from the keyboard,
+    // for the verse at the text cursor, shown below it.
+    void _show_text_menu(const QPoint& viewport_point, const QPoint& global_point);
+    void _show_text_menu_at_cursor();
     QString _book_name() const;
 
     QFrame* _header = nullptr;
@@ -100,6 +106,8 @@ private:
 
     AppState& _state;
     bool _loading = false;
+    // Set while a Ctrl+Tab is handed to the browser as a Tab that steps through the links.
+    bool _stepping_links = false;
     QString _html;
     // The chapter the browser shows, to tell a new chapter from the same one drawn again.
     std::optional<Place> _shown;

@@ -1,7 +1,9 @@
 // The pane's reading aids: the text's menu and copying with the reference, zoom by the
-// wheel, the mouse's back and forward buttons.
+// wheel, the mouse's back and forward buttons, and the keys that leave the text or step
+// through its verse numbers.
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -60,10 +62,49 @@ void ReaderPane::copy_selection() {
     });
 }
 
+void ReaderPane::_show_text_menu(const QPoint& viewport_point, const QPoint& global_point) {
+    QMenu* menu = make_context_menu(viewport_point);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(global_point);
+}
+
+void ReaderPane::_show_text_menu_at_cursor() {
+    const QRect cursor = _browser->cursorRect();
+    _show_text_menu(cursor.center(), _browser->viewport()->mapToGlobal(cursor.bottomLeft()));
+}
+
+// Tab and Shift+Tab leave the text at once, as from any other control; Ctrl+Tab and
+// Ctrl+Shift+Tab step through the verse numbers, as Tab alone did, so that each stays
+// reachable from the keyboard (Enter on one asks about its bookmark). True when consumed.
+bool ReaderPane::_tab_key(QKeyEvent* key) {
+    if (_stepping_links || (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) ||
+        (key->modifiers() & Qt::AltModifier)) {
+        return false;
+    }
+    const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+    if (key->modifiers() & Qt::ControlModifier) {
+        // The browser's own Tab handling is the one that knows the links: give it a Tab.
+        QKeyEvent plain(QEvent::KeyPress, key->key(), key->modifiers() & ~Qt::ControlModifier,
+                        key->text());
+        _stepping_links = true;
+        QCoreApplication::sendEvent(_browser, &plain);
+        _stepping_links = false;
+        return true;
+    }
+    focusNextPrevChild(forward);
+    return true;
+}
+
 bool ReaderPane::_reading_event(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::Wheel: {
             auto* wheel = static_cast<QWheelEvent*>(event);
+            // A wheel over a closed selector must not change the book or the chapter under
+            // the reader's hand: it scrolls the text instead (an open list takes its own).
+            if (qobject_cast<QComboBox*>(watched) != nullptr) {
+                QCoreApplication::sendEvent(_browser->viewport(), wheel);
+                return true;
+            }
             if (watched == _browser->viewport() && wheel->modifiers() & Qt::ControlModifier) {
                 const int delta = wheel->angleDelta().y();
                 if (delta != 0) {
@@ -73,16 +114,30 @@ bool ReaderPane::_reading_event(QObject* watched, QEvent* event) {
             }
             return false;
         }
-        case QEvent::ContextMenu:
+        case QEvent::ContextMenu: {
+            auto* request = static_cast<QContextMenuEvent*>(event);
             if (watched == _browser->viewport()) {
-                auto* request = static_cast<QContextMenuEvent*>(event);
-                QMenu* menu = make_context_menu(request->pos());
-                menu->setAttribute(Qt::WA_DeleteOnClose);
-                menu->popup(request->globalPos());
+                _show_text_menu(request->pos(), request->globalPos());
+                return true;
+            }
+            // The menu key reaches the browser itself: the same menu, for the verse at the
+            // text cursor.
+            if (watched == _browser) {
+                _show_text_menu_at_cursor();
                 return true;
             }
             return false;
+        }
         case QEvent::KeyPress:
+            if (watched == _browser && _tab_key(static_cast<QKeyEvent*>(event))) {
+                return true;
+            }
+            // Shift+F10, the other menu key, which the toolkit leaves to the widget.
+            if (watched == _browser && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10 &&
+                static_cast<QKeyEvent*>(event)->modifiers() == Qt::ShiftModifier) {
+                _show_text_menu_at_cursor();
+                return true;
+            }
             // Ctrl+C over verses copies them with their reference; within one verse the
             // browser copies the plain selection as before.
             if (watched == _browser &&
