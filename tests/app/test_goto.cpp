@@ -32,14 +32,19 @@ ordered_json single(const ordered_json& pane0) {
     return settings(pane0, pane_json("DOVI_Re", 1, 1), false, 0);
 }
 
-QLineEdit* field(MainWindow& window) { return appfix::part<QLineEdit>(&window, "gotoField"); }
-QLabel* note(MainWindow& window) { return appfix::part<QLabel>(&window, "gotoMessage"); }
+QLineEdit* field(MainWindow& window) {
+    return appfix::part<QLineEdit>(&window, "gotoField");
+}
+QLabel* note(MainWindow& window) {
+    return appfix::part<QLabel>(&window, "gotoMessage");
+}
 
 // Ctrl+L, the text typed key by key (or pasted, as a reader brings in dashes and marks copied
 // from elsewhere), Enter.
 void type_reference(MainWindow& window, const QString& text) {
     QTest::keyClick(&window, Qt::Key_L, Qt::ControlModifier);
-    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 128; });
+    const bool ascii =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 128; });
     if (ascii) {
         QTest::keyClicks(field(window), text);
     } else {
@@ -98,8 +103,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, split);
         Fixture f;
-        f.write_settings(
-            settings(pane_json("DOVI_Re", 2, 1), pane_json("SPA", 1, 1), split, 0));
+        f.write_settings(settings(pane_json("DOVI_Re", 2, 1), pane_json("SPA", 1, 1), split, 0));
         MainWindow& w = f.open();
         QTest::qWait(50);
         const QSize before = w.size();
