@@ -197,9 +197,11 @@ ReferenceResult parse_reference(const QString& text, const QList<NamedBook>& boo
         shown.replace(QChar(0x2212), QLatin1Char('-')).replace(QChar(0x2013), QLatin1Char('-'));
         const bool negative = shown.startsWith(QLatin1Char('-'));
         shown.remove(0, negative ? 1 : 0);
-        while (shown.size() > 1 && shown.startsWith(QLatin1Char('0'))) {
-            shown.remove(0, 1);
+        qsizetype zeros = 0;
+        while (zeros + 1 < shown.size() && shown.at(zeros) == QLatin1Char('0')) {
+            ++zeros;
         }
+        shown.remove(0, zeros);
         result.number_text =
             (negative && shown != QLatin1String("0") ? QStringLiteral("-") : QString()) + shown;
         result.fault = fault;
