@@ -641,6 +641,10 @@
         <source>%1 %2 has no verse %3.</source>
         <translation>%1 %2 no tiene versículo %3.</translation>
     </message>
+    <message>
+        <source>%1 has no verse %2.</source>
+        <translation>%1 no tiene versículo %2.</translation>
+    </message>
 </context>
 <context>
     <name>SearchDialog</name>

@@ -1,4 +1,5 @@
-// Typed references read against the shipped editions' book names, and the place history.
+// Typed references read against the shipped editions' book names and checked against an
+// edition, and the place history.
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,6 +8,7 @@
 
 #include "reading/history.h"
 #include "reading/reference.h"
+#include "reading/state.h"
 #include "store/repo.h"
 
 namespace {
@@ -31,6 +33,7 @@ class TestReference : public QObject {
     QTemporaryDir _dir;
     std::unique_ptr<BibleRepo> _repo;
     QList<NamedBook> _shipped;
+    std::unique_ptr<AppState> _state;
 
 private Q_SLOTS:
     // The two shipped editions installed together, as after adding the Spanish one.
@@ -43,8 +46,14 @@ private Q_SLOTS:
         _repo->merge_from(resources + QStringLiteral("/RV1909.db"));
         _shipped = named_books(*_repo);
         QVERIFY(_shipped.size() >= 66);
+        _state = std::make_unique<AppState>(std::make_unique<BibleRepo>(db),
+                                            _dir.filePath(QStringLiteral("settings.json")));
+        _state->set_edition(QStringLiteral("DOVI_Re"));
     }
-    void cleanupTestCase() { _repo.reset(); }
+    void cleanupTestCase() {
+        _state.reset();
+        _repo.reset();
+    }
 
     void shipped_names_data() {
         QTest::addColumn<QString>("text");
@@ -63,13 +72,25 @@ private Q_SLOTS:
         QTest::newRow("Éxodo composed") << "\u00C9xodo 3.2" << 2 << 3 << 2;
         QTest::newRow("Éxodo decomposed") << "E\u0301xodo 3" << 2 << 3 << 0;
         QTest::newRow("1Cor no space") << "1Cor 13" << 46 << 13 << 0;
-        QTest::newRow("range takes its first verse") << "John 3:16-18" << 43 << 3 << 16;
+        QTest::newRow("range starts at its first verse") << "John 3:16-18" << 43 << 3 << 16;
         QTest::newRow("en dash range") << "John 3:16\u201318" << 43 << 3 << 16;
         QTest::newRow("book alone") << "Apocalipsis" << 66 << 1 << 0;
         QTest::newRow("spaces around") << "  mt   5 : 3  " << 40 << 5 << 3;
         QTest::newRow("1 jn") << "1 jn 4:8" << 62 << 4 << 8;
         QTest::newRow("ambiguous prefix: first in book order") << "jo 1" << 6 << 1 << 0;
         QTest::newRow("san mateo") << "San Mateo 5" << 40 << 5 << 0;
+        QTest::newRow("blank before the verse") << "john 3 16" << 43 << 3 << 16;
+        QTest::newRow("Song of Songs") << "Song of Songs 1" << 22 << 1 << 0;
+        QTest::newRow("Song of Solomon") << "Song of Solomon 2" << 22 << 2 << 0;
+        QTest::newRow("Cantares") << "Cantares 2" << 22 << 2 << 0;
+        // Copied from a web page: marks nobody sees, and digits of another script.
+        QTest::newRow("right-to-left override") << "\u202Ejn 3:16\u202C" << 43 << 3 << 16;
+        QTest::newRow("zero-width characters")
+            << "j\u200Bn\u200D 3:\u200C16\uFEFF" << 43 << 3 << 16;
+        QTest::newRow("direction marks") << "\u200Fjn\u200E 3:16" << 43 << 3 << 16;
+        QTest::newRow("tag characters beyond the first plane")
+            << QString::fromUcs4(U"\U000E0001jn 3:16\U000E007F") << 43 << 3 << 16;
+        QTest::newRow("Arabic-Indic digits") << "jn \u0663:\u0661\u0666" << 43 << 3 << 16;
     }
 
     void shipped_names() {
@@ -87,29 +108,106 @@ private Q_SLOTS:
     void faults_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("fault");
-        QTest::addColumn<QString>("book_text");
+        QTest::addColumn<QString>("named");  // the book or number as the message repeats it
         using F = ReferenceResult::Fault;
         QTest::newRow("empty") << "" << int(F::Empty) << "";
         QTest::newRow("blank") << "   " << int(F::Empty) << "";
+        QTest::newRow("only marks") << "\u202E\u200B" << int(F::Empty) << "";
         QTest::newRow("unknown book") << "xyz 3" << int(F::NoBook) << "xyz";
         QTest::newRow("unknown accented")
             << "\u00F1and\u00FA 1:1" << int(F::NoBook) << "\u00F1and\u00FA";
         QTest::newRow("numbers only") << "3:16" << int(F::Unreadable) << "";
         QTest::newRow("verse without chapter") << "John :16" << int(F::Unreadable) << "";
         QTest::newRow("trailing words") << "John 3 please" << int(F::Unreadable) << "";
-        QTest::newRow("huge chapter") << "John 123456" << int(F::Unreadable) << "";
-        QTest::newRow("chapter zero") << "John 0" << int(F::Unreadable) << "";
-        QTest::newRow("verse zero") << "John 3:0" << int(F::Unreadable) << "";
+        QTest::newRow("chapter beyond any int")
+            << "gen 99999999999" << int(F::NoChapter) << "99999999999";
+        QTest::newRow("chapter zero") << "John 0" << int(F::NoChapter) << "0";
+        QTest::newRow("zeros") << "John 000" << int(F::NoChapter) << "0";
+        QTest::newRow("negative chapter") << "gen -3" << int(F::NoChapter) << "-3";
+        QTest::newRow("negative chapter, minus sign") << "gen \u22123" << int(F::NoChapter) << "-3";
+        QTest::newRow("verse zero") << "John 3:0" << int(F::NoVerse) << "0";
+        QTest::newRow("negative verse") << "John 3:-2" << int(F::NoVerse) << "-2";
     }
 
     void faults() {
         QFETCH(QString, text);
         QFETCH(int, fault);
-        QFETCH(QString, book_text);
+        QFETCH(QString, named);
         const ReferenceResult result = parse_reference(text, _shipped);
         QCOMPARE(int(result.fault), fault);
         if (result.fault == ReferenceResult::Fault::NoBook) {
-            QCOMPARE(result.book_text, book_text);
+            QCOMPARE(result.book_text, named);
+        }
+        if (result.fault == ReferenceResult::Fault::NoChapter ||
+            result.fault == ReferenceResult::Fault::NoVerse) {
+            QCOMPARE(result.number_text, named);
+        }
+    }
+
+    void ranges_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("verse");
+        QTest::addColumn<int>("last");  // 0: no range
+        QTest::newRow("hyphen") << "John 3:16-18" << 16 << 18;
+        QTest::newRow("en dash") << "John 3:16\u201318" << 16 << 18;
+        QTest::newRow("blanks") << "John 3 16 - 18" << 16 << 18;
+        QTest::newRow("backwards: its first verse") << "John 3:18-16" << 18 << 18;
+        QTest::newRow("no range") << "John 3:16" << 16 << 0;
+    }
+
+    void ranges() {
+        QFETCH(QString, text);
+        QFETCH(int, verse);
+        QFETCH(int, last);
+        const ReferenceResult result = parse_reference(text, _shipped);
+        QCOMPARE(result.fault, ReferenceResult::Fault::None);
+        QCOMPARE(result.reference.verse.value_or(0), verse);
+        QCOMPARE(result.reference.last_verse.value_or(0), last);
+    }
+
+    // Read against the active edition: books of one chapter cited by verse alone, and the
+    // messages of references that lead nowhere.
+    void resolved_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("conical");  // 0: refused with message
+        QTest::addColumn<int>("chapter");
+        QTest::addColumn<int>("verse");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Jude 24") << "Jude 24" << 65 << 1 << 24 << "";
+        QTest::newRow("3 John 14") << "3 John 14" << 64 << 1 << 14 << "";
+        QTest::newRow("Philemon 4") << "Philemon 4" << 57 << 1 << 4 << "";
+        QTest::newRow("Abd\u00EDas 3") << "Abd\u00EDas 3" << 31 << 1 << 3 << "";
+        QTest::newRow("Jude 1:3") << "Jude 1:3" << 65 << 1 << 3 << "";
+        QTest::newRow("Jude alone") << "Jude" << 65 << 1 << 0 << "";
+        QTest::newRow("3 John 15: past its last verse")
+            << "3 John 15" << 0 << 0 << 0 << "3 John has no verse 15.";
+        QTest::newRow("Jude 1:30") << "Jude 1:30" << 0 << 0 << 0 << "Jude 1 has no verse 30.";
+        QTest::newRow("Ps 151") << "Ps 151" << 0 << 0 << 0 << "Psalms has no chapter 151.";
+        QTest::newRow("gen 12345") << "gen 12345" << 0 << 0 << 0 << "Genesis has no chapter 12345.";
+        QTest::newRow("gen -3") << "gen -3" << 0 << 0 << 0 << "Genesis has no chapter -3.";
+        QTest::newRow("gen 99999999999")
+            << "gen 99999999999" << 0 << 0 << 0 << "Genesis has no chapter 99999999999.";
+        QTest::newRow("John 3:0") << "John 3:0" << 0 << 0 << 0 << "John 3 has no verse 0.";
+        QTest::newRow("a long unknown book, cut short")
+            << QString(200, QLatin1Char('x')) + QStringLiteral(" 1") << 0 << 0 << 0
+            << QStringLiteral("No book named \u201C") + QString(79, QLatin1Char('x')) +
+                   QChar(0x2026) + QStringLiteral("\u201D.");
+    }
+
+    void resolved() {
+        QFETCH(QString, text);
+        QFETCH(int, conical);
+        QFETCH(int, chapter);
+        QFETCH(int, verse);
+        QFETCH(QString, message);
+        QString said;
+        const std::optional<Reference> reference = _state->resolve_reference(text, &said);
+        QCOMPARE(said, message);
+        QCOMPARE(reference.has_value(), conical != 0);
+        if (reference) {
+            QCOMPARE(reference->conical, conical);
+            QCOMPARE(reference->chapter, chapter);
+            QCOMPARE(reference->verse.value_or(0), verse);
         }
     }
 

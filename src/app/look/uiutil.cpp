@@ -42,10 +42,10 @@ QIcon png_icon(const QString& path, const QImage& decoded) {
         return QIcon();
     }
     // Keyed like QPixmap's own file cache: a file changed since is read again.
-    const QString key = QStringLiteral("viravedad-png:%1:%2:%3")
-                            .arg(file.absoluteFilePath())
-                            .arg(file.lastModified().toMSecsSinceEpoch())
-                            .arg(file.size());
+    const QString key =
+        QStringLiteral("viravedad-png:%1:%2:%3")
+            .arg(file.absoluteFilePath(), QString::number(file.lastModified().toMSecsSinceEpoch()),
+                 QString::number(file.size()));
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
         const QImage image = decoded.isNull() ? read_png_image(path) : decoded;

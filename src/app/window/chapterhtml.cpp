@@ -10,7 +10,7 @@
 
 QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
                      const QString& font_key, int font_size, bool dark_mode,
-                     std::optional<int> marked) {
+                     std::optional<int> marked, std::optional<int> marked_last) {
     const Palette& colours = palette(dark_mode);
     const QLatin1String text_color(colours.chapter_text);
     const QLatin1String num_color(colours.verse_number);
@@ -21,6 +21,7 @@ QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
     // The whole part of size * 0.75, never below 10; in double, since a hand-edited size may
     // be any int.
     const int num_size = std::max(10, static_cast<int>(std::floor(font_size * 0.75)));
+    const int last_marked = std::max(marked.value_or(0), marked_last.value_or(0));
 
     QString style;
     style += QStringLiteral(
@@ -59,7 +60,7 @@ QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
             }
             body += QLatin1String("<p id='v");
             body += num;
-            if (marked == verse.num) {
+            if (marked && verse.num >= *marked && verse.num <= last_marked) {
                 body += QLatin1String("' class='target");
             }
             body += QLatin1String("'><a name='v");

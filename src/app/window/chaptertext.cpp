@@ -66,7 +66,8 @@ QString verse_reference(const QString& book_name, int chapter, int first, int la
     if (last > first) {
         verses += QChar(0x2013) + QString::number(last);
     }
-    return QStringLiteral("%1 %2:%3 (%4)").arg(book_name).arg(chapter).arg(verses, edition_id);
+    return QStringLiteral("%1 %2:%3 (%4)")
+        .arg(book_name, QString::number(chapter), verses, edition_id);
 }
 
 QString verse_copy_text(const QTextBlock& block, const QString& book_name, int chapter,

@@ -1,9 +1,10 @@
 #pragma once
-// The small "go to a reference" field of the bottom bar, with the note it shows beside it.
+// The small "go to a reference" field of the bottom bar, with the note it shows above it.
 
 #include <QWidget>
 
 class QLabel;
+class QMoveEvent;
 class QLineEdit;
 
 // A field that sends the typed reference on Enter and shows a short note when it led
@@ -15,7 +16,8 @@ public:
 
     // Focuses the field with its text selected, ready to be typed over.
     void start();
-    // Shows why the last reference led nowhere; an empty text hides the note.
+    // Shows why the last reference led nowhere, as plain text over the foot of the text just
+    // above the field, never widening the window; an empty text hides the note.
     void show_message(const QString& text);
 
 Q_SIGNALS:
@@ -25,8 +27,11 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
+    void _place_message();
+
     QLineEdit* _field = nullptr;
     QLabel* _message = nullptr;
 };

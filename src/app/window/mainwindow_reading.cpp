@@ -69,9 +69,13 @@ void MainWindow::go_to_reference(const QString& text) {
         const std::optional<Reference> reference = _state.resolve_reference(text, &message);
         _goto->show_message(message);
         if (!reference) {
+            // Ready to be mended or typed over.
+            _goto->start();
             return;
         }
         navigate([target = *reference](AppState& s) { s.go_to_reference(target); });
+        // The reading keys (PageDown, Home, Ctrl+C) act on the text gone to.
+        _panes[_state.active_pane() < 1 ? 0 : 1]->focus_text();
     });
 }
 

@@ -244,8 +244,9 @@ void ReaderPane::_render_verses() {
     AppState& state = _state;
     const QList<Verse> verses = state.verses(index);
     const QSet<int> bookmarked = state.bookmarked_verses(index);
-    QString html = chapter_html(verses, bookmarked, state.font_key(), state.font_size(),
-                                state.dark_mode(), state.marked_verse(index));
+    QString html =
+        chapter_html(verses, bookmarked, state.font_key(), state.font_size(), state.dark_mode(),
+                     state.marked_verse(index), state.marked_last_verse(index));
     const Place here = state.place(index);
     // The same chapter drawn again (the pane made active, a bookmark, the look or the size
     // changed) keeps the reader's place; only a new chapter starts at the top.

@@ -19,11 +19,12 @@ class QToolButton;
 class QUrl;
 
 // The whole document of one chapter: a style head and one paragraph per verse.
-// A marked verse, the target of the last jump, gets a soft background; without one the
-// document has no rule for it.
+// A marked verse, the target of the last jump, gets a soft background, and so does every verse
+// up to marked_last when a range was marked; without one the document has no rule for it.
 QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
                      const QString& font_key, int font_size, bool dark_mode,
-                     std::optional<int> marked = std::nullopt);
+                     std::optional<int> marked = std::nullopt,
+                     std::optional<int> marked_last = std::nullopt);
 
 // One reading position: a header with edition, book and chapter selectors and step buttons
 // above a card with the chapter. It reads the state and asks for every change by a signal;

@@ -44,8 +44,7 @@ void check_working_db(const QString& path) {
                 "Files",
                 "The path of the working database %1 is longer than the %2 bytes "
                 "SQLite accepts. Move the program to a folder with a shorter path.")
-                .arg(path)
-                .arg(MAX_PATH_BYTES)
+                .arg(path, QString::number(MAX_PATH_BYTES))
                 .toStdString());
     }
     QString problem;

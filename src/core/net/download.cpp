@@ -62,7 +62,8 @@ QString position_text(const QByteArray& body, std::size_t offset) {
             ++column;
         }
     }
-    return QCoreApplication::translate("Download", "line %1, column %2").arg(line).arg(column);
+    return QCoreApplication::translate("Download", "line %1, column %2")
+        .arg(QString::number(line), QString::number(column));
 }
 
 struct TooDeep {};

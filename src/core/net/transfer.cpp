@@ -242,7 +242,8 @@ QString Transfer::_reply_failure() const {
         // The reason phrase is the server's own text: kept short.
         const QString reason =
             _reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().left(100);
-        const QString answer = QStringLiteral("%1 %2").arg(status.toInt()).arg(reason).trimmed();
+        const QString answer =
+            QStringLiteral("%1 %2").arg(QString::number(status.toInt()), reason).trimmed();
         if (status.toInt() >= 300 && status.toInt() <= 399) {
             return QCoreApplication::translate(
                        "Download", "The server answered %1 but named no address to go to.")

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 
 #include "store/repo.h"
 
@@ -58,6 +59,21 @@ const QHash<QString, QStringList>& abbreviations() {
     return table;
 }
 
+// Other names in common use that neither shipped edition gives its book, folded; matched
+// from their start like the editions' own names.
+const QHash<QString, QStringList>& other_names() {
+    static const QHash<QString, QStringList> table = {
+        {QStringLiteral("Song"),
+         {QStringLiteral("songofsongs"), QStringLiteral("songofsolomon"),
+          QStringLiteral("canticles"), QStringLiteral("cantares"),
+          QStringLiteral("cantardeloscantares")}},
+        {QStringLiteral("Obad"), {QStringLiteral("abdias")}},
+        {QStringLiteral("Phlm"), {QStringLiteral("filemon")}},
+        {QStringLiteral("Jude"), {QStringLiteral("judas")}},
+    };
+    return table;
+}
+
 bool names_match(const NamedBook& book, const QString& typed) {
     for (const QString& name : book.names) {
         if (fold_name(name).startsWith(typed)) {
@@ -66,6 +82,11 @@ bool names_match(const NamedBook& book, const QString& typed) {
     }
     if (fold_name(book.osis).startsWith(typed)) {
         return true;
+    }
+    for (const QString& name : other_names().value(book.osis)) {
+        if (name.startsWith(typed)) {
+            return true;
+        }
     }
     // Abbreviations are whole words: "j" must not pick John over Joshua.
     return abbreviations().value(book.osis).contains(typed);
@@ -95,19 +116,52 @@ QString fold_name(const QString& text) {
     return folded.toCaseFolded();
 }
 
+QString drop_format_characters(const QString& text) {
+    // Walked by code point: tag characters and other format characters lie beyond the
+    // first plane too.
+    QString kept;
+    kept.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        char32_t code = text.at(at).unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(code) && at + 1 < text.size() &&
+            text.at(at + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+            length = 2;
+        }
+        const QChar::Category category = QChar::category(code);
+        const bool invisible = category == QChar::Other_Format ||
+                               (category == QChar::Other_Control && !QChar::isSpace(code));
+        if (!invisible) {
+            kept += QStringView(text).mid(at, length);
+        }
+        at += length;
+    }
+    return kept;
+}
+
 ReferenceResult parse_reference(const QString& text, const QList<NamedBook>& books) {
     ReferenceResult result;
-    const QString trimmed = text.simplified();
-    if (trimmed.isEmpty()) {
+    // Text copied from a web page may carry direction marks and zero-width characters;
+    // digits of other scripts count as the digits they are.
+    QString cleaned = drop_format_characters(text).simplified();
+    for (QChar& c : cleaned) {
+        if (c.isDigit() && c.unicode() > 0x7F) {
+            c = QChar(u'0' + c.digitValue());
+        }
+    }
+    if (cleaned.isEmpty()) {
         result.fault = ReferenceResult::Fault::Empty;
         return result;
     }
     // A book (an optional leading number, then letters), a chapter, then an optional verse
-    // with an optional range after it.
+    // (after ":" "." "," or a blank) with an optional range after it. A sign before a
+    // number belongs to the number, so that "gen -3" is a chapter no book has.
     static const QRegularExpression pattern(QStringLiteral(
         "^((?:[1-4]\\s*)?[^\\d\\s:,.][^\\d:,]*?)\\s*"
-        "(?:(\\d{1,4})(?:\\s*[:.,]\\s*(\\d{1,4})(?:\\s*[-\u2013]\\s*\\d{1,4})?)?)?$"));
-    const QRegularExpressionMatch match = pattern.match(trimmed);
+        "(?:([-\u2212\u2013]?\\s?\\d+)"
+        "(?:(?:\\s*[:.,]\\s*|\\s+)([-\u2212\u2013]?\\d+)(?:\\s*[-\u2013]\\s*(\\d+))?)?)?$"));
+    const QRegularExpressionMatch match = pattern.match(cleaned);
     if (!match.hasMatch()) {
         result.fault = ReferenceResult::Fault::Unreadable;
         return result;
@@ -130,28 +184,61 @@ ReferenceResult parse_reference(const QString& text, const QList<NamedBook>& boo
         return result;
     }
     result.reference.conical = found->conical;
-    // Numbers count from 1; a zero or one too large for an int names nothing.
-    const auto number = [](const QString& digits) {
+    // Numbers count from 1; a zero, a negative number or one too large for an int names
+    // nothing, and the message repeats it as typed (without its leading zeros).
+    const auto number = [&result](const QString& digits, ReferenceResult::Fault fault) {
         bool ok = false;
         const int value = digits.toInt(&ok);
-        return ok && value >= 1 ? std::optional<int>(value) : std::nullopt;
+        if (ok && value >= 1) {
+            return std::optional<int>(value);
+        }
+        QString shown = digits;
+        shown.remove(QLatin1Char(' '));
+        shown.replace(QChar(0x2212), QLatin1Char('-')).replace(QChar(0x2013), QLatin1Char('-'));
+        const bool negative = shown.startsWith(QLatin1Char('-'));
+        shown.remove(0, negative ? 1 : 0);
+        qsizetype zeros = 0;
+        while (zeros + 1 < shown.size() && shown.at(zeros) == QLatin1Char('0')) {
+            ++zeros;
+        }
+        shown.remove(0, zeros);
+        result.number_text =
+            (negative && shown != QLatin1String("0") ? QStringLiteral("-") : QString()) + shown;
+        result.fault = fault;
+        return std::optional<int>();
     };
     if (!match.captured(2).isEmpty()) {
-        const std::optional<int> chapter = number(match.captured(2));
+        result.chapter_given = true;
+        const std::optional<int> chapter =
+            number(match.captured(2), ReferenceResult::Fault::NoChapter);
         if (!chapter) {
-            result.fault = ReferenceResult::Fault::Unreadable;
             return result;
         }
         result.reference.chapter = *chapter;
     }
     if (!match.captured(3).isEmpty()) {
-        result.reference.verse = number(match.captured(3));
+        result.reference.verse = number(match.captured(3), ReferenceResult::Fault::NoVerse);
         if (!result.reference.verse) {
-            result.fault = ReferenceResult::Fault::Unreadable;
             return result;
+        }
+        // A range reaches to its last verse; one that runs backwards is its first verse.
+        if (!match.captured(4).isEmpty()) {
+            bool ok = false;
+            const int last = match.captured(4).toInt(&ok);
+            result.reference.last_verse =
+                ok ? std::max(last, *result.reference.verse) : std::numeric_limits<int>::max();
         }
     }
     return result;
+}
+
+Reference fit_to_book(const ReferenceResult& result, int chapters) {
+    Reference reference = result.reference;
+    if (chapters == 1 && result.chapter_given && !reference.verse) {
+        reference.verse = reference.chapter;
+        reference.chapter = 1;
+    }
+    return reference;
 }
 
 QList<NamedBook> named_books(BibleRepo& repo) {

@@ -21,25 +21,39 @@ struct Reference {
     int conical = 0;
     int chapter = 1;
     std::optional<int> verse;
+    std::optional<int> last_verse;  // the end of a range such as 16-18, never below verse
 };
 
 struct ReferenceResult {
-    enum class Fault { None, Empty, Unreadable, NoBook };
+    // NoChapter and NoVerse: a book was found, but the number is zero, negative or beyond
+    // any int, so no book has it.
+    enum class Fault { None, Empty, Unreadable, NoBook, NoChapter, NoVerse };
     Fault fault = Fault::None;
     Reference reference;
-    QString book_text;  // the book part as typed, for the message of NoBook
+    QString book_text;    // the book part as typed, for the message of NoBook
+    QString number_text;  // the number of NoChapter or NoVerse as typed, for its message
+    bool chapter_given = false;
 };
 
 // Lower case without accents, spaces or dots: "1 Cor." and "1cor" fold alike, and so do
 // "Génesis" and "genesis".
 QString fold_name(const QString& text);
 
-// Reads "book chapter[:verse]" (":" "." or "," before the verse; a trailing range such as
-// "-18" is read as its first verse; the chapter may be left out and is then 1). The book is
+// The text without its format characters (direction marks, zero-width characters, ...) and
+// controls other than blanks, which a copied reference may carry unseen.
+QString drop_format_characters(const QString& text);
+
+// Reads "book chapter[:verse]" (":" "." "," or a blank before the verse; a trailing range
+// such as "-18" gives last_verse; the chapter may be left out and is then 1). Format
+// characters are dropped first. The book is
 // the first of books, in the given order, that one of its names or the common abbreviations
 // of its OSIS id begins with the typed book; books should come in book order, so that an
 // ambiguous prefix takes the earliest book. Needs nothing but its arguments.
 ReferenceResult parse_reference(const QString& text, const QList<NamedBook>& books);
+
+// The reference read against a book of that many chapters: a book of one chapter is cited
+// by its verse alone, so "Jude 24" is Jude 1:24.
+Reference fit_to_book(const ReferenceResult& result, int chapters);
 
 // Every book of the store with the names of every installed edition and the English name,
 // in book order.

@@ -23,6 +23,7 @@ struct PaneState {
     int conical = 1;
     int chapter = 1;
     std::optional<int> pending_verse;
+    std::optional<int> pending_last;  // the end of a range that starts at pending_verse
 };
 
 inline constexpr const char* NO_EDITIONS_MESSAGE =
@@ -56,6 +57,10 @@ public:
     const SearchOptions& search_options() const { return _search_options; }
     // The verse marked in pane index's text, if any.
     std::optional<int> marked_verse(int index) const { return _marked_verses[index]; }
+    // The last verse marked with it when a range was marked; else the marked verse itself.
+    std::optional<int> marked_last_verse(int index) const {
+        return _marked_last[index] ? _marked_last[index] : _marked_verses[index];
+    }
 
     // Throws std::runtime_error with the system's message when the file cannot be written;
     // the state in memory stays as it is. Once write_in_background() was called, the file is
@@ -179,6 +184,7 @@ private:
     SearchOptions _search_options;
     // Per pane, the verse a jump led to, marked in the text until the pane moves on.
     std::array<std::optional<int>, 2> _marked_verses;
+    std::array<std::optional<int>, 2> _marked_last;
     std::unique_ptr<BibleRepo> repo;
     // Over repo's connection, so declared after it; its folded copies follow the store's
     // imports and removals by themselves.

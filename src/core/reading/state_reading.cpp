@@ -39,15 +39,16 @@ std::optional<Reference> AppState::resolve_reference(const QString& text, QStrin
                 "Reading", "Type a book and a chapter, such as John 3:16."));
         case ReferenceResult::Fault::NoBook:
             return fail(QCoreApplication::translate("Reading", "No book named \u201C%1\u201D.")
-                            .arg(result.book_text));
+                            .arg(elided_name(result.book_text)));
         case ReferenceResult::Fault::None:
+        case ReferenceResult::Fault::NoChapter:
+        case ReferenceResult::Fault::NoVerse:
             break;
     }
-    const Reference& reference = result.reference;
     const PaneState& pane = _panes[_active_pane];
     QString book_name;
     for (const Book& book : repo->books(pane.edition_id)) {
-        if (book.conical == reference.conical) {
+        if (book.conical == result.reference.conical) {
             book_name = book.long_name;
             break;
         }
@@ -55,18 +56,41 @@ std::optional<Reference> AppState::resolve_reference(const QString& text, QStrin
     if (book_name.isEmpty()) {
         QString english;
         for (const NamedBook& book : *_named_books) {
-            if (book.conical == reference.conical) {
+            if (book.conical == result.reference.conical) {
                 english = book.names.value(0);
             }
         }
         return fail(
             QCoreApplication::translate("Reading", "%1 has no %2.").arg(pane.edition_id, english));
     }
-    const int chapters = repo->chapter_count(pane.edition_id, reference.conical);
-    if (reference.chapter < 1 || reference.chapter > chapters) {
+    // Names and numbers come from outside: each message fills all its places at once, so
+    // a name holding "%1" stays as it is.
+    const auto no_chapter = [&](const QString& chapter) {
         return fail(QCoreApplication::translate("Reading", "%1 has no chapter %2.")
-                        .arg(book_name)
-                        .arg(reference.chapter));
+                        .arg(book_name, chapter));
+    };
+    const int chapters = repo->chapter_count(pane.edition_id, result.reference.conical);
+    // "3 John 15": a book of one chapter cited by its verse alone is answered the same way.
+    const bool verse_alone = chapters == 1 && result.chapter_given &&
+                             result.fault == ReferenceResult::Fault::None &&
+                             !result.reference.verse;
+    const auto no_verse = [&](int chapter, const QString& verse) {
+        if (verse_alone) {
+            return fail(QCoreApplication::translate("Reading", "%1 has no verse %2.")
+                            .arg(book_name, verse));
+        }
+        return fail(QCoreApplication::translate("Reading", "%1 %2 has no verse %3.")
+                        .arg(book_name, QString::number(chapter), verse));
+    };
+    if (result.fault == ReferenceResult::Fault::NoChapter) {
+        return no_chapter(elided_name(result.number_text));
+    }
+    const Reference reference = fit_to_book(result, chapters);
+    if (reference.chapter < 1 || reference.chapter > chapters) {
+        return no_chapter(QString::number(reference.chapter));
+    }
+    if (result.fault == ReferenceResult::Fault::NoVerse) {
+        return no_verse(reference.chapter, elided_name(result.number_text));
     }
     if (reference.verse) {
         const QList<Verse> verses =
@@ -74,10 +98,7 @@ std::optional<Reference> AppState::resolve_reference(const QString& text, QStrin
         const bool present = std::any_of(verses.cbegin(), verses.cend(),
                                          [&](const Verse& v) { return v.num == *reference.verse; });
         if (!present) {
-            return fail(QCoreApplication::translate("Reading", "%1 %2 has no verse %3.")
-                            .arg(book_name)
-                            .arg(reference.chapter)
-                            .arg(*reference.verse));
+            return no_verse(reference.chapter, QString::number(*reference.verse));
         }
     }
     return reference;
@@ -89,6 +110,7 @@ void AppState::go_to_reference(const Reference& reference) {
         pane.conical = reference.conical;
         pane.chapter = reference.chapter;
         pane.pending_verse = reference.verse;
+        pane.pending_last = reference.last_verse;
         _clamp_pane(pane);
     }
     save();
@@ -115,8 +137,10 @@ void AppState::mark_verses(const std::array<Place, 2>& before) {
         const PaneState& pane = _panes[index];
         if (pane.pending_verse) {
             _marked_verses[index] = pane.pending_verse;
+            _marked_last[index] = std::exchange(_panes[index].pending_last, std::nullopt);
         } else if (!before[index].same_chapter(place(static_cast<int>(index)))) {
             _marked_verses[index].reset();
+            _marked_last[index].reset();
         }
     }
 }
