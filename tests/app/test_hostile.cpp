@@ -28,13 +28,12 @@
 
 namespace {
 
-// Every hostile text holds "<b>", which no text of the program's own holds. An image that
-// rich text would load: /dev/zero, read until memory runs out, only where the verse text
-// goes; a missing file where the known faults of other parts would load it.
-const std::string MISSING_IMG = "<img src=\"/nonexistent/hostile-image.png\">";
+// Every hostile text holds "<b>", which no text of the program's own holds, and an image that
+// rich text would load: /dev/zero, read until memory runs out.
+const std::string ZERO_IMG = "<img src=\"/dev/zero\">";
 const std::string ID = "<b>HX</b>";
-const std::string NAME = MISSING_IMG + "<b>Hostile</b> edition";
-const std::string BOOK = "<b>Gen</b>" + MISSING_IMG;
+const std::string NAME = ZERO_IMG + "<b>Hostile</b> edition";
+const std::string BOOK = "<b>Gen</b>" + ZERO_IMG;
 const std::string VERSE = "<img src=\"/dev/zero\"><b>VerseMark</b> & <i>more</i>";
 const QString MARK = QStringLiteral("<b>");
 
@@ -117,21 +116,6 @@ QStringList rich_outside_text(const QWidget* root) {
     return found;
 }
 
-// The findings that belong to the two faults mended in the reader pane and the go-to box,
-// taken out of found.
-QStringList take_known(QStringList& found, const QString& part) {
-    QStringList known;
-    for (auto it = found.begin(); it != found.end();) {
-        if (it->contains(part)) {
-            known << *it;
-            it = found.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    return known;
-}
-
 }  // namespace
 
 class TestHostile : public QObject {
@@ -147,24 +131,6 @@ private:
     void check_clean(const QWidget* root) {
         const QStringList found = rich_outside_text(root);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
-    }
-
-    // The window's findings besides the known faults, which are checked one by one.
-    void check_window(bool after_goto) {
-        QStringList found = rich_outside_text(&window());
-        const QStringList tips = take_known(found, QStringLiteral("bookSelector tooltip"));
-        const QStringList message = take_known(found, QStringLiteral("gotoMessage label"));
-        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
-        QEXPECT_FAIL("",
-                     "the book selector's tooltip shows the book name as rich text; mended "
-                     "in the reader pane",
-                     Continue);
-        QVERIFY2(tips.isEmpty(), qPrintable(tips.join(QLatin1Char('\n'))));
-        if (after_goto) {
-            QEXPECT_FAIL("", "the go-to note is an auto-text label; mended in the go-to box",
-                         Continue);
-            QVERIFY2(message.isEmpty(), qPrintable(message.join(QLatin1Char('\n'))));
-        }
     }
 
 private Q_SLOTS:
@@ -218,7 +184,7 @@ private Q_SLOTS:
 
     void window_and_both_panes() {
         QVERIFY(f->ui().panes[1]->isVisible());
-        check_window(false);
+        check_clean(&window());
         // The verses are there, as text.
         for (int pane = 0; pane < 2; ++pane) {
             QVERIFY(f->parts(pane).browser->toPlainText().contains(q(VERSE)));
@@ -229,13 +195,13 @@ private Q_SLOTS:
         auto* field = testutil::part<QLineEdit>(&window(), "gotoField");
         // A book of the edition, a book it lacks (the message names the edition), and typing.
         for (const QString& typed : {QStringLiteral("Genesis 99"), QStringLiteral("Exodus 1"),
-                                     q(MISSING_IMG) + QStringLiteral("<b>nobody</b> 3:16")}) {
+                                     q(ZERO_IMG) + QStringLiteral("<b>nobody</b> 3:16")}) {
             field->setFocus();
             field->setText(typed);
             QTest::keyClick(field, Qt::Key_Return);
             const auto* message = testutil::part<QLabel>(&window(), "gotoMessage");
             QVERIFY2(message->text().contains(MARK), qPrintable(typed + ": " + message->text()));
-            check_window(true);
+            check_clean(&window());
         }
     }
 
