@@ -417,12 +417,24 @@
         <translation>Libro siguiente</translation>
     </message>
     <message>
-        <source>Show two panes side by side</source>
-        <translation>Mostrar dos paneles uno al lado del otro</translation>
+        <source>Show two panes side by side (%1)</source>
+        <translation>Mostrar dos paneles uno al lado del otro (%1)</translation>
     </message>
     <message>
-        <source>Move both panes together</source>
-        <translation>Mover los dos paneles a la vez</translation>
+        <source>Move both panes together (%1)</source>
+        <translation>Mover los dos paneles a la vez (%1)</translation>
+    </message>
+    <message>
+        <source>List the bookmarked verses (%1)</source>
+        <translation>Mostrar los versículos marcados (%1)</translation>
+    </message>
+    <message>
+        <source>Show a verse drawn at random (%1)</source>
+        <translation>Mostrar un versículo elegido al azar (%1)</translation>
+    </message>
+    <message>
+        <source>Look, reading font and size, and editions (%1)</source>
+        <translation>Aspecto, letra y tamaño de lectura, y ediciones (%1)</translation>
     </message>
     <message>
         <source>Search the text of the edition (Ctrl+F)</source>

@@ -1,6 +1,8 @@
 // The main window over a real store and settings file: bottom bar, shortcuts, split and
-// lock, the active pane, slider and labels, scroll mirroring, themes and failures.
+// lock, the active pane, slider and labels, scroll mirroring, themes and failures; the place
+// kept in the history and across starts, and the window's frame on the screen.
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QDateTime>
 #include <QDialog>
@@ -11,8 +13,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QSplitter>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -23,6 +28,7 @@
 #include "dialogs/searchdialog.h"
 #include "look/themes.h"
 #include "look/uiutil.h"
+#include "window/chaptertext.h"
 
 using appfix::Fixture;
 using appfix::ordered_json;
@@ -140,7 +146,65 @@ private Q_SLOTS:
         QCOMPARE(shortcuts.mid(3),
                  (QStringList{QStringLiteral("Ctrl+L"), QStringLiteral("Alt+Left"),
                               QStringLiteral("Alt+Right"), QStringLiteral("Ctrl++"),
-                              QStringLiteral("Ctrl+-"), QStringLiteral("Ctrl+0")}));
+                              QStringLiteral("Ctrl+-"), QStringLiteral("Ctrl+0"),
+                              QStringLiteral("Ctrl+Shift+S"), QStringLiteral("Ctrl+Shift+L"),
+                              QStringLiteral("Ctrl+Shift+B"), QStringLiteral("Ctrl+Shift+R"),
+                              QStringLiteral("Ctrl+,")}));
+    }
+
+    // Each of the bar's buttons has a key, and its tooltip names it.
+    void bar_buttons_have_keys_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("split") << "splitButton" << QKeySequence("Ctrl+Shift+S") << "";
+        QTest::newRow("lock") << "lockButton" << QKeySequence("Ctrl+Shift+L") << "";
+        QTest::newRow("bookmarks")
+            << "bookmarksButton" << QKeySequence("Ctrl+Shift+B") << "BookmarksDialog";
+        QTest::newRow("random") << "randomButton" << QKeySequence("Ctrl+Shift+R")
+                                << "RandomizerDialog";
+        QTest::newRow("settings") << "settingsButton" << QKeySequence("Ctrl+,") << "SettingsDialog";
+    }
+
+    void bar_buttons_have_keys() {
+        QFETCH(QString, button);
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, dialog);
+        Fixture f;
+        MainWindow& w = f.open();
+        auto* target = appfix::part<QToolButton>(&w, button.toUtf8().constData());
+        QVERIFY2(target->toolTip().endsWith(QStringLiteral(" (%1)").arg(key.toString())),
+                 qPrintable(target->toolTip()));
+        if (!dialog.isEmpty()) {
+            QString opened;
+            QTimer::singleShot(0, [&opened] {
+                if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    opened = QString::fromLatin1(modal->metaObject()->className());
+                    modal->reject();
+                }
+            });
+            QTest::keySequence(&w, key);
+            QCOMPARE(opened, dialog);
+            return;
+        }
+        if (button == QLatin1String("lockButton")) {
+            // Like its button, the lock's key acts only while the second pane shows.
+            QTest::keySequence(&w, key);
+            QVERIFY(!f.state->sync_locked());
+            QTest::keySequence(&w, QKeySequence("Ctrl+Shift+S"));
+            QTest::keySequence(&w, key);
+            QVERIFY(f.state->sync_locked());
+            QVERIFY(f.ui().lock_button->isChecked());
+            QTest::keySequence(&w, key);
+            QVERIFY(!f.state->sync_locked());
+            return;
+        }
+        QTest::keySequence(&w, key);
+        QVERIFY(f.state->split());
+        QVERIFY(f.ui().panes[1]->isVisible());
+        QVERIFY(f.settings()["split"].get<bool>());
+        QTest::keySequence(&w, key);
+        QVERIFY(!f.state->split());
     }
 
     void commands_move_and_write_settings_data() {
@@ -656,8 +720,285 @@ private Q_SLOTS:
         QVERIFY(w.findChildren<QDialog*>().isEmpty());
     }
 
+    // Psalm 119 read to its end, a step to Psalm 120 and back: the view shows the end of
+    // Psalm 119 again, not its first verse; forward and back keep each place's top.
+    void back_and_forward_return_to_the_top_of_the_view() {
+        Fixture f(appfix::Texts::None);
+        write_psalms_db(f.db_path());
+        f.write_settings(settings_with(pane_json("DOVI_Re", 19, 119)));
+        MainWindow& w = f.open();
+        QTextBrowser* text = f.parts(0).browser;
+        QScrollBar* bar = text->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        // Read to the last verse, once the text is laid out whole (the browser lays a long
+        // text out piecemeal from the event loop).
+        text->document()->documentLayout()->documentSize();
+        QCoreApplication::processEvents();
+        bar->setValue(bar->maximum());
+        const int at_end = bar->value();
+        const ViewPlace end_place = view_place(text);
+        QVERIFY(end_place.verse > 150);
+
+        QTest::keyClick(&w, Qt::Key_Right);
+        QCOMPARE(f.state->pane(0).chapter, 120);
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(f.state->pane(0).chapter, 119);
+        QCOMPARE(bar->value(), at_end);
+        QCOMPARE(view_place(text).verse, end_place.verse);
+        QTest::qWait(20);
+        QCOMPARE(bar->value(), at_end);
+
+        // Halfway through the chapter, off by a few pixels into a verse.
+        bar->setValue(bar->maximum() / 2 + 7);
+        const ViewPlace middle = view_place(text);
+        const int middle_value = bar->value();
+        w.navigate([](AppState& s) { s.set_book(1); });
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(f.state->pane(0).conical, 19);
+        QCOMPARE(bar->value(), middle_value);
+        QCOMPARE(view_place(text).verse, middle.verse);
+        QCOMPARE(view_place(text).offset, middle.offset);
+
+        // The verse stays at the top while the window takes another size, until the reader
+        // scrolls.
+        w.resize(w.width() - 300, w.height());
+        QTest::qWait(20);
+        QCOMPARE(view_place(text).verse, middle.verse);
+        QTest::keyClick(bar, Qt::Key_PageDown);
+        const int scrolled = bar->value();
+        QVERIFY(scrolled > middle_value);
+        w.resize(w.width() + 300, w.height());
+        QTest::qWait(20);
+        QVERIFY(view_place(text).verse != middle.verse);
+
+        // Forward returns to Genesis at the top it had.
+        QTest::keyClick(&w, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(f.state->pane(0).conical, 1);
+        QCOMPARE(bar->value(), 0);
+    }
+
+    // Dragging the slider moves the chapter at every step, and is one place in the history.
+    void a_slider_drag_is_one_move() {
+        Fixture f(appfix::Texts::None);
+        write_psalms_db(f.db_path());
+        f.write_settings(settings_with(pane_json("DOVI_Re", 19, 1)));
+        MainWindow& w = f.open();
+        QSlider* slider = f.ui().chapter_slider;
+        const int length = slider->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, slider);
+        const auto at = [&](int chapter) {
+            return QPoint(QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(),
+                                                          chapter, slider->width() - length) +
+                              length / 2,
+                          slider->height() / 2);
+        };
+        QTest::mousePress(slider, Qt::LeftButton, {}, at(1));
+        QVERIFY(slider->isSliderDown());
+        QList<int> passed;
+        for (int chapter = 2; chapter <= 13; ++chapter) {
+            QTest::mouseMove(slider, at(chapter));
+            passed << f.state->pane(0).chapter;
+        }
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, at(13));
+        // The text followed the drag, through a dozen chapters.
+        QVERIFY(f.state->pane(0).chapter >= 13);
+        QCOMPARE(f.state->pane(0).chapter, slider->value());
+        QCOMPARE(QSet<int>(passed.begin(), passed.end()).size(), passed.size());
+
+        auto* back = appfix::part<QToolButton>(&w, "backButton");
+        QVERIFY(back->isEnabled());
+        QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(f.state->pane(0).chapter, 1);
+        QVERIFY(!back->isEnabled());
+    }
+
+    // A restart shows each pane at the verse it had at its top; the settings file keeps its
+    // form, and the record lies beside it.
+    void a_restart_returns_each_pane_to_its_top() {
+        Fixture f;
+        f.write_settings(
+            settings_with(pane_json("DOVI_Re", 40, 1), pane_json("SPA", 40, 2), true, false, 0));
+        MainWindow& w = f.open();
+        QTextBrowser* left = f.parts(0).browser;
+        QTextBrowser* right = f.parts(1).browser;
+        scroll_to_verse(left, 20, 6);
+        scroll_to_verse(right, 31, 0);
+        const ViewPlace left_place = view_place(left);
+        const ViewPlace right_place = view_place(right);
+        QCOMPARE(left_place.verse, 20);
+        QCOMPARE(right_place.verse, 31);
+        QVERIFY(w.close());
+
+        QCOMPARE(keys_of(f.settings()),
+                 (QStringList{"split", "sync_locked", "active_pane", "dark_mode", "font_key",
+                              "font_size", "panes"}));
+        const QString record_path = f.dir.filePath(QStringLiteral("window.json"));
+        const auto record = read_json_file(record_path);
+        QVERIFY(record.has_value());
+        QCOMPARE((*record)["panes"][0]["top_verse"].get<int>(), 20);
+        QCOMPARE((*record)["panes"][1]["edition_id"].get<std::string>(), std::string("SPA"));
+
+        f.window.reset();
+        f.state.reset();
+        f.open();
+        QTest::qWait(20);
+        QCOMPARE(view_place(f.parts(0).browser).verse, left_place.verse);
+        QCOMPARE(view_place(f.parts(0).browser).offset, left_place.offset);
+        QCOMPARE(view_place(f.parts(1).browser).verse, right_place.verse);
+        // Nothing is marked: the pane only returns where it was.
+        QVERIFY(!f.state->marked_verse(0).has_value());
+
+        // Settings that now name another chapter leave that pane at its top.
+        f.window.reset();
+        f.state.reset();
+        f.write_settings(
+            settings_with(pane_json("DOVI_Re", 40, 2), pane_json("SPA", 40, 2), true, false, 0));
+        f.open();
+        QTest::qWait(20);
+        QCOMPARE(f.parts(0).browser->verticalScrollBar()->value(), 0);
+        QCOMPARE(view_place(f.parts(1).browser).verse, right_place.verse);
+    }
+
+    // The window opens within the screen it stood on, as large as it was where there is
+    // room. The offscreen desktop: 1600x1000 at 0,0 and 1280x720 to its right.
+    void the_window_fits_the_screen_it_opens_on_data() {
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<bool>("shrunk");
+        const QRect desktop(0, 0, 1600, 1000);
+        const QRect small(1600, 0, 1280, 720);
+        QTest::newRow("as it was") << QRect(100, 60, 900, 700) << desktop << false;
+        QTest::newRow("larger than the desktop") << QRect(0, 0, 3000, 2000) << desktop << true;
+        QTest::newRow("larger than the small screen")
+            << QRect(1700, 50, 1400, 900) << small << true;
+        QTest::newRow("over the edge") << QRect(1200, 700, 900, 700) << desktop << false;
+        QTest::newRow("on a screen that is gone")
+            << QRect(5000, 5000, 900, 700) << desktop << false;
+    }
+
+    void the_window_fits_the_screen_it_opens_on() {
+        QFETCH(QRect, saved);
+        QFETCH(QRect, screen);
+        QFETCH(bool, shrunk);
+        Fixture f;
+        write_frame(f, saved, false);
+        MainWindow& w = f.open();
+        QTest::qWait(20);
+        const QRect outside = w.frameGeometry();
+        QVERIFY2(screen.contains(outside), qPrintable(rect_text(outside)));
+        if (shrunk) {
+            // Shrunk to the screen, not below.
+            QVERIFY(outside.width() == screen.width() || outside.height() == screen.height());
+        } else {
+            QCOMPARE(w.size(), saved.size());
+        }
+        if (saved == QRect(100, 60, 900, 700)) {
+            QCOMPARE(w.geometry(), saved);
+        }
+    }
+
+    // Size, position and the maximised state come back at the next start.
+    void the_frame_is_kept_across_starts() {
+        Fixture f;
+        MainWindow& w = f.open();
+        QCOMPARE(w.size(), QSize(1100, 760));
+        w.setGeometry(120, 90, 1000, 640);
+        QTest::qWait(20);
+        const QRect normal = w.geometry();
+        QVERIFY(w.close());
+        f.window.reset();
+        f.state.reset();
+        MainWindow& again = f.open();
+        QCOMPARE(again.geometry(), normal);
+
+        again.showMaximized();
+        QTest::qWait(20);
+        QVERIFY(again.close());
+        const auto record = read_json_file(f.dir.filePath(QStringLiteral("window.json")));
+        QVERIFY(record.has_value());
+        QCOMPARE((*record)["window"]["maximized"].get<bool>(), true);
+        QCOMPARE((*record)["window"]["width"].get<int>(), normal.width());
+        f.window.reset();
+        f.state.reset();
+        MainWindow& maximised = f.open();
+        QVERIFY(maximised.isMaximized());
+        QVERIFY(!QString::fromStdString(f.settings().dump()).contains(QLatin1String("width")));
+    }
+
+    // Back and forward skip the places of an edition that was removed meanwhile; the pane
+    // never shows it, and the settings file never names it.
+    void history_skips_a_removed_edition() {
+        Fixture f;
+        f.write_settings(settings_with(pane_json("DOVI_Re", 2, 1)));
+        MainWindow& w = f.open();
+        w.navigate([](AppState& s) { s.set_edition(QStringLiteral("SPA")); });
+        w.navigate([](AppState& s) { s.set_chapter(1); });
+        w.navigate([](AppState& s) { s.set_edition(QStringLiteral("DOVI_Re")); });
+        w.navigate([](AppState& s) { s.set_book(40); });
+        auto* back = appfix::part<QToolButton>(&w, "backButton");
+        QVERIFY(back->isEnabled());
+
+        f.state->remove_edition(QStringLiteral("SPA"));
+        f.state->refresh_editions();
+        w.refresh_all();
+        QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(testutil::pane_text(f.state->pane(0)), QStringLiteral("DOVI_Re 2:1"));
+        QVERIFY(!back->isEnabled());
+        QTest::keyClick(&w, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(testutil::pane_text(f.state->pane(0)), QStringLiteral("DOVI_Re 2:1"));
+        QCOMPARE(f.parts(0).edition_combo->currentData().toString(), QStringLiteral("DOVI_Re"));
+        QVERIFY(!QString::fromStdString(f.settings().dump()).contains(QLatin1String("SPA")));
+        QTest::keyClick(&w, Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(testutil::pane_text(f.state->pane(0)), QStringLiteral("DOVI_Re 40:1"));
+    }
+
 private:
     bool _expect_messages = false;
+
+    static QStringList keys_of(const ordered_json& object) {
+        QStringList keys;
+        for (const auto& item : object.items()) {
+            keys << QString::fromStdString(item.key());
+        }
+        return keys;
+    }
+
+    static QString rect_text(const QRect& rect) {
+        return QStringLiteral("%1,%2 %3x%4")
+            .arg(QString::number(rect.x()), QString::number(rect.y()),
+                 QString::number(rect.width()), QString::number(rect.height()));
+    }
+
+    static void write_frame(const Fixture& f, const QRect& frame, bool maximized) {
+        write_json_file(f.dir.filePath(QStringLiteral("window.json")),
+                        ordered_json{{"window",
+                                      {{"x", frame.x()},
+                                       {"y", frame.y()},
+                                       {"width", frame.width()},
+                                       {"height", frame.height()},
+                                       {"maximized", maximized}}}});
+    }
+
+    // DOVI_Re: Psalms 1 to 130 of three verses each, but Psalm 119 of 176 verses long enough
+    // that the chapter scrolls far; Genesis 1. SPA: Genesis 1.
+    static void write_psalms_db(const QString& path) {
+        std::vector<fixture::BookRow> books = fixture::standard_books();
+        books.push_back({19, "Ps", "Psalms", "OT"});
+        std::vector<fixture::VerseRow> verses = fixture::chapter_block("DOVI_Re", 1, 1, 3);
+        for (int chapter = 1; chapter <= 130; ++chapter) {
+            const int count = chapter == 119 ? 176 : 3;
+            for (int verse = 1; verse <= count; ++verse) {
+                verses.push_back(
+                    {"DOVI_Re", 19, chapter, verse, appfix::long_text("DOVI_Re", chapter, verse)});
+            }
+        }
+        const auto spa = fixture::chapter_block("SPA", 1, 1, 3);
+        verses.insert(verses.end(), spa.begin(), spa.end());
+        fixture::write_edition_db(
+            path, books, {{"DOVI_Re", "World English Bible", "en"}, {"SPA", "Reina-Valera", "es"}},
+            verses);
+    }
 };
 
 QTEST_MAIN(TestMainWindow)

@@ -935,11 +935,12 @@ private Q_SLOTS:
         QVERIFY(!menu->actions().at(1)->isEnabled());
         menu->actions().at(0)->trigger();
         menu->close();
-        QCOMPARE(clipboard->text(), QStringLiteral("DOVI_Re 1 2:3\nGenesis 2:3 (DOVI_Re)"));
+        QCOMPARE(clipboard->text(),
+                 QStringLiteral("DOVI_Re 1 2:3\nGenesis 2:3 (World English Bible)"));
 
         // The edition's own book name.
         f.pane(1).copy_verse(1);
-        QCOMPARE(clipboard->text(), QStringLiteral("SPA 1 1:1\nG\u00E9nesis 1:1 (SPA)"));
+        QCOMPARE(clipboard->text(), QStringLiteral("SPA 1 1:1\nG\u00E9nesis 1:1 (Reina-Valera)"));
 
         // A selection across verses keeps their numbers; Ctrl+C adds the reference.
         QTextCursor cursor(parts.browser->document());
@@ -951,7 +952,8 @@ private Q_SLOTS:
         QTest::keyClick(parts.browser, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(
             clipboard->text(),
-            QStringLiteral("DOVI_Re 1 2:2\n3 DOVI_Re 1 2:3\n4 DOV\nGenesis 2:2\u20134 (DOVI_Re)"));
+            QStringLiteral(
+                "DOVI_Re 1 2:2\n3 DOVI_Re 1 2:3\n4 DOV\nGenesis 2:2\u20134 (World English Bible)"));
 
         // Within one verse Ctrl+C copies the plain selection, as before.
         cursor.setPosition(block_of_verse(parts.browser->document(), 2).position() + 2);
@@ -962,7 +964,7 @@ private Q_SLOTS:
         QCOMPARE(clipboard->text(), QStringLiteral("DOVI_Re"));
         // The menu's Copy adds the reference to it.
         pane.copy_selection();
-        QCOMPARE(clipboard->text(), QStringLiteral("DOVI_Re\nGenesis 2:2 (DOVI_Re)"));
+        QCOMPARE(clipboard->text(), QStringLiteral("DOVI_Re\nGenesis 2:2 (World English Bible)"));
     }
 
     void glyph_buttons_say_what_they_do() {

@@ -1,5 +1,6 @@
 // Test helper: waits for a mapped top-level window with WM_PROTOCOLS on the X display, then
 // sends it a close request (WM_DELETE_WINDOW), as a window manager's close button does.
+// Just before, it prints where the window stands on the screen: "geometry X Y WIDTH HEIGHT".
 // Usage: xclose [delay-ms]. Exit 0 once sent, 1 when no window showed within 30 seconds.
 
 #include <xcb/xcb.h>
@@ -72,6 +73,17 @@ int main(int argc, char** argv) {
         }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
+    if (geometry != nullptr && origin != nullptr) {
+        std::printf("geometry %d %d %d %d\n", origin->dst_x, origin->dst_y, geometry->width,
+                    geometry->height);
+        std::fflush(stdout);
+    }
+    std::free(geometry);
+    std::free(origin);
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;

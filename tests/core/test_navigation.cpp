@@ -6,6 +6,7 @@
 
 #include "files/jsonfile.h"
 #include "fixturedb.h"
+#include "reading/history.h"
 #include "reading/state.h"
 #include "settings_writes.h"
 #include "store/repo.h"
@@ -417,6 +418,77 @@ private Q_SLOTS:
         QCOMPARE(pane_text(state->pane(0)), QStringLiteral("ALPHA 40:1"));
         run(*state, [](AppState& s) { s.set_chapter(999); });
         QCOMPARE(pane_text(state->pane(0)), QStringLiteral("ALPHA 40:5"));
+    }
+
+    // Back or forward to a place whose edition was removed since: the pane stays, and the
+    // settings file is not written, so it never names the edition.
+    void a_place_in_a_removed_edition_leads_nowhere() {
+        auto state = open_state();
+        run(*state, [](AppState& s) { s.set_book(2); });
+        const QByteArray written = testutil::read_bytes(settings_);
+        FileWrites writes(settings_);
+        state->go_to_place(0, Place{QStringLiteral("GONE"), 1, 1, 1, TopOfView{1, 0}});
+        QCOMPARE(writes.take(), 0);
+        QCOMPARE(pane_text(state->pane(0)), QStringLiteral("DOVI_Re 2:1"));
+        QVERIFY(!state->pane(0).pending_verse.has_value());
+        QVERIFY(!state->pending_top(0).has_value());
+        QCOMPARE(testutil::read_bytes(settings_), written);
+    }
+
+    // A place with the top of its view returns there, its verse marked again but not made a
+    // target; the top is taken once, and only on its own chapter.
+    void a_place_returns_to_the_top_of_its_view() {
+        auto state = open_state();
+        const std::array<Place, 2> before{state->place(0), state->place(1)};
+        run(*state, [](AppState& s) {
+            s.go_to_place(0, Place{QStringLiteral("DOVI_Re"), 43, 2, 1, TopOfView{2, 5}});
+        });
+        QCOMPARE(pane_text(state->pane(0)), QStringLiteral("DOVI_Re 43:2"));
+        QVERIFY(!state->pane(0).pending_verse.has_value());
+        state->mark_verses(before);
+        QCOMPARE(state->marked_verse(0), std::optional<int>(1));
+        QVERIFY(state->pending_top(0) == TopOfView({2, 5}));
+        QVERIFY(state->take_pending_top(0) == TopOfView({2, 5}));
+        QVERIFY(!state->take_pending_top(0).has_value());
+
+        // Not shown before the pane moved on: dropped.
+        state->go_to_place(0,
+                           Place{QStringLiteral("DOVI_Re"), 43, 2, std::nullopt, TopOfView{2, 5}});
+        state->next_chapter();
+        QVERIFY(!state->take_pending_top(0).has_value());
+        // A chapter the edition lacks is clamped, and the top of another chapter is dropped.
+        state->go_to_place(0,
+                           Place{QStringLiteral("DOVI_Re"), 43, 9, std::nullopt, TopOfView{2, 5}});
+        QCOMPARE(pane_text(state->pane(0)), QStringLiteral("DOVI_Re 43:3"));
+        QVERIFY(!state->take_pending_top(0).has_value());
+        // Without a top the place's verse is the target, as a jump's is.
+        state->go_to_place(0, Place{QStringLiteral("DOVI_Re"), 1, 2, 2});
+        QCOMPARE(state->pane(0).pending_verse, std::optional<int>(2));
+        QVERIFY(!state->take_pending_top(0).has_value());
+    }
+
+    void history_forgets_places_and_keeps_the_latest_top() {
+        const auto at = [](const char* edition, int chapter, std::optional<TopOfView> top = {}) {
+            return Place{QString::fromLatin1(edition), 1, chapter, std::nullopt, top};
+        };
+        PlaceHistory history;
+        history.left(at("A", 1, TopOfView{3, 0}));
+        // Left again from the same place: one entry, with the newer top.
+        history.left(at("A", 1, TopOfView{9, 4}));
+        history.left(at("B", 2));
+        history.left(at("A", 3));
+        QCOMPARE(history.size(), 3);
+        history.forget([](const Place& place) { return place.edition_id == QLatin1String("B"); });
+        QCOMPARE(history.size(), 2);
+        const std::optional<Place> back = history.back(at("A", 4));
+        QCOMPARE(back->chapter, 3);
+        const std::optional<Place> earlier = history.back(*back);
+        QCOMPARE(earlier->chapter, 1);
+        QVERIFY(earlier->top == TopOfView({9, 4}));
+        QVERIFY(history.can_go_forward());
+        history.forget([](const Place& place) { return place.edition_id == QLatin1String("A"); });
+        QVERIFY(!history.can_go_forward());
+        QVERIFY(!history.can_go_back());
     }
 
 private:

@@ -12,6 +12,8 @@
 #include "store/repo.h"
 #include "testutil.h"
 
+Q_DECLARE_METATYPE(ViewRecord)
+
 namespace {
 
 using testutil::pane_text;
@@ -45,6 +47,20 @@ void write_store(const QString& path) {
                                {"ZED", "Zed", "fr"},
                                {WIDE_ID, "Wide", "el"}},
                               verses);
+}
+
+// A record of the window and the panes' tops, in the file's words.
+nlohmann::ordered_json frame_json(int x, int y, int width, int height, bool maximized) {
+    return {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"maximized", maximized}};
+}
+
+nlohmann::ordered_json top_json(const std::string& edition, int conical, int chapter, int verse,
+                                int offset) {
+    return {{"edition_id", edition},
+            {"conical", conical},
+            {"chapter", chapter},
+            {"top_verse", verse},
+            {"top_offset", offset}};
 }
 
 QVariant field(const AppState& state, const QString& name) {
@@ -578,6 +594,129 @@ private Q_SLOTS:
         QCOMPARE(edition_label(
                      Edition{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("sr-Latn")}),
                  QStringLiteral("SR-LATN - X"));
+    }
+
+    // The record beside the settings file: what a hand, a crash or an older run may leave
+    // there is read as far as it holds sound values.
+    void view_record_read_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<ViewRecord>("expected");
+        using json = nlohmann::ordered_json;
+        const auto text = [](const json& value) {
+            return QByteArray::fromStdString(json_written_form(value));
+        };
+        const WindowFrame frame{10, -20, 900, 600, true};
+        const PaneTop top{QStringLiteral("DOVI_Re"), 1, 2, TopOfView{3, -4}};
+        QTest::newRow("missing") << QByteArray() << ViewRecord{};
+        QTest::newRow("not JSON") << QByteArray("{\"window\": ") << ViewRecord{};
+        QTest::newRow("not an object") << QByteArray("[1, 2]") << ViewRecord{};
+        QTest::newRow("whole") << text({{"window", frame_json(10, -20, 900, 600, true)},
+                                        {"panes", {top_json("DOVI_Re", 1, 2, 3, -4), nullptr}}})
+                               << ViewRecord{frame, {top, std::nullopt}};
+        json no_offset = top_json("DOVI_Re", 1, 2, 3, 0);
+        no_offset.erase("top_offset");
+        QTest::newRow("no offset, no maximized member")
+            << text({{"window", {{"x", 10}, {"y", -20}, {"width", 900}, {"height", 600}}},
+                     {"panes", {nullptr, no_offset}}})
+            << ViewRecord{WindowFrame{10, -20, 900, 600, false},
+                          {std::nullopt, PaneTop{QStringLiteral("DOVI_Re"), 1, 2, {3, 0}}}};
+        json wrong = frame_json(10, 20, 900, 600, false);
+        wrong["x"] = "10";
+        json fraction = top_json("A", 1, 1, 1, 0);
+        fraction["top_verse"] = 2.5;
+        QTest::newRow("wrong types")
+            << text({{"window", wrong},
+                     {"panes",
+                      {{{"edition_id", 5}, {"conical", 1}, {"chapter", 1}, {"top_verse", 1}},
+                       fraction}}})
+            << ViewRecord{};
+        QTest::newRow("sizes no screen has")
+            << text({{"window", frame_json(0, 0, 0, 600, false)},
+                     {"panes", {top_json("A", 1, 1, 0, 0), top_json("A", 1, -1, 1, 0)}}})
+            << ViewRecord{};
+        QTest::newRow("beyond every screen")
+            << text({{"window", frame_json(0, 0, 2'000'000'000, 600, false)},
+                     {"panes", json::array()}})
+            << ViewRecord{};
+    }
+
+    void view_record_read() {
+        QFETCH(QByteArray, text);
+        QFETCH(ViewRecord, expected);
+        const QString path = view_file_beside(settings_);
+        QCOMPARE(path, dir_->filePath(QStringLiteral("window.json")));
+        if (!text.isNull()) {
+            write_bytes(path, text);
+        }
+        QVERIFY(read_view_record(path) == expected);
+    }
+
+    // Written whole beside the settings file, which it never touches; the state reads it at
+    // construction and sends each pane still on its chapter back to its top, once.
+    void view_record_kept_beside_the_settings() {
+        const ViewRecord record{WindowFrame{5, 6, 700, 500, false},
+                                {PaneTop{QStringLiteral("DOVI_Re"), 2, 2, {3, 12}},
+                                 PaneTop{QStringLiteral("ZED"), 40, 1, {2, 0}}}};
+        {
+            AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
+            QVERIFY(state.saved_view() == ViewRecord{});
+            state.save_view(record);
+            QVERIFY(state.saved_view() == record);
+        }
+        QVERIFY(!QFile::exists(settings_));
+        QVERIFY(read_view_record(view_file_beside(settings_)) == record);
+        QCOMPARE(read_bytes(view_file_beside(settings_)),
+                 QByteArray::fromStdString(json_written_form(view_record_json(record))));
+
+        write_bytes(settings_, R"({"panes": [{"edition_id": "DOVI_Re", "conical": 2,
+            "chapter": 2}, {"edition_id": "ZED", "conical": 40, "chapter": 2}]})");
+        const QByteArray settings_text = read_bytes(settings_);
+        AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
+        QVERIFY(state.saved_view() == record);
+        QVERIFY(state.pending_top(0) == TopOfView({3, 12}));
+        // Pane 1 stands on another chapter now.
+        QVERIFY(!state.pending_top(1).has_value());
+        QVERIFY(state.take_pending_top(0) == TopOfView({3, 12}));
+        QVERIFY(!state.take_pending_top(0).has_value());
+        QCOMPARE(read_bytes(settings_), settings_text);
+    }
+
+    // A copied reference ends with the edition's display name where it is short and plain.
+    void reference_names_data() {
+        QTest::addColumn<QString>("display_name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short name") << "World English Bible"
+                                    << "World English Bible";
+        QTest::newRow("no name: the id stands in") << "ID"
+                                                   << "ID";
+        QTest::newRow("blank") << " \t "
+                               << "ID";
+        QTest::newRow("blanks folded") << "  Reina   Valera\n1909 "
+                                       << "Reina Valera 1909";
+        QTest::newRow("forty characters")
+            << QString(40, QLatin1Char('n')) << QString(40, QLatin1Char('n'));
+        QTest::newRow("longer") << QString(41, QLatin1Char('n')) << "ID";
+        QTest::newRow("direction override") << "Bible \u202Eelbib"
+                                            << "ID";
+        QTest::newRow("control character") << "Bible\u0007"
+                                           << "ID";
+    }
+
+    void reference_names() {
+        QFETCH(QString, display_name);
+        QFETCH(QString, expected);
+        QCOMPARE(reference_edition_name(
+                     Edition{QStringLiteral("ID"), display_name, QStringLiteral("en")}),
+                 expected);
+    }
+
+    void reference_name_of_the_state() {
+        AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
+        QCOMPARE(state.reference_name(QStringLiteral("DOVI_Re")),
+                 QStringLiteral("World English Bible"));
+        // A null display name reads as the id.
+        QCOMPARE(state.reference_name(QStringLiteral("ALPHA")), QStringLiteral("ALPHA"));
+        QCOMPARE(state.reference_name(QStringLiteral("GONE")), QStringLiteral("GONE"));
     }
 
 private:

@@ -22,7 +22,8 @@ ViewPlace view_place(const QTextBrowser* browser);
 // verse the chapter lacks leaves the view as it is. Lays the document out first.
 void scroll_to_verse(QTextBrowser* browser, int verse, int offset);
 
-// "John 3:16 (DOVI_Re)", or "John 3:16–18 (DOVI_Re)" when last is after first.
+// "John 3:16 (World English Bible)", or "John 3:16–18 (…)" when last is after first; the
+// panes give the edition's name for references (AppState::reference_name) as edition_id.
 QString verse_reference(const QString& book_name, int chapter, int first, int last,
                         const QString& edition_id);
 // The verse's text without its number, then its reference on a line of its own.

@@ -141,6 +141,8 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
             [this] { navigate([](AppState& s) { s.next_chapter(); }); });
     addAction(right_action);
     _add_reading_shortcuts();
+    _add_bar_shortcuts();
+    _watch_slider_drags();
 
     // Without the font the chapter style falls back to Georgia, then any serif. Added
     // after the widgets are made and before the first chapter: start-up may still be
@@ -148,9 +150,62 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     register_font(locations.font_file());
     apply_style();
     refresh_all();
+    _place_on_screen();
     // The first focus would otherwise land on pane 0's edition selector when the window
     // shows, and make pane 0 active without the reader touching it.
     _panes[_state.active_pane() < 1 ? 0 : 1]->focus_text();
+}
+
+QKeySequence MainWindow::split_key() {
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+}
+
+QKeySequence MainWindow::lock_key() {
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L);
+}
+
+QKeySequence MainWindow::bookmarks_key() {
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B);
+}
+
+QKeySequence MainWindow::random_key() {
+    return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R);
+}
+
+QKeySequence MainWindow::settings_key() {
+    return QKeySequence(Qt::CTRL | Qt::Key_Comma);
+}
+
+void MainWindow::_add_bar_shortcuts() {
+    const auto add = [this](const QKeySequence& key, auto&& slot) {
+        auto* action = new QAction(this);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, slot);
+        addAction(action);
+    };
+    // Each does what a click on its button does; Lock only while its button shows.
+    add(split_key(),
+        [this] { navigate([split = !_state.split()](AppState& s) { s.set_split(split); }); });
+    add(lock_key(), [this] {
+        if (_state.split()) {
+            navigate([locked = !_state.sync_locked()](AppState& s) { s.set_sync_locked(locked); });
+        }
+    });
+    add(bookmarks_key(), [this] { open_bookmarks(); });
+    add(random_key(), [this] { open_randomizer(); });
+    add(settings_key(), [this] { open_settings(); });
+    const auto with_key = [](const QString& tip, const QKeySequence& key) {
+        return tip.arg(key.toString(QKeySequence::NativeText));
+    };
+    _split_button->setToolTip(with_key(tr("Show two panes side by side (%1)"), split_key()));
+    _lock_button->setToolTip(with_key(tr("Move both panes together (%1)"), lock_key()));
+    findChild<QToolButton*>(QStringLiteral("bookmarksButton"))
+        ->setToolTip(with_key(tr("List the bookmarked verses (%1)"), bookmarks_key()));
+    findChild<QToolButton*>(QStringLiteral("randomButton"))
+        ->setToolTip(with_key(tr("Show a verse drawn at random (%1)"), random_key()));
+    findChild<QToolButton*>(QStringLiteral("settingsButton"))
+        ->setToolTip(
+            with_key(tr("Look, reading font and size, and editions (%1)"), settings_key()));
 }
 
 void MainWindow::set_active_pane(int index) {
@@ -164,7 +219,7 @@ void MainWindow::set_active_pane(int index) {
 }
 
 void MainWindow::navigate(const StateAction& action) {
-    const std::array<Place, 2> before{_state.place(0), _state.place(1)};
+    const std::array<Place, 2> before = _places();
     // A failed save leaves the move in memory, so the window shows it all the same.
     ui::guarded(this, [&] { action(_state); });
     _after_move(before);
@@ -224,6 +279,7 @@ void MainWindow::refresh_all() {
         if (_state.split() && _state.sync_locked()) {
             _panes[1 - active]->set_scroll_position(_panes[active]->scroll_position());
         }
+        _update_history_buttons();
     });
 }
 
@@ -298,6 +354,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // A failed save is reported, and the window closes all the same: keeping it open would
     // trap the reader in a window that cannot be left while the disk refuses the file.
     ui::guarded(this, [&] { _state.save(); });
+    ui::guarded(this, [&] { _state.save_view(_view_record()); });
     ui::guarded(this, [&] { _state.finish_writes(); });
     ui::guarded(this, [&] { _state.close_store(); });
     QMainWindow::closeEvent(event);

@@ -1,9 +1,11 @@
 #pragma once
 // The reader's main window: the panes side by side over the chapter bar, and the dialogs.
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <optional>
 
 #include "reading/state.h"
 
@@ -57,8 +59,17 @@ public:
     // The reading size one step larger (1) or smaller (-1), or back to the default (0).
     void zoom(int step);
 
+    // The keys of the bar's buttons, also named in their tooltips.
+    static QKeySequence split_key();
+    static QKeySequence lock_key();
+    static QKeySequence bookmarks_key();
+    static QKeySequence random_key();
+    static QKeySequence settings_key();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Once shown, the window manager's frame is known: the window is kept inside the screen.
+    void showEvent(QShowEvent* event) override;
     // The mouse's back and forward buttons outside the text.
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -69,6 +80,20 @@ private:
     // state marks the verse a jump led to until the next move.
     void _after_move(const std::array<Place, 2>& before);
     void _update_history_buttons();
+    // Where both panes stand, each with the verse at the top of its view.
+    std::array<Place, 2> _places() const;
+    // The panes that are no longer where they stood in from remember it as a back entry.
+    void _remember(const std::array<Place, 2>& from);
+    // A drag of the chapter slider is one move: one history entry, from where it began.
+    void _watch_slider_drags();
+    void _add_bar_shortcuts();
+
+    // The window's frame (mainwindow_place.cpp): the last run's, or the first start's size,
+    // always within the available area of the screen it opens on.
+    void _place_on_screen();
+    void _keep_on_screen();
+    // The frame and the panes' top verses, for the file beside the settings file.
+    ViewRecord _view_record() const;
 
     AppState& _state;
     std::array<PlaceHistory, 2> _history;
@@ -77,6 +102,9 @@ private:
     QToolButton* _forward_button = nullptr;
     // Set while stepping through the history, which keeps its own lists.
     bool _replaying = false;
+    // Where the panes stood when the slider was pressed, while it is dragged.
+    std::optional<std::array<Place, 2>> _drag_start;
+    bool _shown_once = false;
     QPointer<SearchDialog> _search_dialog;
     std::array<ReaderPane*, 2> _panes{};
     QSplitter* _splitter = nullptr;

@@ -37,8 +37,6 @@ void MainWindow::_build_reading_tools(QHBoxLayout* bar) {
 }
 
 void MainWindow::_add_reading_shortcuts() {
-    _split_button->setToolTip(tr("Show two panes side by side"));
-    _lock_button->setToolTip(tr("Move both panes together"));
     // What a screen reader says of the bar's other parts: the numbers alone tell nothing.
     _chapter_slider->setAccessibleName(tr("Chapter"));
     _chapter_slider->setAccessibleDescription(tr("Moves to another chapter of the book"));
@@ -81,8 +79,9 @@ void MainWindow::go_to_reference(const QString& text) {
 
 void MainWindow::step_history(int step) {
     const int active = _state.active_pane() < 1 ? 0 : 1;
+    _update_history_buttons();
     PlaceHistory& history = _history[active];
-    const Place current = _state.place(active);
+    const Place current = _places()[active];
     const std::optional<Place> target = step < 0 ? history.back(current) : history.forward(current);
     if (!target) {
         return;
@@ -104,17 +103,20 @@ void MainWindow::zoom(int step) {
 }
 
 void MainWindow::_after_move(const std::array<Place, 2>& before) {
-    for (int index = 0; index < 2; ++index) {
-        const bool moved = !before[index].same_chapter(_state.place(index));
-        if (moved && !_replaying) {
-            _history[index].left(before[index]);
-        }
+    // A drag of the slider is remembered once, when it ends.
+    if (!_replaying && !_chapter_slider->isSliderDown()) {
+        _remember(before);
     }
     _state.mark_verses(before);
     _update_history_buttons();
 }
 
 void MainWindow::_update_history_buttons() {
+    // Places in an edition removed since lead nowhere; they go before anyone steps to them.
+    for (PlaceHistory& history : _history) {
+        history.forget(
+            [this](const Place& place) { return !_state.has_edition(place.edition_id); });
+    }
     const PlaceHistory& active = _history[_state.active_pane() < 1 ? 0 : 1];
     _back_button->setEnabled(active.can_go_back());
     _forward_button->setEnabled(active.can_go_forward());

@@ -24,6 +24,7 @@
 #include "reading/state.h"
 #include "window/chaptertext.h"
 #include "window/selector.h"
+#include "window/topverse.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ ReaderPane::ReaderPane(int pane_index, AppState& app_state, QWidget* parent)
     card_layout->addWidget(_browser);
     layout->addWidget(_card, 1);
     connect(_browser, &QTextBrowser::anchorClicked, this, &ReaderPane::open_verse_action);
+    _top_hold = new TopVerseHold(_browser);
     connect(_browser->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReaderPane::scrolled);
 
     // The header frame and the scroll bars stay unwatched: dragging a scroll bar must not
@@ -252,7 +254,13 @@ void ReaderPane::_render_verses() {
     // changed) keeps the reader's place; only a new chapter starts at the top.
     const bool same_chapter = _shown && _shown->same_chapter(here);
     _shown = here;
+    // A target verse wins over a place to return to; either is taken once.
+    const std::optional<TopOfView> pending_top = state.take_pending_top(index);
+    if (!same_chapter) {
+        _top_hold->release();
+    }
     if (const std::optional<int> pending = state.take_pending_verse(index)) {
+        _top_hold->release();
         const int verse = *pending;
         if (html != _html) {
             _html = std::move(html);
@@ -264,6 +272,14 @@ void ReaderPane::_render_verses() {
         // The view may not have its final size yet when the window is being built.
         QTimer::singleShot(
             0, _browser, [target = _browser, verse, air] { scroll_to_verse(target, verse, air); });
+        return;
+    }
+    if (const std::optional<TopOfView> top = pending_top ? pending_top : _top_hold->held()) {
+        if (html != _html) {
+            _html = std::move(html);
+            _browser->setHtml(_html);
+        }
+        _top_hold->hold(*top);
         return;
     }
     if (same_chapter) {
@@ -283,14 +299,6 @@ void ReaderPane::_render_verses() {
     _html = std::move(html);
     _browser->setHtml(_html);
     _browser->verticalScrollBar()->setValue(0);
-}
-
-int ReaderPane::scroll_position() const {
-    return _browser->verticalScrollBar()->value();
-}
-
-void ReaderPane::set_scroll_position(int value) {
-    _browser->verticalScrollBar()->setValue(value);
 }
 
 void ReaderPane::focus_text() {

@@ -17,6 +17,7 @@ class QKeyEvent;
 class QTextBrowser;
 class QToolButton;
 class QUrl;
+class TopVerseHold;
 
 // The whole document of one chapter: a style head and one paragraph per verse.
 // A marked verse, the target of the last jump, gets a soft background, and so does every verse
@@ -57,6 +58,8 @@ public:
     // How far the text is scrolled down, as its scroll bar counts.
     int scroll_position() const;
     void set_scroll_position(int value);
+    // The verse at the top of the view while it shows the pane's chapter.
+    std::optional<TopOfView> top_of_view() const;
     // Puts the keyboard focus in the text.
     void focus_text();
 
@@ -112,4 +115,6 @@ private:
     QString _html;
     // The chapter the browser shows, to tell a new chapter from the same one drawn again.
     std::optional<Place> _shown;
+    // Keeps the verse the pane returned to at the top of the view until the reader moves.
+    TopVerseHold* _top_hold = nullptr;
 };

@@ -46,8 +46,8 @@ void ReaderPane::copy_verse(int verse) {
             return;
         }
         const PaneState& pane = _state.pane(index);
-        QGuiApplication::clipboard()->setText(
-            verse_copy_text(block, _book_name(), pane.chapter, pane.edition_id));
+        QGuiApplication::clipboard()->setText(verse_copy_text(
+            block, _book_name(), pane.chapter, _state.reference_name(pane.edition_id)));
     });
 }
 
@@ -55,7 +55,7 @@ void ReaderPane::copy_selection() {
     ui::guarded(this, [&] {
         const PaneState& pane = _state.pane(index);
         const QString text = selection_copy_text(_browser->textCursor(), _book_name(), pane.chapter,
-                                                 pane.edition_id);
+                                                 _state.reference_name(pane.edition_id));
         if (!text.isEmpty()) {
             QGuiApplication::clipboard()->setText(text);
         }

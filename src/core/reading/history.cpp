@@ -1,8 +1,11 @@
 // Back and forward lists of reading places, bounded in length.
 #include "reading/history.h"
 
+#include <algorithm>
+
 void PlaceHistory::left(const Place& place) {
     if (!_back.isEmpty() && _back.last().same_chapter(place) && _back.last().verse == place.verse) {
+        _back.last().top = place.top;
         return;
     }
     _forward.clear();
@@ -32,4 +35,22 @@ std::optional<Place> PlaceHistory::forward(const Place& current) {
         _back.removeFirst();
     }
     return _forward.takeLast();
+}
+
+void PlaceHistory::forget(const std::function<bool(const Place&)>& gone) {
+    if (std::none_of(_back.cbegin(), _back.cend(), gone) &&
+        std::none_of(_forward.cbegin(), _forward.cend(), gone)) {
+        return;
+    }
+    const auto keep = [&gone](QList<Place>& places) {
+        QList<Place> kept;
+        for (const Place& place : places) {
+            if (!gone(place) && (kept.isEmpty() || !kept.last().same_chapter(place))) {
+                kept.append(place);
+            }
+        }
+        places = std::move(kept);
+    };
+    keep(_back);
+    keep(_forward);
 }

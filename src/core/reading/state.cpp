@@ -136,6 +136,7 @@ AppState::AppState(std::unique_ptr<BibleRepo> opened, QString path)
 
     // The repaired positions reach the file with the first change, not now.
     refresh_editions(false);
+    _return_to_saved_tops(read_view_record(view_file_beside(_settings_path)));
 }
 
 AppState::~AppState() = default;

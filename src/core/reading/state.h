@@ -12,6 +12,7 @@
 
 #include "reading/history.h"
 #include "reading/reference.h"
+#include "reading/viewrecord.h"
 #include "search/editionsearch.h"
 #include "store/records.h"
 
@@ -114,8 +115,11 @@ public:
     void go_to_reference(const Reference& reference);
     // Where pane pane_index stands, with the verse marked there.
     Place place(int pane_index) const;
-    // Moves pane pane_index alone to place; its verse, if any, becomes the target.
+    // Moves pane pane_index alone to place. With a top of the view the pane returns to it, the
+    // place's verse marked again; without one its verse, if any, becomes the target. A place
+    // whose edition is no longer installed moves nothing and writes nothing.
     void go_to_place(int pane_index, const Place& place);
+    bool has_edition(const QString& edition_id) const;
     // After a move from the places before: a pane with a verse to go to marks that verse, and
     // a pane that went to another chapter without one marks none. Neither this nor the next
     // writes the settings file: marks and targets live for the run.
@@ -123,7 +127,21 @@ public:
     // The verse pane index was sent to, once: the pane scrolls to it when it next shows its
     // chapter, and later showings keep the reader's place.
     std::optional<int> take_pending_verse(int index);
+    // The top of the view pane index returns to, once, when it next shows its chapter;
+    // nothing when it has moved to another chapter since. Set by go_to_place and, at
+    // construction, by the record of the last run.
+    std::optional<TopOfView> take_pending_top(int index);
+    std::optional<TopOfView> pending_top(int index) const;
 
+    // The window's frame and the panes' top verses of the last run, read at construction
+    // from the file beside the settings file (viewrecord.h); empty when there is none.
+    const ViewRecord& saved_view() const { return _saved_view; }
+    // Replaces that file whole, as save() does the settings file, and throws as save() does.
+    void save_view(const ViewRecord& record);
+
+    // The name a copied reference ends with: the edition's display name when it has a short
+    // one, else its id.
+    QString reference_name(const QString& edition_id) const;
     // The store behind the state (state_store.cpp). Failures of the store reach the caller
     // as std::exception carrying the store's own message.
 
@@ -171,6 +189,9 @@ private:
     friend struct AppStateProbe;
 
     void _clamp_pane(PaneState& pane);
+    // Holds the record of the last run, and sends each pane still on the chapter it names
+    // back to its top verse.
+    void _return_to_saved_tops(ViewRecord record);
 
     QString _settings_path;
     QList<Edition> _editions;
@@ -185,6 +206,9 @@ private:
     // Per pane, the verse a jump led to, marked in the text until the pane moves on.
     std::array<std::optional<int>, 2> _marked_verses;
     std::array<std::optional<int>, 2> _marked_last;
+    // Per pane, the place to return to with its top verse, until the pane shows it.
+    std::array<std::optional<Place>, 2> _pending_tops;
+    ViewRecord _saved_view;
     std::unique_ptr<BibleRepo> repo;
     // Over repo's connection, so declared after it; its folded copies follow the store's
     // imports and removals by themselves.
@@ -201,3 +225,6 @@ inline constexpr int MAX_LISTED_NAME = 80;
 QString elided_name(const QString& text);
 QString edition_label(const Edition& edition);            // "EN - DOVI_Re"
 QString edition_signature_label(const Edition& edition);  // "DOVI_Re - World English Bible"
+// Display names up to this many characters end a copied reference; longer ones give the id.
+inline constexpr int MAX_REFERENCE_NAME = 40;
+QString reference_edition_name(const Edition& edition);  // "World English Bible"

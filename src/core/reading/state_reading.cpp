@@ -1,10 +1,12 @@
-// Reading aids on AppState: the reading size, typed references, moves to a given place and
-// the verse marked after a move.
+// Reading aids on AppState: the reading size, typed references, moves to a given place, the
+// verse marked after a move, the top verses kept across runs and the copied reference's name.
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <utility>
 
+#include "files/jsonfile.h"
+#include "files/jsonwriter.h"
 #include "reading/state.h"
 #include "store/repo.h"
 
@@ -123,22 +125,43 @@ Place AppState::place(int pane_index) const {
 }
 
 void AppState::go_to_place(int pane_index, const Place& target) {
-    PaneState& pane = _panes[pane_index < 1 ? 0 : 1];
+    // A place in an edition removed since leads nowhere: the pane would show an edition that
+    // is gone, and the settings file would name it.
+    if (!has_edition(target.edition_id)) {
+        return;
+    }
+    const int index = pane_index < 1 ? 0 : 1;
+    PaneState& pane = _panes[index];
     pane.edition_id = target.edition_id;
     pane.conical = target.conical;
     pane.chapter = target.chapter;
-    pane.pending_verse = target.verse;
+    pane.pending_verse = target.top ? std::nullopt : target.verse;
     _clamp_pane(pane);
+    _pending_tops[index].reset();
+    // The top of a chapter the edition no longer has means nothing where the clamp led.
+    if (target.top && target.same_chapter(place(index))) {
+        _pending_tops[index] = target;
+    }
     save();
+}
+
+bool AppState::has_edition(const QString& edition_id) const {
+    return std::any_of(_editions.cbegin(), _editions.cend(),
+                       [&](const Edition& edition) { return edition.id == edition_id; });
 }
 
 void AppState::mark_verses(const std::array<Place, 2>& before) {
     for (std::size_t index = 0; index < _panes.size(); ++index) {
         const PaneState& pane = _panes[index];
+        const Place here = place(static_cast<int>(index));
+        const std::optional<Place>& returning = _pending_tops[index];
         if (pane.pending_verse) {
             _marked_verses[index] = pane.pending_verse;
             _marked_last[index] = std::exchange(_panes[index].pending_last, std::nullopt);
-        } else if (!before[index].same_chapter(place(static_cast<int>(index)))) {
+        } else if (returning && returning->same_chapter(here)) {
+            _marked_verses[index] = returning->verse;
+            _marked_last[index].reset();
+        } else if (!before[index].same_chapter(here)) {
             _marked_verses[index].reset();
             _marked_last[index].reset();
         }
@@ -147,4 +170,63 @@ void AppState::mark_verses(const std::array<Place, 2>& before) {
 
 std::optional<int> AppState::take_pending_verse(int index) {
     return std::exchange(_panes[index].pending_verse, std::nullopt);
+}
+
+std::optional<TopOfView> AppState::pending_top(int index) const {
+    const std::optional<Place>& returning = _pending_tops[index];
+    if (!returning || !returning->same_chapter(place(index))) {
+        return std::nullopt;
+    }
+    return returning->top;
+}
+
+std::optional<TopOfView> AppState::take_pending_top(int index) {
+    const std::optional<TopOfView> top = pending_top(index);
+    _pending_tops[index].reset();
+    return top;
+}
+
+void AppState::_return_to_saved_tops(ViewRecord record) {
+    _saved_view = std::move(record);
+    for (std::size_t index = 0; index < _panes.size(); ++index) {
+        const std::optional<PaneTop>& top = _saved_view.tops[index];
+        const PaneState& pane = _panes[index];
+        if (top && top->edition_id == pane.edition_id && top->conical == pane.conical &&
+            top->chapter == pane.chapter) {
+            _pending_tops[index] =
+                Place{pane.edition_id, pane.conical, pane.chapter, std::nullopt, top->top};
+        }
+    }
+}
+
+void AppState::save_view(const ViewRecord& record) {
+    const QString path = view_file_beside(_settings_path);
+    if (writer) {
+        writer->submit(path, json_written_form(view_record_json(record)));
+    } else {
+        write_json_file(path, view_record_json(record));
+    }
+    _saved_view = record;
+}
+
+QString AppState::reference_name(const QString& edition_id) const {
+    for (const Edition& edition : _editions) {
+        if (edition.id == edition_id) {
+            return reference_edition_name(edition);
+        }
+    }
+    return edition_id;
+}
+
+QString reference_edition_name(const Edition& edition) {
+    const QString name = edition.display_name.simplified();
+    // A long name would outweigh the verse it follows, and an invisible control or
+    // direction character would garble the line: the id says it plainly then.
+    const bool plain = std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    });
+    if (name.isEmpty() || name.size() > MAX_REFERENCE_NAME || !plain) {
+        return edition.id;
+    }
+    return name;
 }

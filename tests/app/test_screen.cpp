@@ -1,0 +1,178 @@
+// The real program on a small X screen (Xvfb, 1280x720): the window fits the screen at
+// every start, and its size, position and maximised state come back at the next start from
+// the file beside the settings file.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRect>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "files/jsonfile.h"
+#include "fixturedb.h"
+
+namespace {
+
+const QRect SCREEN(0, 0, 1280, 720);
+
+}  // namespace
+
+class TestScreen : public QObject {
+    Q_OBJECT
+
+private:
+    QProcess xvfb;
+    QString display;
+    QTemporaryDir dir;
+    QString executable;
+
+    QString data_file(const char* name) const {
+        return dir.filePath(QStringLiteral("app/data/")) + QLatin1String(name);
+    }
+
+    // Starts the program, waits until its window has settled, reads where the window stands
+    // and closes it as a window manager would. The window's rectangle on the screen.
+    QRect run_once() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(executable, QStringList());
+        if (!program.waitForStarted(10000)) {
+            return {};
+        }
+        QProcess closer;
+        closer.setProcessEnvironment(env);
+        closer.start(QStringLiteral(VIRAVEDAD_XCLOSE), {QStringLiteral("1500")});
+        closer.waitForFinished(60000);
+        const QList<QByteArray> words = closer.readAllStandardOutput().trimmed().split(' ');
+        if (!program.waitForFinished(20000)) {
+            program.kill();
+            program.waitForFinished(5000);
+            return {};
+        }
+        if (words.size() != 5 || words[0] != "geometry") {
+            return {};
+        }
+        return QRect(words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt());
+    }
+
+    nlohmann::ordered_json saved_frame() const {
+        const auto record = read_json_file(data_file("window.json"));
+        return record && record->contains("window") ? (*record)["window"] : nullptr;
+    }
+
+    void write_frame(const nlohmann::ordered_json& frame) const {
+        write_json_file(data_file("window.json"),
+                        nlohmann::ordered_json{{"window", frame}, {"panes", nullptr}});
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (QStringLiteral(VIRAVEDAD_XCLOSE).isEmpty()) {
+            QSKIP("the X client library (libxcb) was not found at build time");
+        }
+        if (server.isEmpty()) {
+            QSKIP("Xvfb is not installed");
+        }
+        xvfb.start(server,
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), QStringLiteral("1280x720x24"), QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp")});
+        QVERIFY(xvfb.waitForStarted(10000));
+        QByteArray number;
+        while (!number.contains('\n') && xvfb.waitForReadyRead(20000)) {
+            number += xvfb.readAllStandardOutput();
+        }
+        QVERIFY2(number.contains('\n'), "Xvfb gave no display number");
+        display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+
+        const QString root = dir.filePath(QStringLiteral("app"));
+        QDir().mkpath(root + QStringLiteral("/resources"));
+        executable = root + QStringLiteral("/viravedad");
+        QVERIFY(QFile::copy(QStringLiteral(VIRAVEDAD_EXE), executable));
+        QFile::setPermissions(executable, QFile::permissions(QStringLiteral(VIRAVEDAD_EXE)));
+        fixture::write_edition_db(
+            root + QStringLiteral("/resources/DOVI_Re.db"), fixture::standard_books(),
+            {{"DOVI_Re", "World English Bible", "en"}}, fixture::chapter_block("DOVI_Re", 1, 3, 4));
+    }
+
+    void cleanupTestCase() {
+        if (xvfb.state() != QProcess::NotRunning) {
+            xvfb.terminate();
+            xvfb.waitForFinished(5000);
+        }
+    }
+
+    // 1100x760 at the first start is taller than the screen: the bottom bar was off it.
+    void the_first_start_fits_the_screen() {
+        QFile::remove(data_file("window.json"));
+        const QRect shown = run_once();
+        QVERIFY2(SCREEN.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                        .arg(shown.x())
+                                                        .arg(shown.y())
+                                                        .arg(shown.width())
+                                                        .arg(shown.height())));
+        // As wide as it was, only as high as the screen.
+        QCOMPARE(shown.width(), 1100);
+        QCOMPARE(shown.height(), SCREEN.height());
+        const nlohmann::ordered_json frame = saved_frame();
+        QVERIFY(frame.is_object());
+        QCOMPARE(frame["height"].get<int>(), SCREEN.height());
+        QCOMPARE(frame["maximized"].get<bool>(), false);
+        // Never in the settings file.
+        QVERIFY(!read_bytes_of(data_file("settings.json")).contains("width"));
+    }
+
+    void a_remembered_frame_comes_back_within_the_screen_data() {
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("fits") << QRect(100, 80, 900, 500) << QRect(100, 80, 900, 500);
+        QTest::newRow("larger than the screen") << QRect(-300, -200, 2000, 1500) << SCREEN;
+        QTest::newRow("partly off the screen")
+            << QRect(900, 500, 1000, 600) << QRect(280, 120, 1000, 600);
+        QTest::newRow("on a screen that is gone")
+            << QRect(3000, 100, 900, 500) << QRect(380, 100, 900, 500);
+    }
+
+    void a_remembered_frame_comes_back_within_the_screen() {
+        QFETCH(QRect, saved);
+        QFETCH(QRect, expected);
+        write_frame({{"x", saved.x()},
+                     {"y", saved.y()},
+                     {"width", saved.width()},
+                     {"height", saved.height()},
+                     {"maximized", false}});
+        QCOMPARE(run_once(), expected);
+        // Kept for the next start as it was shown.
+        const nlohmann::ordered_json frame = saved_frame();
+        QCOMPARE(QRect(frame["x"].get<int>(), frame["y"].get<int>(), frame["width"].get<int>(),
+                       frame["height"].get<int>()),
+                 expected);
+    }
+
+    void the_maximised_state_comes_back() {
+        write_frame(
+            {{"x", 100}, {"y", 80}, {"width", 900}, {"height", 500}, {"maximized", true}});
+        QVERIFY(SCREEN.contains(run_once()));
+        const nlohmann::ordered_json frame = saved_frame();
+        QCOMPARE(frame["maximized"].get<bool>(), true);
+        // The frame it returns to when no longer maximised.
+        QCOMPARE(frame["width"].get<int>(), 900);
+        QCOMPARE(frame["height"].get<int>(), 500);
+    }
+
+private:
+    static QByteArray read_bytes_of(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScreen)
+#include "test_screen.moc"
