@@ -217,10 +217,15 @@ private Q_SLOTS:
         row("font_size below int", R"({"font_size": -2147483649})", "font_size", 16);
         row("font_size beyond 64 bits", R"({"font_size": 99999999999999999999999})", "font_size",
             16);
-        row("font_size int max", R"({"font_size": 2147483647})", "font_size", INT_MAX);
-        row("font_size int min", R"({"font_size": -2147483648})", "font_size", INT_MIN);
-        row("font_size unchecked", R"({"font_size": 300})", "font_size", 300);
-        row("font_size negative", R"({"font_size": -3})", "font_size", -3);
+        // Sizes outside the zoom range are brought to its nearer end.
+        row("font_size int max", R"({"font_size": 2147483647})", "font_size", 28);
+        row("font_size int min", R"({"font_size": -2147483648})", "font_size", 10);
+        row("font_size hanging layout", R"({"font_size": 4100})", "font_size", 28);
+        row("font_size above range", R"({"font_size": 300})", "font_size", 28);
+        row("font_size zero", R"({"font_size": 0})", "font_size", 10);
+        row("font_size negative", R"({"font_size": -3})", "font_size", 10);
+        row("font_size lowest", R"({"font_size": 10})", "font_size", 10);
+        row("font_size highest", R"({"font_size": 28})", "font_size", 28);
         row("active_pane 7", R"({"split": true, "active_pane": 7})", "active_pane", 1);
         row("active_pane -2", R"({"split": true, "active_pane": -2})", "active_pane", 0);
         row("active_pane 1", R"({"split": true, "active_pane": 1})", "active_pane", 1);
