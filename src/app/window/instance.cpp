@@ -34,11 +34,12 @@ SingleInstance::SingleInstance(const QString& data_folder, QObject* parent) : QO
         QCryptographicHash::hash(QFile::encodeName(folder), QCryptographicHash::Sha256)
             .toHex()
             .left(24);
-    _name = QStringLiteral("viravedad-%1-%2").arg(QString::number(::getuid()),
-                                                   QString::fromLatin1(digest));
+    _name = QStringLiteral("viravedad-%1-%2")
+                .arg(QString::number(::getuid()), QString::fromLatin1(digest));
     // A lock in the temporary folder rather than the data folder, which may be read-only;
     // flock() is released by the system when the process ends, so none is ever left stale.
-    const QByteArray lock_path = QFile::encodeName(QDir(QDir::tempPath()).filePath(_name + ".lock"));
+    const QByteArray lock_path =
+        QFile::encodeName(QDir(QDir::tempPath()).filePath(_name + ".lock"));
     const int fd = ::open(lock_path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         // No lock to be had (a temporary folder that cannot be written): run unguarded,
