@@ -7,7 +7,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
-#include <QTextDocument>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -40,8 +39,12 @@ void report_start_failure(const QString& message) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
     if (display_available()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Vira Vedad"),
-                              Qt::convertFromPlainText(message));
+        // Plain text, which the box wraps to its width; the converted form kept long lines
+        // whole and the box cut off their end.
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Vira Vedad"), message,
+                        QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
     }
 }
 
