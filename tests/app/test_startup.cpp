@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <filesystem>
@@ -402,6 +403,41 @@ private Q_SLOTS:
         QCOMPARE(entries(app.path(QStringLiteral("data"))), before);
         QCOMPARE(testutil::read_bytes(app.path(QStringLiteral("data/bundled_editions.json"))),
                  record);
+    }
+
+    // A first start on a nearly full disk: the data folder is a small file system of its
+    // own (in a mount namespace, where the system allows one), too small for the second
+    // shipped edition. The reader is told in words, not with the engine's bare reason.
+    void first_start_on_a_full_disk_says_so() {
+        const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+        if (unshare.isEmpty() ||
+            testutil::run_program(unshare, {QStringLiteral("-rm"), QStringLiteral("true")})
+                    .exit_code != 0) {
+            QSKIP("no mount namespace to be had here");
+        }
+        Installation app(true);
+        std::vector<fixture::VerseRow> verses;
+        for (int verse = 1; verse <= 1500; ++verse) {
+            verses.push_back({"BIG", 1, 1 + verse / 100, verse, std::string(2000, 'x')});
+        }
+        fixture::write_edition_db(app.path(QStringLiteral("resources/BIG.db")),
+                                  fixture::standard_books(), {{"BIG", "Big", "en"}}, verses);
+        QVERIFY(QDir(app.root).mkpath(QStringLiteral("data")));
+        const QString script =
+            QStringLiteral("mount -t tmpfs -o size=1m tmpfs \"$1\" || exit 77; exec \"$2\"");
+        const testutil::Run run = testutil::run_program(
+            unshare,
+            {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+             QStringLiteral("sh"), app.path(QStringLiteral("data")), app.executable},
+            GENEROUS_MS, Installation::environment(), app.dir.path());
+        if (run.exit_code == 77) {
+            QSKIP("no small file system to be had here");
+        }
+        QVERIFY(run.ended);
+        QCOMPARE(run.exit_code, 1);
+        const QString message = last_error_line(run);
+        QVERIFY2(message.startsWith(QStringLiteral("The disk is full")), qPrintable(run.err));
+        QVERIFY2(message.contains(QStringLiteral("Free some space")), qPrintable(message));
     }
 
     // Answered on standard output before anything is made: no window, no data directory.
