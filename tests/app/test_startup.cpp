@@ -332,6 +332,31 @@ private Q_SLOTS:
         QVERIFY(third.waitForFinished(GENEROUS_MS));
     }
 
+    // Two starts at once on a fresh folder: one reader runs, the other hands over to it; no
+    // start fails on the other's half-made working database.
+    void two_starts_at_once_leave_one_reader() {
+        for (int round = 0; round < 3; ++round) {
+            Installation app(true);
+            QProcess one;
+            QProcess two;
+            app.start(one, {});
+            app.start(two, {});
+            QVERIFY(one.waitForStarted(GENEROUS_MS) && two.waitForStarted(GENEROUS_MS));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                one.state() == QProcess::NotRunning || two.state() == QProcess::NotRunning,
+                GENEROUS_MS);
+            QProcess& ended = one.state() == QProcess::NotRunning ? one : two;
+            QProcess& running = one.state() == QProcess::NotRunning ? two : one;
+            const QString said = QString::fromLocal8Bit(ended.readAllStandardError());
+            QCOMPARE(ended.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(ended.exitCode() == 0 && said.contains(QStringLiteral("already open")),
+                     qPrintable(said));
+            QVERIFY(!running.waitForFinished(2000));
+            running.kill();
+            QVERIFY(running.waitForFinished(GENEROUS_MS));
+        }
+    }
+
     // A working database another program holds locked is waited for and then named as in
     // use, with no advice to move the reader's data aside.
     void locked_working_db_is_named_in_use() {
