@@ -240,6 +240,30 @@
 <context>
     <name>Files</name>
     <message>
+        <source>Another program is using the working database %1. Close it, or wait until it is done, and start again.</source>
+        <translation>Otro programa está usando la base de datos de trabajo %1. Ciérrelo, o espere a que termine, y vuelva a iniciar.</translation>
+    </message>
+    <message>
+        <source>Cannot open the working database %1: %2</source>
+        <translation>No se puede abrir la base de datos de trabajo %1: %2</translation>
+    </message>
+    <message>
+        <source>The disk is full: the shipped editions cannot be added to the working database %1. Free some space and start again.</source>
+        <translation>El disco está lleno: las ediciones incluidas no se pueden añadir a la base de datos de trabajo %1. Libere algo de espacio y vuelva a iniciar.</translation>
+    </message>
+    <message>
+        <source>The data folder %1 cannot be written to (a read-only medium, or a folder you may not change), and it holds no working database yet. Copy the program&apos;s folder to a place you can write to, such as your home folder, and start it from there.</source>
+        <translation>No se puede escribir en la carpeta de datos %1 (un soporte de solo lectura, o una carpeta que usted no puede modificar), y aún no contiene ninguna base de datos de trabajo. Copie la carpeta del programa a un lugar donde pueda escribir, como su carpeta personal, e inícielo desde allí.</translation>
+    </message>
+    <message>
+        <source>Cannot find your home folder: HOME is not set to an absolute path. Set it (or XDG_DATA_HOME) to your home folder and start again.</source>
+        <translation>No se encuentra su carpeta personal: HOME no tiene una ruta absoluta. Asígnele (o a XDG_DATA_HOME) su carpeta personal y vuelva a iniciar.</translation>
+    </message>
+    <message>
+        <source>Cannot create the data folder %1: the program&apos;s folder cannot be written to (a read-only medium, or a folder you may not change). Copy the program&apos;s folder to a place you can write to, such as your home folder, and start it from there.</source>
+        <translation>No se puede crear la carpeta de datos %1: no se puede escribir en la carpeta del programa (un soporte de solo lectura, o una carpeta que usted no puede modificar). Copie la carpeta del programa a un lugar donde pueda escribir, como su carpeta personal, e inícielo desde allí.</translation>
+    </message>
+    <message>
         <source>Cannot read %1: %2</source>
         <translation>No se puede leer %1: %2</translation>
     </message>
@@ -274,10 +298,6 @@
     <message>
         <source>Cannot run from the folder %1: its name is not valid UTF-8. Move the program to a folder with a plain name.</source>
         <translation>No se puede ejecutar desde la carpeta %1: su nombre no es UTF-8 válido. Mueva el programa a una carpeta con un nombre sencillo.</translation>
-    </message>
-    <message>
-        <source>Cannot find the user&apos;s data folder</source>
-        <translation>No se encuentra la carpeta de datos del usuario</translation>
     </message>
     <message>
         <source>Cannot create the data directory %1: %2</source>
@@ -905,6 +925,18 @@ Idioma: %2</translation>
 <context>
     <name>Startup</name>
     <message>
+        <source>Vira Vedad is already open with the data folder %1.</source>
+        <translation>Vira Vedad ya está abierto con la carpeta de datos %1.</translation>
+    </message>
+    <message>
+        <source>Vira Vedad is already open: its window was brought to the front.</source>
+        <translation>Vira Vedad ya está abierto: su ventana se ha traído al frente.</translation>
+    </message>
+    <message>
+        <source>The data folder %1 cannot be written to. You can read, but changes (the place, the settings, bookmarks) will not be saved. To keep them, copy the program&apos;s folder to a place you can write to, such as your home folder, and start it from there.</source>
+        <translation>No se puede escribir en la carpeta de datos %1. Puede leer, pero los cambios (la posición, los ajustes, los marcadores) no se guardarán. Para conservarlos, copie la carpeta del programa a un lugar donde pueda escribir, como su carpeta personal, e inícielo desde allí.</translation>
+    </message>
+    <message>
         <source>Usage: %1 [Qt options]
 Vira Vedad, a scripture reader: editions side by side, bookmarks, search.
 
@@ -929,6 +961,22 @@ Cualquier otra opción pasa a Qt (por ejemplo -platform, -style).
 </context>
 <context>
     <name>State</name>
+    <message>
+        <source>The bookmark cannot be saved: %1</source>
+        <translation>No se puede guardar el marcador: %1</translation>
+    </message>
+    <message>
+        <source>the data folder cannot be written to.</source>
+        <translation>no se puede escribir en la carpeta de datos.</translation>
+    </message>
+    <message>
+        <source>the disk is full.</source>
+        <translation>el disco está lleno.</translation>
+    </message>
+    <message>
+        <source>another program is using the working database.</source>
+        <translation>otro programa está usando la base de datos de trabajo.</translation>
+    </message>
     <message>
         <source>The Bible database has no editions.</source>
         <translation>La base de datos de la Biblia no tiene ediciones.</translation>

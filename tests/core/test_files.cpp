@@ -724,6 +724,146 @@ private Q_SLOTS:
         QCOMPARE(open_handles_to(res("a.db")), 0);
     }
 
+    // The XDG rules: a relative or empty XDG_DATA_HOME is ignored; without an absolute HOME
+    // there is no user's data folder at all, rather than one under the root folder.
+    void user_data_folder_follows_the_rules_data() {
+        QTest::addColumn<QByteArray>("xdg");
+        QTest::addColumn<QByteArray>("home");
+        QTest::addColumn<QString>("expected");  // empty: none
+        QTest::newRow("absolute XDG_DATA_HOME")
+            << QByteArray("/srv/d/") << QByteArray("/home/u") << QStringLiteral("/srv/d");
+        QTest::newRow("relative XDG_DATA_HOME") << QByteArray("rel/data") << QByteArray("/home/u")
+                                                << QStringLiteral("/home/u/.local/share");
+        QTest::newRow("dot XDG_DATA_HOME")
+            << QByteArray(".") << QByteArray("/home/u") << QStringLiteral("/home/u/.local/share");
+        QTest::newRow("empty XDG_DATA_HOME")
+            << QByteArray("") << QByteArray("/home/u") << QStringLiteral("/home/u/.local/share");
+        QTest::newRow("HOME unset") << QByteArray() << QByteArray() << QString();
+        QTest::newRow("HOME relative") << QByteArray() << QByteArray("home/u") << QString();
+        QTest::newRow("both relative") << QByteArray("d") << QByteArray("u") << QString();
+        QTest::newRow("XDG_DATA_HOME without HOME")
+            << QByteArray("/srv/d") << QByteArray() << QStringLiteral("/srv/d");
+    }
+    void user_data_folder_follows_the_rules() {
+        QFETCH(QByteArray, xdg);
+        QFETCH(QByteArray, home);
+        QFETCH(QString, expected);
+        const std::optional<QString> folder = user_data_folder(xdg, home);
+        QCOMPARE(folder.value_or(QString()), expected);
+        QCOMPARE(folder.has_value(), !expected.isEmpty());
+    }
+
+    // A lock another connection holds is waited for, then named as a lock: no advice to
+    // move the reader's database aside, and the file is left as it was.
+    void locked_working_db_is_named_in_use() {
+        make_edition(res("DOVI_Re.db"), "DOVI_Re");
+        QVERIFY(QDir().mkpath(app + "/data"));
+        make_edition(target(), "MINE");
+        const QByteArray before = read_bytes(target());
+        SQLite::Database holder(target().toStdString(), SQLite::OPEN_READWRITE);
+        holder.exec("BEGIN EXCLUSIVE");
+        try {
+            provision_working_db(locations());
+            QFAIL("provisioning did not fail");
+        } catch (const std::runtime_error& error) {
+            const QString message = QString::fromUtf8(error.what());
+            QVERIFY2(message.startsWith(QStringLiteral("Another program is using the working "
+                                                       "database ") +
+                                        target()),
+                     error.what());
+            QVERIFY2(!message.contains(QStringLiteral("damaged")), error.what());
+            QVERIFY2(!message.contains(QStringLiteral("Move it aside")), error.what());
+        }
+        holder.exec("ROLLBACK");
+        QVERIFY(read_bytes(target()) == before);
+        // Once the lock is gone, the same start goes through.
+        QCOMPARE(provision_working_db(locations()), target());
+    }
+
+    // Moving the file aside is advised for a file that is no working database or that the
+    // engine's own check finds damaged, and for nothing else.
+    void damaged_working_db_advice_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("advised");
+        QTest::newRow("text file") << QByteArray("no database here ").repeated(300) << true;
+        QTest::newRow("empty file") << QByteArray("") << true;
+        QTest::newRow("header only")
+            << QByteArray("SQLite format 3\0", 16) + QByteArray(84, '\0') << true;
+    }
+    void damaged_working_db_advice() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, advised);
+        make_edition(res("DOVI_Re.db"), "DOVI_Re");
+        QVERIFY(QDir().mkpath(app + "/data"));
+        write_bytes(target(), bytes);
+        try {
+            provision_working_db(locations());
+            QFAIL("provisioning did not fail");
+        } catch (const std::runtime_error& error) {
+            const QString message = QString::fromUtf8(error.what());
+            QVERIFY2(message.contains(target()), error.what());
+            QCOMPARE(message.contains(QStringLiteral("Move it aside")), advised);
+        }
+        QVERIFY(read_bytes(target()) == bytes);
+    }
+
+    // The shipped files are attached read-only: a write-ahead log left beside one is neither
+    // replayed into it nor removed, so the shipped folder stays byte for byte as it was.
+    void shipped_files_are_attached_read_only() {
+        prepare_target();
+        const QString shipped = res("a.db");
+        const QString staged = tmp->path() + "/staged.db";
+        make_edition(staged, "ALPHA");
+        {
+            // A committed change kept in the log only: copied while the writer still holds it.
+            SQLite::Database writer(staged.toStdString(), SQLite::OPEN_READWRITE);
+            writer.exec("PRAGMA journal_mode = WAL");
+            writer.exec("PRAGMA wal_autocheckpoint = 0");
+            writer.exec("UPDATE verses SET verse_text = 'from the log'");
+            QVERIFY(QFile::copy(staged, shipped));
+            QVERIFY(QFile::copy(staged + "-wal", shipped + "-wal"));
+        }
+        const QByteArray main_bytes = read_bytes(shipped);
+        const QByteArray log_bytes = read_bytes(shipped + "-wal");
+        QVERIFY(!log_bytes.isEmpty());
+
+        merge_bundled_databases(locations(), target());
+
+        QCOMPARE(edition_ids(target()), QStringList({"ALPHA"}));
+        QVERIFY(read_bytes(shipped) == main_bytes);
+        QVERIFY(read_bytes(shipped + "-wal") == log_bytes);
+        QVERIFY(!QFileInfo::exists(shipped + "-shm"));
+    }
+
+    // A write that keeps failing the same way is reported once, not at every change nor
+    // twice at close; a write that succeeds makes the next failure news again.
+    void writer_reports_a_failure_once() {
+        const QString blocked = tmp->path() + "/file/settings.json";
+        write_bytes(tmp->path() + "/file", "a file where a folder should be");
+        const QString fine = tmp->path() + "/fine.json";
+        JsonFileWriter writer;
+        const auto failures = [&](const QString& path) {
+            int count = 0;
+            try {
+                writer.submit(path, "{}");
+            } catch (const std::runtime_error&) {
+                ++count;
+            }
+            try {
+                writer.flush();
+            } catch (const std::runtime_error&) {
+                ++count;
+            }
+            return count;
+        };
+        QCOMPARE(failures(blocked), 1);
+        QCOMPARE(failures(blocked), 0);
+        QCOMPARE(failures(blocked), 0);
+        QCOMPARE(failures(fine), 0);
+        QCOMPARE(read_bytes(fine), QByteArray("{}"));
+        QCOMPARE(failures(blocked), 1);
+    }
+
     void sync_version_is_two() { QCOMPARE(BUNDLE_SYNC_VERSION, 2); }
 };
 

@@ -1,3 +1,4 @@
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
@@ -233,10 +234,15 @@ private Q_SLOTS:
         row("font_size below int", R"({"font_size": -2147483649})", "font_size", 16);
         row("font_size beyond 64 bits", R"({"font_size": 99999999999999999999999})", "font_size",
             16);
-        row("font_size int max", R"({"font_size": 2147483647})", "font_size", INT_MAX);
-        row("font_size int min", R"({"font_size": -2147483648})", "font_size", INT_MIN);
-        row("font_size unchecked", R"({"font_size": 300})", "font_size", 300);
-        row("font_size negative", R"({"font_size": -3})", "font_size", -3);
+        // Sizes outside the zoom range are brought to its nearer end.
+        row("font_size int max", R"({"font_size": 2147483647})", "font_size", 28);
+        row("font_size int min", R"({"font_size": -2147483648})", "font_size", 10);
+        row("font_size hanging layout", R"({"font_size": 4100})", "font_size", 28);
+        row("font_size above range", R"({"font_size": 300})", "font_size", 28);
+        row("font_size zero", R"({"font_size": 0})", "font_size", 10);
+        row("font_size negative", R"({"font_size": -3})", "font_size", 10);
+        row("font_size lowest", R"({"font_size": 10})", "font_size", 10);
+        row("font_size highest", R"({"font_size": 28})", "font_size", 28);
         row("active_pane 7", R"({"split": true, "active_pane": 7})", "active_pane", 1);
         row("active_pane -2", R"({"split": true, "active_pane": -2})", "active_pane", 0);
         row("active_pane 1", R"({"split": true, "active_pane": 1})", "active_pane", 1);
@@ -382,6 +388,50 @@ private Q_SLOTS:
         QCOMPARE(pane_text(again.pane(0)), QStringLiteral("DOVI_Re 2:2"));
         QCOMPARE(again.pane(1).edition_id, QString::fromStdString(WIDE_ID));
         QVERIFY(!again.pane(0).pending_verse.has_value());
+    }
+
+    // A data folder that cannot be written: changes stay in memory without trying the file,
+    // and a bookmark change is refused in words, leaving the bookmarks as they were.
+    void kept_in_memory_writes_nothing() {
+        AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
+        state.keep_in_memory();
+        FileWrites writes(settings_);
+        state.set_split(true);
+        state.set_font_size(20);
+        state.next_chapter();
+        state.save();
+        QCOMPARE(writes.take(), 0);
+        QVERIFY(!QFile::exists(settings_));
+        QCOMPARE(state.font_size(), 20);
+        try {
+            state.set_bookmarked(0, 1, true);
+            QFAIL("the bookmark was taken");
+        } catch (const std::runtime_error& error) {
+            QCOMPARE(QString::fromUtf8(error.what()),
+                     QStringLiteral("The bookmark cannot be saved: the data folder cannot be "
+                                    "written to."));
+        }
+        QVERIFY(!state.is_bookmarked(0, 1));
+    }
+
+    // A store that refuses writes (a read-only file or folder) is said in words, not in the
+    // engine's.
+    void bookmark_on_a_read_only_store_is_said_in_words() {
+        AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
+        state.set_bookmarked(0, 2, true);
+        state.store().connection().exec("PRAGMA query_only = ON");
+        for (const bool bookmarked : {true, false}) {
+            try {
+                state.set_bookmarked(0, bookmarked ? 1 : 2, bookmarked);
+                QFAIL("the change was taken");
+            } catch (const std::runtime_error& error) {
+                QCOMPARE(QString::fromUtf8(error.what()),
+                         QStringLiteral("The bookmark cannot be saved: the data folder cannot "
+                                        "be written to."));
+            }
+        }
+        QVERIFY(!state.is_bookmarked(0, 1));
+        QVERIFY(state.is_bookmarked(0, 2));
     }
 
     void written_form_of_defaults() {

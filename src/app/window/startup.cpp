@@ -7,7 +7,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QMessageBox>
-#include <QTextDocument>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -25,6 +24,7 @@
 #include "net/download.h"
 #include "reading/state.h"
 #include "store/repo.h"
+#include "window/instance.h"
 #include "window/mainwindow.h"
 
 namespace {
@@ -39,9 +39,36 @@ void report_start_failure(const QString& message) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
     if (display_available()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Vira Vedad"),
-                              Qt::convertFromPlainText(message));
+        // Plain text, which the box wraps to its width; the converted form kept long lines
+        // whole and the box cut off their end.
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Vira Vedad"), message,
+                        QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
     }
+}
+
+// Said once, on standard error and beside the window without holding it up; every change
+// after it stays in memory without a word.
+void tell_read_only(QWidget* window, const QString& data_folder) {
+    const QString message =
+        QCoreApplication::translate(
+            "Startup",
+            "The data folder %1 cannot be written to. You can read, but changes (the place, "
+            "the settings, bookmarks) will not be saved. To keep them, copy the program's "
+            "folder to a place you can write to, such as your home folder, and start it "
+            "from there.")
+            .arg(data_folder);
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (!display_available()) {
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Vira Vedad"), message,
+                                QMessageBox::Ok, window);
+    box->setTextFormat(Qt::PlainText);  // the folder's name is outside text
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 // --help and --version answer on standard output and end the program before anything is
@@ -95,8 +122,30 @@ int run(int argc, char** argv) {
     // Declared before the window, so the window goes first and the state outlives it.
     std::unique_ptr<AppState> state;
     std::unique_ptr<MainWindow> window;
+    std::unique_ptr<SingleInstance> instance;
+    bool read_only = false;
     try {
         const Locations locations = Locations::from_executable();
+        // Before anything in the data folder is opened: a second reader on it would wait on
+        // the first one's locks and write the same settings file.
+        instance = std::make_unique<SingleInstance>(locations.data_root());
+        if (!instance->acquired() && instance->handed_over()) {
+            std::fprintf(
+                stderr, "%s\n",
+                QCoreApplication::translate("Startup",
+                                            "Vira Vedad is already open: its window was brought to "
+                                            "the front.")
+                    .toLocal8Bit()
+                    .constData());
+            return 0;
+        }
+        if (!instance->acquired()) {
+            report_start_failure(
+                QCoreApplication::translate("Startup",
+                                            "Vira Vedad is already open with the data folder %1.")
+                    .arg(locations.data_root()));
+            return 0;
+        }
         // The icon is decoded and the reading font added beside the synchronisation, the
         // opening of the store and the making of the window; the icon is set before the
         // window is made, and the window waits for the font before its first chapter. Their
@@ -112,10 +161,14 @@ int run(int argc, char** argv) {
         // The applied-bundles record, written at every start, and every move's settings file
         // are flushed to disk beside the window.
         auto writer = std::make_unique<JsonFileWriter>();
-        const QString working_db = provision_working_db(locations, &digests_ahead, writer.get());
+        const QString working_db =
+            provision_working_db(locations, &digests_ahead, writer.get(), &read_only);
         auto repo = std::make_unique<BibleRepo>(working_db);
         state = std::make_unique<AppState>(std::move(repo), locations.settings_file());
         state->write_in_background(std::move(writer));
+        if (read_only) {
+            state->keep_in_memory();
+        }
         // Downloads of earlier runs that were killed before they could remove their file.
         remove_stale_downloads();
         const QImage decoded = icon_image.valid() ? icon_image.get() : QImage();
@@ -123,7 +176,11 @@ int run(int argc, char** argv) {
             QApplication::setWindowIcon(icon);
         }
         window = std::make_unique<MainWindow>(*state);
+        instance->set_window(window.get());
         window->show();
+        if (read_only) {
+            tell_read_only(window.get(), locations.data_root());
+        }
     } catch (const std::exception& e) {
         report_start_failure(QString::fromUtf8(e.what()));
         return 1;

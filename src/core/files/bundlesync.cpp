@@ -3,6 +3,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <cstring>
@@ -20,6 +21,8 @@
 #include "files/locations.h"
 #include "store/editioncopy.h"
 #include "store/editionlayout.h"
+#include "store/importcheck.h"
+#include "store/repo.h"
 
 namespace {
 
@@ -70,7 +73,10 @@ void merge_bundled_databases(const Locations& locations, const QString& target,
     };
 
     {
-        SQLite::Database db(target.toStdString(), SQLite::OPEN_READWRITE);
+        // URI filenames, so that the shipped files are attached read-only: they are never
+        // written, and a journal or log beside one is neither replayed nor removed.
+        SQLite::Database db(target.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_URI,
+                            BUSY_TIMEOUT_MS);
         harden_connection(db);
         ensure_optional_tables(db);
         for (qsizetype index = 0; index < candidates.size(); ++index) {
@@ -86,7 +92,7 @@ void merge_bundled_databases(const Locations& locations, const QString& target,
             const std::string alias = "bundle" + std::to_string(index);
             {
                 SQLite::Statement attach(db, "ATTACH DATABASE ? AS " + alias);
-                attach.bind(1, path.toStdString());
+                attach.bind(1, read_only_uri(QFile::encodeName(path).toStdString()));
                 attach.exec();
             }
             try {

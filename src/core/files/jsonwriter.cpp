@@ -35,6 +35,12 @@ void JsonFileWriter::_throw_failure(std::unique_lock<std::mutex>& lock) {
         return;
     }
     const std::string failure = std::exchange(_failure, std::string());
+    // The reader was told of this failure and nothing was written since: telling again at
+    // every change (or twice at close) adds boxes and no news.
+    if (failure == _reported) {
+        return;
+    }
+    _reported = failure;
     lock.unlock();
     throw std::runtime_error(failure);
 }
@@ -62,6 +68,8 @@ void JsonFileWriter::_run() {
         _writing = false;
         if (!failure.empty()) {
             _failure = failure;
+        } else {
+            _reported.clear();
         }
         _changed.notify_all();
     }

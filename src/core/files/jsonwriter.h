@@ -21,7 +21,9 @@ public:
     JsonFileWriter& operator=(const JsonFileWriter&) = delete;
 
     // Hands text over as the next content of path. Throws std::runtime_error with the
-    // failure of an earlier write not yet reported, after taking text all the same.
+    // failure of an earlier write not yet reported, after taking text all the same. A
+    // failure with the same message as the last one reported, with no write done between
+    // them, is not reported again.
     void submit(const QString& path, std::string text);
     // Waits until everything handed over is on disk; throws the failure not yet reported.
     void flush();
@@ -36,5 +38,6 @@ private:
     bool _writing = false;
     bool _stopping = false;
     std::string _failure;
+    std::string _reported;  // the last failure thrown, until a write succeeds
     std::thread _thread;
 };

@@ -5,9 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -66,15 +66,33 @@ Locations Locations::from_executable() {
     if (installed_resources.isEmpty()) {
         return Locations(app_root);
     }
-    // Named here rather than by AppDataLocation, which follows the application's name.
-    const QString user_data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (user_data.isEmpty()) {
+    // Named here rather than by the toolkit, which takes a relative XDG_DATA_HOME as it is
+    // and an unset HOME for the root folder.
+    const std::optional<QString> user_data =
+        user_data_folder(qgetenv("XDG_DATA_HOME"), qgetenv("HOME"));
+    if (!user_data) {
         throw std::runtime_error(
-            QCoreApplication::translate("Files", "Cannot find the user's data folder")
+            QCoreApplication::translate(
+                "Files",
+                "Cannot find your home folder: HOME is not set to an absolute path. Set it "
+                "(or XDG_DATA_HOME) to your home folder and start again.")
                 .toStdString());
     }
     return Locations(app_root, installed_resources,
-                     QDir(user_data).filePath(QStringLiteral("viravedad")));
+                     QDir(*user_data).filePath(QStringLiteral("viravedad")));
+}
+
+std::optional<QString> user_data_folder(const QByteArray& xdg_data_home, const QByteArray& home) {
+    // The XDG rules: a relative value is invalid and is ignored, like an empty one.
+    const QString data_home = QFile::decodeName(xdg_data_home);
+    if (QDir::isAbsolutePath(data_home)) {
+        return QDir::cleanPath(data_home);
+    }
+    const QString home_folder = QFile::decodeName(home);
+    if (QDir::isAbsolutePath(home_folder)) {
+        return QDir::cleanPath(home_folder + QStringLiteral("/.local/share"));
+    }
+    return std::nullopt;
 }
 
 QString Locations::app_root() const {
@@ -96,6 +114,21 @@ QString Locations::data_root() const {
     fs::create_directories(native, ec);
     if (!ec && !fs::is_directory(native, ec) && !ec) {
         ec = std::make_error_code(std::errc::not_a_directory);
+    }
+    const bool unwritable = ec == std::errc::permission_denied ||
+                            ec == std::errc::read_only_file_system ||
+                            ec == std::errc::operation_not_permitted;
+    if (unwritable && data_root_.isEmpty()) {
+        // The portable folder on a read-only medium, or one the reader may not write to.
+        throw std::runtime_error(
+            QCoreApplication::translate(
+                "Files",
+                "Cannot create the data folder %1: the program's folder cannot be written to "
+                "(a read-only medium, or a folder you may not change). Copy the program's "
+                "folder to a place you can write to, such as your home folder, and start it "
+                "from there.")
+                .arg(path)
+                .toStdString());
     }
     if (ec) {
         throw std::runtime_error(

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // Everything is derived from the application directory, so tests build a Locations over a
 // directory of their own.
@@ -14,7 +15,8 @@ public:
     Locations(QString app_root, QString resource_root, QString data_root);
     // The directory that holds the running executable (needs a QCoreApplication). A
     // system-wide build reads its shipped files from its shared folder and keeps its data
-    // in the user's data folder ($XDG_DATA_HOME/viravedad).
+    // in the user's data folder (user_data_folder()/viravedad); throws std::runtime_error
+    // when there is no usable one.
     static Locations from_executable();
 
     QString app_root() const;
@@ -37,6 +39,11 @@ private:
     QString resource_root_;  // empty: "resources" in root_
     QString data_root_;      // empty: "data" in root_
 };
+
+// The user's data folder by the XDG rules: XDG_DATA_HOME when it is an absolute path (an
+// empty or relative one is ignored), else HOME's .local/share when HOME is absolute; no
+// value when neither is usable.
+std::optional<QString> user_data_folder(const QByteArray& xdg_data_home, const QByteArray& home);
 
 // The one place that knows the installation form chosen at build time: empty for the
 // portable form; the directory of the shipped files for the system-wide form, which keeps

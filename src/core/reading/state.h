@@ -75,6 +75,10 @@ public:
     void write_in_background(std::unique_ptr<JsonFileWriter> given);
     // Waits for the writes handed to that thread; throws a failure not yet reported.
     void finish_writes();
+    // For a data folder that cannot be written: from now on save() keeps every change in
+    // memory without trying the file, and a bookmark change fails saying why.
+    void keep_in_memory() { _read_only = true; }
+    bool kept_in_memory() const { return _read_only; }
     void refresh_editions(bool save = true);
     QList<int> visible_panes() const;
     void set_active(int index);
@@ -199,6 +203,7 @@ private:
     bool _sync_locked = false;
     int _active_pane = 0;
     bool _dark_mode = true;
+    bool _read_only = false;
     QString _font_key = QStringLiteral("literata");
     int _font_size = DEFAULT_FONT_SIZE;
     std::array<PaneState, 2> _panes;

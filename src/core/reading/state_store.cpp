@@ -1,7 +1,51 @@
 // The store behind AppState: what the panes and dialogs read from and change in the store.
 
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+#include <QCoreApplication>
+#include <stdexcept>
+
 #include "reading/state.h"
 #include "store/repo.h"
+
+namespace {
+
+// A bookmark change the disk refuses, said in the reader's words rather than the engine's.
+template <class F>
+void write_bookmark(bool read_only, F&& change) {
+    const auto refuse = [](const char* reason) {
+        throw std::runtime_error(
+            QCoreApplication::translate("State", "The bookmark cannot be saved: %1")
+                .arg(QCoreApplication::translate("State", reason))
+                .toStdString());
+    };
+    if (read_only) {
+        refuse(QT_TRANSLATE_NOOP("State", "the data folder cannot be written to."));
+    }
+    try {
+        change();
+    } catch (const SQLite::Exception& e) {
+        switch (e.getErrorCode() & 0xFF) {
+            case SQLITE_FULL:
+                refuse(QT_TRANSLATE_NOOP("State", "the disk is full."));
+                break;
+            case SQLITE_READONLY:
+            case SQLITE_CANTOPEN:
+            case SQLITE_PERM:
+                refuse(QT_TRANSLATE_NOOP("State", "the data folder cannot be written to."));
+                break;
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+                refuse(
+                    QT_TRANSLATE_NOOP("State", "another program is using the working database."));
+                break;
+            default:
+                throw;
+        }
+    }
+}
+
+}  // namespace
 
 QList<Book> AppState::books(const QString& edition_id) const {
     return repo->books(edition_id);
@@ -32,11 +76,13 @@ bool AppState::is_bookmarked(int pane_index, int verse) const {
 
 void AppState::set_bookmarked(int pane_index, int verse, bool bookmarked) {
     const PaneState& pane = _panes[pane_index];
-    if (bookmarked) {
-        repo->add_bookmark(pane.edition_id, pane.conical, pane.chapter, verse);
-    } else {
-        repo->remove_bookmark(pane.edition_id, pane.conical, pane.chapter, verse);
-    }
+    write_bookmark(_read_only, [&] {
+        if (bookmarked) {
+            repo->add_bookmark(pane.edition_id, pane.conical, pane.chapter, verse);
+        } else {
+            repo->remove_bookmark(pane.edition_id, pane.conical, pane.chapter, verse);
+        }
+    });
 }
 
 QList<Bookmark> AppState::bookmarks_near_active() const {
@@ -45,7 +91,7 @@ QList<Bookmark> AppState::bookmarks_near_active() const {
 }
 
 void AppState::remove_bookmark(qint64 bookmark_id) {
-    repo->remove_bookmark_id(bookmark_id);
+    write_bookmark(_read_only, [&] { repo->remove_bookmark_id(bookmark_id); });
 }
 
 QList<SearchHit> AppState::search_active(const QString& text) const {

@@ -20,7 +20,8 @@ BibleRepo::BibleRepo(const QString& path)
       // One thread uses the connection, so SQLite's per-call locking is pure cost.
       // URI filenames let an import attach its source read-only and immutable.
       db(std::make_unique<SQLite::Database>(
-          utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX | SQLite::OPEN_URI)) {
+          utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_NOMUTEX | SQLite::OPEN_URI,
+          BUSY_TIMEOUT_MS)) {
     harden_connection(*db);
     db->exec(READING_CACHE);
     ensure_optional_tables(*db);

@@ -18,6 +18,10 @@ class Database;
 class Statement;
 }  // namespace SQLite
 
+// How long a connection to the working database waits for a lock another program holds
+// before it gives up with SQLITE_BUSY: a lock is not damage, and is often brief.
+inline constexpr int BUSY_TIMEOUT_MS = 5000;
+
 // The edition store: one connection to the working database for the whole run.
 // Failures of the engine reach the caller as SQLite::Exception (a std::runtime_error)
 // carrying the engine's own message.
