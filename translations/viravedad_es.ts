@@ -314,6 +314,54 @@
 <context>
     <name>Import</name>
     <message>
+        <source>The file&apos;s %1 table has a row with no %2.</source>
+        <translation>La tabla %1 del archivo tiene una fila sin %2.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s %1 table has a value in %2 that is not a whole number from 1 to %3.</source>
+        <translation>La tabla %1 del archivo tiene en %2 un valor que no es un número entero de 1 a %3.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s %1 table has a value in %2 that is not a text.</source>
+        <translation>La tabla %1 del archivo tiene en %2 un valor que no es un texto.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s %1 table has a text in %2 that holds a NUL character.</source>
+        <translation>La tabla %1 del archivo tiene en %2 un texto que contiene un carácter NUL.</translation>
+    </message>
+    <message>
+        <source>The file has a chapter longer than %1 KiB.</source>
+        <translation>El archivo tiene un capítulo de más de %1 KiB.</translation>
+    </message>
+    <message>
+        <source>The file is not an SQLite database, so it holds no edition. Pick an edition database (.db) file.</source>
+        <translation>El archivo no es una base de datos SQLite, así que no contiene ninguna edición. Elija un archivo de base de datos de edición (.db).</translation>
+    </message>
+    <message>
+        <source>The file is damaged: the database in it is broken. Download or copy the file again.</source>
+        <translation>El archivo está dañado: la base de datos que contiene está rota. Descargue o copie el archivo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Beside the file lies %1, which is not a regular file.</source>
+        <translation>Junto al archivo está %1, que no es un archivo normal.</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened: %1.</source>
+        <translation>No se puede abrir el archivo: %1.</translation>
+    </message>
+    <message>
+        <source>This is not a regular file (it is a folder, a pipe or a device), so it holds no edition. Pick an edition database (.db) file.</source>
+        <translation>No es un archivo normal (es una carpeta, una tubería o un dispositivo), así que no contiene ninguna edición. Elija un archivo de base de datos de edición (.db).</translation>
+    </message>
+    <message>
+        <source>The file is cut short: it holds %1 of the %2 bytes it should have. Download or copy it again.</source>
+        <translation>El archivo está incompleto: tiene %1 de los %2 bytes que debería tener. Descárguelo o cópielo de nuevo.</translation>
+    </message>
+    <message>
+        <source>The file has a log beside it, and no private copy of both could be made to read them: the folder for temporary files may be full.</source>
+        <translation>El archivo tiene un registro al lado y no se pudo hacer una copia privada de ambos para leerlos: puede que la carpeta de archivos temporales esté llena.</translation>
+    </message>
+    <message>
         <source>The file&apos;s %1 table does not have the columns of an edition database.</source>
         <translation>La tabla %1 del archivo no tiene las columnas de una base de datos de edición.</translation>
     </message>
