@@ -54,6 +54,18 @@
 <context>
     <name>Download</name>
     <message>
+        <source>Invalid address &quot;%1&quot;: it is not a well-formed web address.</source>
+        <translation>Dirección no válida «%1»: no es una dirección web bien formada.</translation>
+    </message>
+    <message>
+        <source>Invalid address &quot;%1&quot;: it is not a well-formed web address (%2).</source>
+        <translation>Dirección no válida «%1»: no es una dirección web bien formada (%2).</translation>
+    </message>
+    <message>
+        <source>The server sent the request on to %1, which is not an http or https address.</source>
+        <translation>El servidor redirigió la petición a %1, que no es una dirección http ni https.</translation>
+    </message>
+    <message>
         <source>line %1, column %2</source>
         <translation>línea %1, columna %2</translation>
     </message>
@@ -88,10 +100,6 @@
     <message>
         <source>The catalogue&apos;s top level is not a JSON object.</source>
         <translation>El nivel superior del catálogo no es un objeto JSON.</translation>
-    </message>
-    <message>
-        <source>Invalid address &quot;%1&quot;: %2</source>
-        <translation>Dirección no válida «%1»: %2</translation>
     </message>
     <message>
         <source>Unsupported address &quot;%1&quot;: only http and https addresses can be downloaded.</source>
@@ -182,8 +190,8 @@
         <translation>No se encontró el servidor %1.</translation>
     </message>
     <message>
-        <source>The server sent the request on too many times.</source>
-        <translation>El servidor redirigió la petición demasiadas veces.</translation>
+        <source>The server sent the request on too many times: its addresses lead round in a circle.</source>
+        <translation>El servidor redirigió la petición demasiadas veces: sus direcciones dan vueltas en círculo.</translation>
     </message>
     <message>
         <source>The server sent the request on from https to http, which is refused.</source>
