@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (verses.isEmpty()) {
                 continue;
             }
-            const QString html = chapter_html(verses, {verses.first().num}, "literata", 18, true,
-                                              verses.last().num);
+            const QString html =
+                chapter_html(verses, {verses.first().num}, "literata", 18, true, verses.last().num);
             work.browser->setHtml(chapter_display_html(html));
             work.browser->document()->documentLayout()->documentSize();
             check_shown(*work.browser->document(), verses);

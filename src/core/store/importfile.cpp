@@ -183,6 +183,10 @@ QString import_failure_text(const SQLite::Exception& failure, SQLite::Database& 
             }
             return file_whole ? QString() : QCoreApplication::translate("Import", DAMAGED_MESSAGE);
         }
+        case SQLITE_CANTOPEN:
+            // The engine's message names the internal read-only address, not the file.
+            return QCoreApplication::translate("Import", "The file cannot be opened: %1.")
+                .arg(system_error(sqlite3_system_errno(db.getHandle())));
         default:
             return {};
     }

@@ -47,7 +47,8 @@ private:
 };
 
 // The reader's words for an engine failure met while the file from outside is attached to
-// db under alias: a file that is no database, or a damaged one (the engine's own check of
-// the attached file says so, not the working database's); empty for anything else.
+// db under alias: a file that cannot be opened, is no database, or is damaged (the engine's
+// own check of the attached file says so, not the working database's); empty for anything
+// else.
 QString import_failure_text(const SQLite::Exception& failure, SQLite::Database& db,
                             const std::string& alias);
