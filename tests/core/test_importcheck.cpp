@@ -175,9 +175,12 @@ private Q_SLOTS:
         QTest::newRow("verse with a null number")
             << loose_verses + "INSERT INTO verses VALUES ('N', 1, 1, NULL, 'x')"
             << "The file's verses table has a row with no verse.";
+        // SQLite stores its own wording of the statement; a crafted file may hold any text.
         QTest::newRow("full-text verses behind a comment")
-            << "DROP TABLE verses; CREATE /*x*/ VIRTUAL TABLE verses USING fts5(edition_id, "
-               "conical, chapter, verse, verse_text)"
+            << "DROP TABLE verses; CREATE VIRTUAL TABLE verses USING fts5(edition_id, "
+               "conical, chapter, verse, verse_text); PRAGMA writable_schema = ON;"
+               "UPDATE sqlite_master SET sql = replace(sql, 'CREATE VIRTUAL', 'CREATE /*x*/ "
+               "VIRTUAL') WHERE name = 'verses'"
             << not_table.arg("verses");
         QTest::newRow("renamed column")
             << "ALTER TABLE verses RENAME COLUMN verse_text TO text" << columns.arg("verses");
