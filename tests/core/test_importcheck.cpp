@@ -172,6 +172,12 @@ private Q_SLOTS:
         QTest::newRow("verse with a null edition")
             << loose_verses + "INSERT INTO verses VALUES (NULL, 1, 1, 3, 'x')"
             << "The file's verses table has a row with no edition_id.";
+        QTest::newRow("book without a number")
+            << "CREATE TABLE loose (conical, osis, long_name, testament);"
+               "INSERT INTO loose SELECT * FROM books; DROP TABLE books;"
+               "ALTER TABLE loose RENAME TO books;"
+               "INSERT INTO books VALUES (NULL, 'Lev', 'Leviticus', 'OT')"
+            << "The file's books table has a row with no conical.";
         QTest::newRow("verse with a null number")
             << loose_verses + "INSERT INTO verses VALUES ('N', 1, 1, NULL, 'x')"
             << "The file's verses table has a row with no verse.";

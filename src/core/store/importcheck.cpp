@@ -76,7 +76,8 @@ void check_table_kinds(SQLite::Database& db, const std::string& alias) {
 
 // Every value of the layout's tables is of its column's kind, asked of the engine: a whole
 // number from 1 to MAX_NUMBER in a number column, a text without NUL characters in a text
-// column, and present where the column must hold one. An aggregate over mixed kinds reads
+// column, and present where the column must hold one (a key column too: a missing book
+// number would become a new one in the working database). An aggregate over mixed kinds reads
 // a text or a blob as anything at all, and a NUL cuts a text short for some of SQLite's
 // functions but not for others, so two searches would see two texts.
 void check_values(SQLite::Database& db, const std::string& alias) {
@@ -92,7 +93,8 @@ void check_values(SQLite::Database& db, const std::string& alias) {
         };
         std::vector<Rule> rules;
         SQLite::Statement columns(db,
-                                  "SELECT name, upper(type) AS type, \"notnull\" AS required FROM "
+                                  "SELECT name, upper(type) AS type,"
+                                  " \"notnull\" OR pk > 0 AS required FROM "
                                   "pragma_table_info(?, 'main') ORDER BY cid");
         columns.bind(1, table.name);
         while (columns.executeStep()) {
