@@ -322,6 +322,10 @@
 <context>
     <name>Import</name>
     <message>
+        <source>The file&apos;s %1 table has a text in %2 that holds a paragraph separator.</source>
+        <translation>La tabla %1 del archivo tiene en %2 un texto que contiene un separador de párrafo.</translation>
+    </message>
+    <message>
         <source>The file&apos;s %1 table has a row with no %2.</source>
         <translation>La tabla %1 del archivo tiene una fila sin %2.</translation>
     </message>

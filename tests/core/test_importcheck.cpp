@@ -161,6 +161,10 @@ private Q_SLOTS:
         QTest::newRow("NUL in a verse")
             << "UPDATE verses SET verse_text = 'light' || char(0) || 'dark' WHERE verse = 2"
             << "The file's verses table has a text in verse_text that holds a NUL character.";
+        QTest::newRow("paragraph separator in a verse")
+            << "UPDATE verses SET verse_text = 'one' || char(8233) || 'two' WHERE verse = 2"
+            << "The file's verses table has a text in verse_text that holds a paragraph "
+               "separator.";
         QTest::newRow("NUL in a book name")
             << "UPDATE book_names SET name = 'Be' || char(0) || 'reshit'"
             << "The file's book_names table has a text in name that holds a NUL character.";

@@ -128,6 +128,13 @@ void check_values(SQLite::Database& db, const std::string& alias) {
                                  QT_TRANSLATE_NOOP("Import",
                                                    "The file's %1 table has a text in %2 that "
                                                    "holds a NUL character.")});
+                // The shown chapter would break the verse into two paragraphs there.
+                rules.push_back(
+                    {name,
+                     "(typeof(" + value + ") = 'text' AND instr(" + value + ", char(8233)) > 0)",
+                     QT_TRANSLATE_NOOP("Import",
+                                       "The file's %1 table has a text in %2 that "
+                                       "holds a paragraph separator.")});
             }
         }
         // One pass over the table for all of its rules.
