@@ -48,6 +48,7 @@
 #include "paintwait.h"
 #include "reading/state.h"
 #include "store/repo.h"
+#include "window/chaptertext.h"
 #include "window/mainwindow.h"
 #include "window/readerpane.h"
 
@@ -314,11 +315,12 @@ void write_file(const QString& path, const QString& text) {
     }
 }
 
-// For each scenario and painted pane: the document before and after the key press and the
-// viewport it is painted in.
+// For each scenario and painted pane: the document before and after the key press, in the
+// form the browser is given it, and the viewport it is painted in.
 void write_html(const QString& dir) {
     QDir().mkpath(dir);
-    write_file(QDir(dir).filePath(QStringLiteral("start.html")), reader->start_html);
+    write_file(QDir(dir).filePath(QStringLiteral("start.html")),
+               chapter_display_html(reader->start_html));
     QString manifest = QStringLiteral("second_edition\t%1\n").arg(reader->second_edition);
     for (const Scenario& scenario : SCENARIOS) {
         reader->place(scenario);
@@ -335,8 +337,10 @@ void write_html(const QString& dir) {
             const QString stem =
                 QString::fromLatin1(scenario.name).replace(QLatin1Char('/'), QLatin1Char('_')) +
                 QStringLiteral("_pane%1").arg(index);
-            write_file(QDir(dir).filePath(stem + QStringLiteral("_before.html")), before[index]);
-            write_file(QDir(dir).filePath(stem + QStringLiteral("_after.html")), pane->html());
+            write_file(QDir(dir).filePath(stem + QStringLiteral("_before.html")),
+                       chapter_display_html(before[index]));
+            write_file(QDir(dir).filePath(stem + QStringLiteral("_after.html")),
+                       chapter_display_html(pane->html()));
             const QSize size = part<QTextBrowser>(pane, "chapterText")->viewport()->size();
             manifest += QStringLiteral("pane\t%1\t%2\t%3\t%4\t%5_before.html\t%5_after.html\n")
                             .arg(QString::fromLatin1(scenario.name))
@@ -354,8 +358,10 @@ void write_html(const QString& dir) {
         reader->zoom_step(1);
         const QString after = pane->html();
         reader->zoom_step(-1);
-        write_file(QDir(dir).filePath(QStringLiteral("zoom_before.html")), before);
-        write_file(QDir(dir).filePath(QStringLiteral("zoom_after.html")), after);
+        write_file(QDir(dir).filePath(QStringLiteral("zoom_before.html")),
+                   chapter_display_html(before));
+        write_file(QDir(dir).filePath(QStringLiteral("zoom_after.html")),
+                   chapter_display_html(after));
         const QSize size = part<QTextBrowser>(pane, "chapterText")->viewport()->size();
         manifest += QStringLiteral("zoom\t%1\t%2\tzoom_before.html\tzoom_after.html\n")
                         .arg(size.width())

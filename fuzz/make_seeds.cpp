@@ -3,7 +3,7 @@
 //
 //   make_seeds OUTPUT_DIR
 //
-// Creates OUTPUT_DIR/{settings,record,catalogue,import}. The shipped catalogue manifest is
+// Creates OUTPUT_DIR/{settings,record,catalogue,import,chapter}. The shipped catalogue manifest is
 // added by the caller (the shipped edition files are too large to be seeds).
 
 #include <QDir>
@@ -133,6 +133,22 @@ void import_seeds(const QString& out) {
     fuzz::write_bytes(seed("empty.db"), QByteArray());
 }
 
+// Editions whose verse texts look like markup, links, entities and breaks, for the chapter
+// that shows them; the import's seeds too, which hold ordinary chapters.
+void chapter_seeds(const QString& out) {
+    import_seeds(out);
+    const QString path = QDir(out).filePath(QStringLiteral("markup-verses.db"));
+    fuzz::write_import_fixture(path, "MMM");
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    db.exec(
+        "INSERT INTO verses VALUES ('MMM', 43, 1, 1, '<img src=\"/dev/zero\">'),"
+        " ('MMM', 43, 1, 2, '<a href=\"https://example.org/\">x</a></p><p id=''v9''>'),"
+        " ('MMM', 43, 1, 3, '&amp; &lt; '' \" <!-- <br> <style>p{}</style>'),"
+        " ('MMM', 43, 1, 5, 'one' || char(8233) || 'two' || char(10) || 'three'),"
+        " ('MMM', 43, 1, 8, NULL);"
+        "INSERT INTO book_names VALUES ('MMM', 43, '<b>John</b>');");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,6 +162,7 @@ int main(int argc, char** argv) {
         record_seeds(make_dir(out, "record"));
         catalogue_seeds(make_dir(out, "catalogue"));
         import_seeds(make_dir(out, "import"));
+        chapter_seeds(make_dir(out, "chapter"));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_seeds: %s\n", e.what());
         return 1;

@@ -54,6 +54,18 @@
 <context>
     <name>Download</name>
     <message>
+        <source>Invalid address &quot;%1&quot;: it is not a well-formed web address.</source>
+        <translation>Dirección no válida «%1»: no es una dirección web bien formada.</translation>
+    </message>
+    <message>
+        <source>Invalid address &quot;%1&quot;: it is not a well-formed web address (%2).</source>
+        <translation>Dirección no válida «%1»: no es una dirección web bien formada (%2).</translation>
+    </message>
+    <message>
+        <source>The server sent the request on to %1, which is not an http or https address.</source>
+        <translation>El servidor redirigió la petición a %1, que no es una dirección http ni https.</translation>
+    </message>
+    <message>
         <source>line %1, column %2</source>
         <translation>línea %1, columna %2</translation>
     </message>
@@ -88,10 +100,6 @@
     <message>
         <source>The catalogue&apos;s top level is not a JSON object.</source>
         <translation>El nivel superior del catálogo no es un objeto JSON.</translation>
-    </message>
-    <message>
-        <source>Invalid address &quot;%1&quot;: %2</source>
-        <translation>Dirección no válida «%1»: %2</translation>
     </message>
     <message>
         <source>Unsupported address &quot;%1&quot;: only http and https addresses can be downloaded.</source>
@@ -182,8 +190,8 @@
         <translation>No se encontró el servidor %1.</translation>
     </message>
     <message>
-        <source>The server sent the request on too many times.</source>
-        <translation>El servidor redirigió la petición demasiadas veces.</translation>
+        <source>The server sent the request on too many times: its addresses lead round in a circle.</source>
+        <translation>El servidor redirigió la petición demasiadas veces: sus direcciones dan vueltas en círculo.</translation>
     </message>
     <message>
         <source>The server sent the request on from https to http, which is refused.</source>
@@ -333,6 +341,58 @@
 </context>
 <context>
     <name>Import</name>
+    <message>
+        <source>The file&apos;s %1 table has a text in %2 that holds a paragraph separator.</source>
+        <translation>La tabla %1 del archivo tiene en %2 un texto que contiene un separador de párrafo.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s %1 table has a row with no %2.</source>
+        <translation>La tabla %1 del archivo tiene una fila sin %2.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s %1 table has a value in %2 that is not a whole number from 1 to %3.</source>
+        <translation>La tabla %1 del archivo tiene en %2 un valor que no es un número entero de 1 a %3.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s %1 table has a value in %2 that is not a text.</source>
+        <translation>La tabla %1 del archivo tiene en %2 un valor que no es un texto.</translation>
+    </message>
+    <message>
+        <source>The file&apos;s %1 table has a text in %2 that holds a NUL character.</source>
+        <translation>La tabla %1 del archivo tiene en %2 un texto que contiene un carácter NUL.</translation>
+    </message>
+    <message>
+        <source>The file has a chapter longer than %1 KiB.</source>
+        <translation>El archivo tiene un capítulo de más de %1 KiB.</translation>
+    </message>
+    <message>
+        <source>The file is not an SQLite database, so it holds no edition. Pick an edition database (.db) file.</source>
+        <translation>El archivo no es una base de datos SQLite, así que no contiene ninguna edición. Elija un archivo de base de datos de edición (.db).</translation>
+    </message>
+    <message>
+        <source>The file is damaged: the database in it is broken. Download or copy the file again.</source>
+        <translation>El archivo está dañado: la base de datos que contiene está rota. Descargue o copie el archivo de nuevo.</translation>
+    </message>
+    <message>
+        <source>Beside the file lies %1, which is not a regular file.</source>
+        <translation>Junto al archivo está %1, que no es un archivo normal.</translation>
+    </message>
+    <message>
+        <source>The file cannot be opened: %1.</source>
+        <translation>No se puede abrir el archivo: %1.</translation>
+    </message>
+    <message>
+        <source>This is not a regular file (it is a folder, a pipe or a device), so it holds no edition. Pick an edition database (.db) file.</source>
+        <translation>No es un archivo normal (es una carpeta, una tubería o un dispositivo), así que no contiene ninguna edición. Elija un archivo de base de datos de edición (.db).</translation>
+    </message>
+    <message>
+        <source>The file is cut short: it holds %1 of the %2 bytes it should have. Download or copy it again.</source>
+        <translation>El archivo está incompleto: tiene %1 de los %2 bytes que debería tener. Descárguelo o cópielo de nuevo.</translation>
+    </message>
+    <message>
+        <source>The file has a log beside it, and no private copy of both could be made to read them: the folder for temporary files may be full.</source>
+        <translation>El archivo tiene un registro al lado y no se pudo hacer una copia privada de ambos para leerlos: puede que la carpeta de archivos temporales esté llena.</translation>
+    </message>
     <message>
         <source>The file&apos;s %1 table does not have the columns of an edition database.</source>
         <translation>La tabla %1 del archivo no tiene las columnas de una base de datos de edición.</translation>

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -259,6 +260,42 @@ private Q_SLOTS:
             "<p id='v2'><a name='v2'></a><a class='num bookmarked' href='bookmark:2'>2</a> And "
             "the earth was formless.</p>");
         QCOMPARE(f.pane(0).html(), document(dark, family, size, num_size, body));
+    }
+
+    // The browser holds the chapter without anchor names: the toolkit compares each distinct
+    // one with all earlier ones, so a chapter of many verses took the square of their number
+    // to show. The chapter HTML stays as it is, and only the names leave the shown form.
+    void shown_chapter_has_no_anchor_names() {
+        Fixture f(appfix::Texts::None);
+        fixture::write_edition_db(f.db_path(), fixture::standard_books(),
+                                  {{"DOVI_Re", "World English Bible", "en"}},
+                                  fixture::chapter_block("DOVI_Re", 1, 1, 300));
+        f.open();
+        f.state->store().add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 7);
+        ReaderPane& pane = f.pane(0);
+        const appfix::PaneParts parts(pane);
+        QVERIFY(pane.html().contains(QLatin1String("<p id='v300'><a name='v300'></a>")));
+        int named = 0;
+        for (const QTextFormat& format : parts.browser->document()->allFormats()) {
+            named += format.hasProperty(QTextFormat::AnchorName) ? 1 : 0;
+        }
+        QCOMPARE(named, 0);
+        QCOMPARE(parts.browser->document()->blockCount(), 300);
+        QCOMPARE(verse_of_block(block_of_verse(parts.browser->document(), 300)), 300);
+        QCOMPARE(parts.browser->document()->lastBlock().text(),
+                 QStringLiteral("300 DOVI_Re 1 1:300"));
+
+        QString expected = pane.html();
+        expected.replace(QRegularExpression(QStringLiteral("<p id='v\\d+'")), QStringLiteral("<p"));
+        expected.replace(QRegularExpression(QStringLiteral("<a name='v\\d+'></a>")), QString());
+        const QString marked = QStringLiteral(
+            "<p id='v2' class='target'><a name='v2'></a><a class='num bookmarked' "
+            "href='bookmark:2'>2</a> a &lt;p id=&#x27;v3&#x27;&gt; b</p>");
+        QCOMPARE(chapter_display_html(pane.html()), expected);
+        QCOMPARE(
+            chapter_display_html(marked),
+            QStringLiteral("<p class='target'><a class='num bookmarked' href='bookmark:2'>2</a> "
+                           "a &lt;p id=&#x27;v3&#x27;&gt; b</p>"));
     }
 
     void empty_edition_data() {

@@ -119,6 +119,22 @@ private Q_SLOTS:
         scripted.route("/gone.db", send(response(404, "Not Found", "nothing here")));
         scripted.route("/short.db", send(response(200, "OK", QByteArray(100, 'x'), 5000)));
         scripted.route("/silent.json", httpfixture::stall());
+        scripted.route("/loop.db",
+                       send(response(302, "Found", {}, std::nullopt,
+                                     "Location: " + scripted.base().toUtf8() + "loop.db\r\n")));
+        scripted.route("/tofile.db", send(response(302, "Found", {}, std::nullopt,
+                                                   "Location: file:///etc/passwd\r\n")));
+        // An edition file cut in half, served with the half's length: the transfer is whole.
+        {
+            QTemporaryDir build;
+            const QString whole = build.filePath(QStringLiteral("whole.db"));
+            fixture::write_edition_db(whole, fixture::standard_books(), {{"CUT", "Cut"}},
+                                      fixture::chapter_block("CUT", 1, 50, 30));
+            const QByteArray bytes = testutil::read_bytes(whole);
+            QVERIFY(bytes.size() > 8192);
+            QVERIFY(testutil::write_bytes(served.filePath(QStringLiteral("cut.db")),
+                                          bytes.left(bytes.size() / 2)));
+        }
         scripted.route("/redirect.db",
                        send(response(302, "Found", {}, std::nullopt,
                                      "Location: " + files->base().toUtf8() + "payload.db\r\n")));
@@ -289,6 +305,8 @@ private Q_SLOTS:
                                    << "only http and https";
         QTest::newRow("no host") << "http:///a.db"
                                  << "no host";
+        QTest::newRow("bracket left open") << "http://[::1"
+                                           << "it is not a well-formed web address (";
     }
     void addresses() {
         QFETCH(QString, address);
@@ -321,6 +339,14 @@ private Q_SLOTS:
         QTest::newRow("redirect without a location")
             << "nolocation.db"
             << "the server answered 302 found but named no address to go to.";
+        QTest::newRow("redirect loop")
+            << "loop.db"
+            << "the server sent the request on too many times: its addresses lead round in a "
+               "circle.";
+        QTest::newRow("redirect to a file")
+            << "tofile.db"
+            << "the server sent the request on to file:///etc/passwd, which is not an http or "
+               "https address.";
         QTest::newRow("announced length over the cap")
             << "huge.db"
             << "the download is larger than 1 mib, the most the program takes";
@@ -506,6 +532,14 @@ private Q_SLOTS:
                                          << "Download failed: Unsupported address" << false;
         QTest::newRow("the import refuses the file") << "{static}payload.db"
                                                      << "Failed: " << true;
+        QTest::newRow("typed address left open")
+            << "http://[::1"
+            << "Download failed: Invalid address \"http://[::1\": it is not a well-formed web "
+               "address ("
+            << false;
+        QTest::newRow("cut short with its length announced")
+            << "{static}cut.db"
+            << "Failed: The file is cut short: it holds " << true;
     }
     void download_failures() {
         QFETCH(QString, address);

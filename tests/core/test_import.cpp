@@ -13,6 +13,7 @@
 #include "fixturedb.h"
 #include "store/editioncopy.h"
 #include "store/editionlayout.h"
+#include "store/importfile.h"
 #include "store/repo.h"
 
 using fixture::BookRow;
@@ -181,19 +182,19 @@ private Q_SLOTS:
         QCOMPARE(repo->chapter_count("K", 1), 2);
     }
 
+    // The file names no edition, so it adds none: its verses of the reader's W are not W's.
     void empty_editions_table_copies_and_reports_nothing() {
         const QString file = path("noeditions.db");
         fixture::write_edition_db(file, {{3, "Lev", "Leviticus"}}, {}, {{"W", 3, 1, 1, "lev"}});
         QCOMPARE(repo->merge_from(file), QString());
-        QCOMPARE(repo->verses("W", 3, 1).value(0).text, QStringLiteral("lev"));
+        QVERIFY(repo->verses("W", 3, 1).isEmpty());
         QCOMPARE(attached(repo->connection()), QStringList{"main"});
     }
 
     void merge_failures_leave_the_database_unchanged_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not a database") << "garbage"
-                                        << "file is not a database";
+        QTest::newRow("not a database") << "garbage" << NOT_A_DATABASE_MESSAGE;
         QTest::newRow("zero bytes") << "empty" << NOT_AN_EDITION_DATABASE;
         QTest::newRow("no editions table") << "no_editions" << NOT_AN_EDITION_DATABASE;
         QTest::newRow("no verses table") << "no_verses" << NOT_AN_EDITION_DATABASE;
@@ -203,8 +204,9 @@ private Q_SLOTS:
         QTest::newRow("another number of columns")
             << "extra_column"
             << "The file's verses table does not have the columns of an edition database.";
-        QTest::newRow("directory") << "directory"
-                                   << "unable to open database: ";
+        QTest::newRow("directory")
+            << "directory"
+            << "This is not a regular file (it is a folder, a pipe or a device)";
     }
 
     void merge_failures_leave_the_database_unchanged() {

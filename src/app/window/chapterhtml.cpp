@@ -6,6 +6,7 @@
 
 #include "look/themes.h"
 #include "look/uiutil.h"
+#include "window/chaptertext.h"
 #include "window/readerpane.h"
 
 QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
@@ -78,4 +79,37 @@ QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
     }
     return QStringLiteral("<html><head><style>\n") + style +
            QStringLiteral("</style></head><body>\n") + body + QStringLiteral("\n</body></html>");
+}
+
+QString chapter_display_html(const QString& chapter_html) {
+    // Verse texts are escaped, so every '<' opens the document's own markup.
+    static const QLatin1String paragraph_id("<p id='v");
+    static const QLatin1String named_link("<a name='v");
+    static const QLatin1String link_end("</a>");
+    const QStringView html(chapter_html);
+    QString shown;
+    shown.reserve(html.size());
+    qsizetype at = 0;
+    while (at < html.size()) {
+        const qsizetype open = html.indexOf(QLatin1Char('<'), at);
+        if (open < 0) {
+            shown += html.mid(at);
+            break;
+        }
+        shown += html.mid(at, open - at);
+        const QStringView rest = html.mid(open);
+        if (rest.startsWith(paragraph_id)) {
+            // "<p id='v12' class='target'>" becomes "<p class='target'>".
+            const qsizetype quote = html.indexOf(QLatin1Char('\''), open + paragraph_id.size());
+            shown += QLatin1String("<p");
+            at = quote < 0 ? html.size() : quote + 1;
+        } else if (rest.startsWith(named_link)) {
+            const qsizetype end = html.indexOf(link_end, open);
+            at = end < 0 ? html.size() : end + link_end.size();
+        } else {
+            shown += QLatin1Char('<');
+            at = open + 1;
+        }
+    }
+    return shown;
 }

@@ -264,7 +264,7 @@ void ReaderPane::_render_verses() {
         const int verse = *pending;
         if (html != _html) {
             _html = std::move(html);
-            _browser->setHtml(_html);
+            _browser->setHtml(chapter_display_html(_html));
         }
         // A little above the verse, so that it stands near the top with a line of air.
         const int air = -state.font_size() / 2;
@@ -288,7 +288,7 @@ void ReaderPane::_render_verses() {
         }
         const ViewPlace place = view_place(_browser);
         _html = std::move(html);
-        _browser->setHtml(_html);
+        _browser->setHtml(chapter_display_html(_html));
         if (place.verse != 0) {
             scroll_to_verse(_browser, place.verse, place.offset);
         } else {
@@ -297,7 +297,7 @@ void ReaderPane::_render_verses() {
         return;
     }
     _html = std::move(html);
-    _browser->setHtml(_html);
+    _browser->setHtml(chapter_display_html(_html));
     _browser->verticalScrollBar()->setValue(0);
 }
 

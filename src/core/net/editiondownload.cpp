@@ -43,6 +43,8 @@ void EditionDownload::fetch(const QString& address, const QString& label) {
         return;
     }
     try {
+        // Refused here, while the typed text is still at hand to name it.
+        checked_download_url(address);
         _file = std::make_unique<DownloadFile>();
     } catch (const std::exception& e) {
         Q_EMIT finished(tr("Download failed: %1").arg(message_of(e)), false);

@@ -37,10 +37,18 @@ QString size_text(qint64 bytes) {
 QUrl checked_download_url(const QString& address) {
     const QUrl url(address);
     if (!url.isValid()) {
-        throw std::runtime_error(
-            QCoreApplication::translate("Download", "Invalid address \"%1\": %2")
-                .arg(address, url.errorString())
-                .toStdString());
+        // The toolkit's reason begins with what is wrong and goes on to repeat the address.
+        const QString detail = url.errorString().section(QLatin1Char(';'), 0, 0).trimmed();
+        const QString text =
+            detail.isEmpty()
+                ? QCoreApplication::translate(
+                      "Download", "Invalid address \"%1\": it is not a well-formed web address.")
+                      .arg(address)
+                : QCoreApplication::translate(
+                      "Download",
+                      "Invalid address \"%1\": it is not a well-formed web address (%2).")
+                      .arg(address, detail);
+        throw std::runtime_error(text.toStdString());
     }
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
@@ -231,6 +239,18 @@ QString Transfer::_reply_failure() const {
     const QByteArray encoding = _reply->rawHeader("Content-Encoding").trimmed().toLower();
     const bool plain = encoding.isEmpty() || encoding == "identity";
     const QNetworkReply::NetworkError error = _reply->error();
+    // A redirect that is refused leaves the redirect's own status behind: its reason is the
+    // refusal, not a missing address.
+    if (error == QNetworkReply::TooManyRedirectsError) {
+        return QCoreApplication::translate(
+            "Download",
+            "The server sent the request on too many times: its addresses lead round in a "
+            "circle.");
+    }
+    if (error == QNetworkReply::InsecureRedirectError) {
+        return QCoreApplication::translate(
+            "Download", "The server sent the request on from https to http, which is refused.");
+    }
     if (plain && _announced >= 0 && _received < _announced &&
         (error == QNetworkReply::NoError || error == QNetworkReply::RemoteHostClosedError)) {
         return QCoreApplication::translate("Download",
@@ -245,6 +265,16 @@ QString Transfer::_reply_failure() const {
         const QString answer =
             QStringLiteral("%1 %2").arg(QString::number(status.toInt()), reason).trimmed();
         if (status.toInt() >= 300 && status.toInt() <= 399) {
+            const QUrl target =
+                _reply->url().resolved(QUrl(QString::fromUtf8(_reply->rawHeader("Location"))));
+            const QString scheme = target.scheme().toLower();
+            if (!target.isEmpty() && scheme != QLatin1String("http") &&
+                scheme != QLatin1String("https")) {
+                return QCoreApplication::translate("Download",
+                                                   "The server sent the request on to %1, which "
+                                                   "is not an http or https address.")
+                    .arg(target.toString().left(200));
+            }
             return QCoreApplication::translate(
                        "Download", "The server answered %1 but named no address to go to.")
                 .arg(answer);
@@ -264,14 +294,6 @@ QString Transfer::_reply_failure() const {
         case QNetworkReply::HostNotFoundError:
             return QCoreApplication::translate("Download", "The server %1 was not found.")
                 .arg(host);
-        case QNetworkReply::TooManyRedirectsError:
-            return QCoreApplication::translate("Download",
-                                               "The server sent the request on too many times.");
-        case QNetworkReply::InsecureRedirectError:
-            return QCoreApplication::translate(
-                "Download",
-                "The server sent the request on from https to http, which is "
-                "refused.");
         case QNetworkReply::SslHandshakeFailedError:
             return QCoreApplication::translate("Download", "The secure connection to %1 failed: %2")
                 .arg(host, _reply->errorString());

@@ -122,8 +122,15 @@ std::vector<std::string> copy_statements(SQLite::Database& db, const std::string
             list += (list.empty() ? "\"" : ", \"") + quoted_name(column) + "\"";
         }
         const char* verb = table.shared ? "INSERT OR IGNORE" : "INSERT OR REPLACE";
-        statements.push_back(std::string(verb) + " INTO main." + table.name + " (" + list +
-                             ") SELECT " + list + " FROM " + alias + "." + table.name);
+        std::string sql = std::string(verb) + " INTO main." + table.name + " (" + list +
+                          ") SELECT " + list + " FROM " + alias + "." + table.name;
+        // Only the editions the file names come in: a row of any other edition would rewrite
+        // an edition the reader has, or stay behind with none.
+        if (!table.shared && std::string(table.name) != "editions" &&
+            std::find(wanted.begin(), wanted.end(), "edition_id") != wanted.end()) {
+            sql += " WHERE edition_id IN (SELECT edition_id FROM " + alias + ".editions)";
+        }
+        statements.push_back(sql);
     }
     return statements;
 }

@@ -47,7 +47,8 @@ void check_source_columns(SQLite::Database& db, const std::string& alias,
                           const edition_layout::Layout& layout = edition_layout::tables());
 
 // The edition copy: every copied table of the layout, in its order, an optional one only
-// when the source has it; shared rows insert-or-ignore, an edition's own insert-or-replace;
+// when the source has it; shared rows insert-or-ignore, an edition's own insert-or-replace
+// and only for the editions the source's editions table names;
 // in one transaction that is rolled back on any failure. alias names an attached database.
 // Each source table must have the working table's column names, in any order; rows are
 // copied by name. A table with other names is refused with wrong_columns_message and

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <stdexcept>
+#include <vector>
 
 #include "store/editioncopy.h"
 #include "store/editionlayout.h"
@@ -21,11 +22,15 @@ long long single_number(SQLite::Database& db, const std::string& sql) {
 }
 
 std::string with_thousands(long long number) {
-    std::string digits = std::to_string(number);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-        digits.insert(static_cast<std::size_t>(at), ",");
+    const std::string digits = std::to_string(number);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
     }
-    return digits;
+    return grouped;
 }
 
 // A refusal in the reader's language; the argument fills its %1.
@@ -35,6 +40,120 @@ std::string message(const char* text, const std::string& argument = {}) {
         translated = translated.arg(QString::fromStdString(argument));
     }
     return translated.toStdString();
+}
+
+// A refusal with several values, filled in one pass so that a value holding "%1" stays as
+// it is.
+std::string message(const char* text, const QString& a, const QString& b, const QString& c = {}) {
+    const QString translated = QCoreApplication::translate("Import", text);
+    return (c.isNull() ? translated.arg(a, b) : translated.arg(a, b, c)).toStdString();
+}
+
+// Views run their own SQL during the copy (without end when one recurses), and a virtual
+// table runs its module's code: every table of the layout must be a plain table. The
+// engine says what each name is; names resolve without regard to letter case, so "BOOKS"
+// would stand for books.
+void check_table_kinds(SQLite::Database& db, const std::string& alias) {
+    std::string places;
+    for (std::size_t i = 0; i < edition_layout::tables().size(); ++i) {
+        places += i == 0 ? "?" : ", ?";
+    }
+    SQLite::Statement query(db,
+                            "SELECT name FROM pragma_table_list WHERE schema = ? AND"
+                            " name COLLATE NOCASE IN (" +
+                                places + ") AND type <> 'table'");
+    int place = 0;
+    query.bind(++place, alias);
+    for (const edition_layout::Table& table : edition_layout::tables()) {
+        query.bind(++place, table.name);
+    }
+    if (query.executeStep()) {
+        throw std::runtime_error(
+            message(QT_TRANSLATE_NOOP("Import", "The file's %1 is not a table."),
+                    query.getColumn(0).getString()));
+    }
+}
+
+// Every value of the layout's tables is of its column's kind, asked of the engine: a whole
+// number from 1 to MAX_NUMBER in a number column, a text without NUL characters in a text
+// column, and present where the column must hold one (a key column too: a missing book
+// number would become a new one in the working database). An aggregate over mixed kinds reads
+// a text or a blob as anything at all, and a NUL cuts a text short for some of SQLite's
+// functions but not for others, so two searches would see two texts.
+void check_values(SQLite::Database& db, const std::string& alias) {
+    for (const edition_layout::Table& table : edition_layout::tables()) {
+        if (!source_has_table(db, alias, table.name)) {
+            continue;
+        }
+        struct Rule {
+            std::string column;
+            std::string failure;
+            const char* text;
+            bool names_range = false;
+        };
+        std::vector<Rule> rules;
+        SQLite::Statement columns(db,
+                                  "SELECT name, upper(type) AS type,"
+                                  " \"notnull\" OR pk > 0 AS required FROM "
+                                  "pragma_table_info(?, 'main') ORDER BY cid");
+        columns.bind(1, table.name);
+        while (columns.executeStep()) {
+            const std::string name = columns.getColumn("name").getString();
+            const std::string type = columns.getColumn("type").getString();
+            const bool required = columns.getColumn("required").getInt() != 0;
+            const std::string value = "\"" + name + "\"";
+            if (required) {
+                rules.push_back(
+                    {name, value + " IS NULL",
+                     QT_TRANSLATE_NOOP("Import", "The file's %1 table has a row with no %2.")});
+            }
+            if (type == "INTEGER") {
+                rules.push_back(
+                    {name,
+                     "(" + value + " IS NOT NULL AND (typeof(" + value + ") <> 'integer' OR " +
+                         value + " < 1 OR " + value + " > " + std::to_string(MAX_NUMBER) + "))",
+                     QT_TRANSLATE_NOOP("Import",
+                                       "The file's %1 table has a value in %2 that is not a "
+                                       "whole number from 1 to %3."),
+                     true});
+            } else if (type == "TEXT") {
+                rules.push_back({name,
+                                 "(" + value + " IS NOT NULL AND typeof(" + value + ") <> 'text')",
+                                 QT_TRANSLATE_NOOP("Import",
+                                                   "The file's %1 table has a value in %2 that "
+                                                   "is not a text.")});
+                rules.push_back({name,
+                                 "(typeof(" + value + ") = 'text' AND instr(CAST(" + value +
+                                     " AS BLOB), X'00') > 0)",
+                                 QT_TRANSLATE_NOOP("Import",
+                                                   "The file's %1 table has a text in %2 that "
+                                                   "holds a NUL character.")});
+                // The shown chapter would break the verse into two paragraphs there.
+                rules.push_back(
+                    {name,
+                     "(typeof(" + value + ") = 'text' AND instr(" + value + ", char(8233)) > 0)",
+                     QT_TRANSLATE_NOOP("Import",
+                                       "The file's %1 table has a text in %2 that "
+                                       "holds a paragraph separator.")});
+            }
+        }
+        // One pass over the table for all of its rules.
+        std::string sql = "SELECT ";
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            sql += (i == 0 ? "" : ", ") + std::string("MAX(") + rules[i].failure + ")";
+        }
+        SQLite::Statement query(db, sql + " FROM " + alias + "." + table.name);
+        query.executeStep();
+        for (std::size_t i = 0; i < rules.size(); ++i) {
+            if (query.getColumn(static_cast<int>(i)).getInt() != 0) {
+                const QString range = rules[i].names_range
+                                          ? QString::fromStdString(with_thousands(MAX_NUMBER))
+                                          : QString();
+                throw std::runtime_error(message(rules[i].text, QString::fromLatin1(table.name),
+                                                 QString::fromStdString(rules[i].column), range));
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -61,26 +180,7 @@ std::string read_only_uri(const std::string& path) {
 void check_import_source(SQLite::Database& db, const std::string& alias) {
     // Also refuses an alias that is not a plain name, before any is spliced into SQL below.
     check_source_columns(db, alias);
-    // Names resolve without regard to letter case, so "BOOKS" would stand for books. A view
-    // runs its own SQL during the copy, without end when it recurses.
-    {
-        std::string places;
-        for (std::size_t i = 0; i < edition_layout::tables().size(); ++i) {
-            places += i == 0 ? "?" : ", ?";
-        }
-        SQLite::Statement query(db, "SELECT name FROM " + alias +
-                                        ".sqlite_master WHERE name COLLATE NOCASE IN (" + places +
-                                        ") AND (type <> 'table' OR sql LIKE 'CREATE VIRTUAL%')");
-        int place = 0;
-        for (const edition_layout::Table& table : edition_layout::tables()) {
-            query.bind(++place, table.name);
-        }
-        if (query.executeStep()) {
-            throw std::runtime_error(
-                message(QT_TRANSLATE_NOOP("Import", "The file's %1 is not a table."),
-                        query.getColumn(0).getString()));
-        }
-    }
+    check_table_kinds(db, alias);
     // Such an edition could never be removed again.
     if (single_number(db, "SELECT COUNT(*) FROM " + alias +
                               ".editions WHERE typeof(edition_id) <> 'text'"
@@ -88,6 +188,8 @@ void check_import_source(SQLite::Database& db, const std::string& alias) {
         throw std::runtime_error(message(
             QT_TRANSLATE_NOOP("Import", "The file has an edition whose id is not a text.")));
     }
+
+    check_values(db, alias);
 
     const std::string too_long_name =
         message(QT_TRANSLATE_NOOP("Import", "The file has a name longer than %1 KiB."),
@@ -110,11 +212,14 @@ void check_import_source(SQLite::Database& db, const std::string& alias) {
     // One pass over the verses in key order, which the primary key index gives without a
     // sort: per chapter its verse count and longest text, then per book its chapters.
     SQLite::Statement sizes(db,
-                            "SELECT MAX(longest), MAX(most_verses), MAX(chapters) FROM ("
+                            "SELECT MAX(longest), MAX(most_verses), MAX(chapters),"
+                            " MAX(largest) FROM ("
                             " SELECT MAX(longest) AS longest, MAX(verse_count) AS most_verses,"
-                            " MAX(COUNT(*), MAX(chapter)) AS chapters FROM ("
+                            " MAX(COUNT(*), MAX(chapter)) AS chapters, MAX(bytes) AS largest"
+                            " FROM ("
                             "  SELECT edition_id, conical, chapter, COUNT(*) AS verse_count,"
-                            "  MAX(length(CAST(verse_text AS BLOB))) AS longest FROM " +
+                            "  MAX(length(CAST(verse_text AS BLOB))) AS longest,"
+                            "  SUM(length(CAST(verse_text AS BLOB))) AS bytes FROM " +
                                 alias +
                                 ".verses GROUP BY edition_id, conical, chapter)"
                                 " GROUP BY edition_id, conical)");
@@ -133,5 +238,10 @@ void check_import_source(SQLite::Database& db, const std::string& alias) {
         throw std::runtime_error(
             message(QT_TRANSLATE_NOOP("Import", "The file has a chapter with more than %1 verses."),
                     with_thousands(MAX_VERSES_PER_CHAPTER)));
+    }
+    if (sizes.getColumn(3).getInt64() > MAX_CHAPTER_BYTES) {
+        throw std::runtime_error(
+            message(QT_TRANSLATE_NOOP("Import", "The file has a chapter longer than %1 KiB."),
+                    std::to_string(MAX_CHAPTER_BYTES / 1024)));
     }
 }

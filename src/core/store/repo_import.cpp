@@ -13,6 +13,7 @@
 #include "store/editioncopy.h"
 #include "store/editionlayout.h"
 #include "store/importcheck.h"
+#include "store/importfile.h"
 #include "store/repo.h"
 #include "store/sqltext.h"
 
@@ -44,12 +45,12 @@ QString BibleRepo::merge_from(const QString& source) {
                                      .arg(info.absoluteFilePath())
                                      .toStdString());
     }
-    const std::string path = utf8(info.canonicalFilePath());
     // Attaching the working database to itself would wait on its own lock.
     if (same_file(source, db_path)) {
         throw std::runtime_error(
             QCoreApplication::translate("Import", OWN_DATABASE_MESSAGE).toStdString());
     }
+    const ImportFile file(info.canonicalFilePath());
 
     const auto detach = [&conn] {
         try {
@@ -64,7 +65,7 @@ QString BibleRepo::merge_from(const QString& source) {
     try {
         {
             SQLite::Statement attach(conn, "ATTACH DATABASE ? AS src");
-            attach.bind(1, read_only_uri(path));
+            attach.bind(1, read_only_uri(file.path()));
             attach.exec();
         }
         if (!source_has_tables(conn, "src", edition_layout::import_names())) {
@@ -86,6 +87,14 @@ QString BibleRepo::merge_from(const QString& source) {
             ~ReadingCache() { conn.tryExec(READING_CACHE); }
         } reading_cache{conn};
         copy_edition(conn, "src");
+    } catch (const SQLite::Exception& failure) {
+        // The engine's words ("file is not a database") tell the reader nothing to do.
+        const QString words = import_failure_text(failure, conn, "src");
+        detach();
+        if (!words.isEmpty()) {
+            throw std::runtime_error(words.toStdString());
+        }
+        throw;
     } catch (...) {
         detach();
         throw;
