@@ -37,7 +37,7 @@ void write_store(const QString& path) {
 }
 
 PaneState pane_at(const QString& edition, int conical, int chapter) {
-    return PaneState{edition, conical, chapter, std::nullopt};
+    return PaneState{edition, conical, chapter, std::nullopt, std::nullopt};
 }
 
 using Action = std::function<void(AppState&)>;
