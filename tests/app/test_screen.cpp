@@ -157,8 +157,7 @@ private Q_SLOTS:
     }
 
     void the_maximised_state_comes_back() {
-        write_frame(
-            {{"x", 100}, {"y", 80}, {"width", 900}, {"height", 500}, {"maximized", true}});
+        write_frame({{"x", 100}, {"y", 80}, {"width", 900}, {"height", 500}, {"maximized", true}});
         QVERIFY(SCREEN.contains(run_once()));
         const nlohmann::ordered_json frame = saved_frame();
         QCOMPARE(frame["maximized"].get<bool>(), true);

@@ -43,8 +43,8 @@ void TopVerseHold::_apply() {
     if (!block.isValid()) {
         return;
     }
-    const int height = static_cast<int>(
-        _browser->document()->documentLayout()->blockBoundingRect(block).height());
+    const int height =
+        static_cast<int>(_browser->document()->documentLayout()->blockBoundingRect(block).height());
     scroll_to_verse(_browser, _top->verse, std::min(_top->offset, std::max(0, height - 1)));
 }
 

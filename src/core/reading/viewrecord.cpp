@@ -44,9 +44,9 @@ std::optional<WindowFrame> _frame_from(const json& data) {
         return std::nullopt;
     }
     const auto maximized = data.find("maximized");
-    return WindowFrame{*x, *y, *width, *height,
-                       maximized != data.end() && maximized->is_boolean() &&
-                           maximized->get<bool>()};
+    return WindowFrame{
+        *x, *y, *width, *height,
+        maximized != data.end() && maximized->is_boolean() && maximized->get<bool>()};
 }
 
 std::optional<PaneTop> _top_from(const json& data) {
