@@ -411,7 +411,7 @@ private Q_SLOTS:
         QFETCH(QString, font_text);
         QFETCH(int, slider);
         QFETCH(QString, family);
-        // As a settings file holds them: the state loads them unchecked.
+        // As a settings file holds them.
         const QByteArray stored =
             QStringLiteral(R"({"dark_mode": %1, "font_key": "%2", "font_size": %3})")
                 .arg(dark ? QStringLiteral("true") : QStringLiteral("false"), font_key)
@@ -429,13 +429,14 @@ private Q_SLOTS:
         QCOMPARE(parts.dark->isChecked(), dark);
         QCOMPARE(parts.font_choice->currentText(), font_text);
         QCOMPARE(parts.size_slider->value(), slider);
-        QCOMPARE(parts.size_label->text(), QStringLiteral("Size %1").arg(font_size));
+        // A size out of the zoom range is read as its nearest end.
+        QCOMPARE(parts.size_label->text(), QStringLiteral("Size %1").arg(slider));
         parts.preview->ensurePolished();
         QCOMPARE(parts.preview->font().families().value(0), family);
-        QCOMPARE(parts.preview->font().pixelSize(), font_size);
-        // The state keeps what was stored until the reader moves a control.
+        QCOMPARE(parts.preview->font().pixelSize(), slider);
+        // The file keeps what was stored until the reader moves a control.
         QCOMPARE(state().font_key(), font_key);
-        QCOMPARE(state().font_size(), font_size);
+        QCOMPARE(state().font_size(), slider);
         QCOMPARE(state().dark_mode(), dark);
 
         // Choosing the item that is already current changes nothing.
