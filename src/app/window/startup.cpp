@@ -115,6 +115,8 @@ int run(int argc, char** argv) {
     // Qt takes the arguments it knows; the program has none of its own and ignores the rest.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vira Vedad"));
+    // On Wayland the window's app id, which ties it to its desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("viravedad"));
     // Before anything shows a text; it stays installed until the window has gone.
     InterfaceLanguage language;
     language.install();
