@@ -1,62 +1,36 @@
 // Close requests to the real program under an X server (Xvfb): a request sent right after
 // the main window first shows always ends the program.
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "fixturedb.h"
+#include "xfixture.h"
 
 class TestClose : public QObject {
     Q_OBJECT
 
 private:
-    QProcess xvfb;
+    xfixture::Xvfb xvfb;
     QString display;
     QTemporaryDir dir;
     QString executable;
 
 private Q_SLOTS:
     void initTestCase() {
-        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (QStringLiteral(VIRAVEDAD_XCLOSE).isEmpty()) {
             QSKIP("the X client library (libxcb) was not found at build time");
         }
-        if (server.isEmpty()) {
+        if (!xfixture::Xvfb::installed()) {
             QSKIP("Xvfb is not installed");
         }
-        // -displayfd 1: the server picks a free display and writes its number on stdout.
-        xvfb.start(server,
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                    QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QVERIFY(xvfb.waitForStarted(10000));
-        QByteArray number;
-        while (!number.contains('\n') && xvfb.waitForReadyRead(20000)) {
-            number += xvfb.readAllStandardOutput();
-        }
-        QVERIFY2(number.contains('\n'), "Xvfb gave no display number");
-        display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-
-        const QString root = dir.filePath(QStringLiteral("app"));
-        QDir().mkpath(root + QStringLiteral("/resources"));
-        executable = root + QStringLiteral("/viravedad");
-        QVERIFY(QFile::copy(QStringLiteral(VIRAVEDAD_EXE), executable));
-        QFile::setPermissions(executable, QFile::permissions(QStringLiteral(VIRAVEDAD_EXE)));
-        fixture::write_edition_db(
-            root + QStringLiteral("/resources/DOVI_Re.db"), fixture::standard_books(),
-            {{"DOVI_Re", "World English Bible", "en"}}, fixture::chapter_block("DOVI_Re", 1, 3, 4));
-    }
-
-    void cleanupTestCase() {
-        if (xvfb.state() != QProcess::NotRunning) {
-            xvfb.terminate();
-            xvfb.waitForFinished(5000);
-        }
+        QVERIFY2(xvfb.start(QStringLiteral("1280x1024x24")), "Xvfb gave no display number");
+        display = xvfb.display();
+        executable = xfixture::portable_program(dir.filePath(QStringLiteral("app")),
+                                                QStringLiteral(VIRAVEDAD_EXE));
+        QVERIFY(!executable.isEmpty());
     }
 
     void a_close_right_after_the_window_shows_ends_the_program() {

@@ -2,16 +2,14 @@
 // every start, and its size, position and maximised state come back at the next start from
 // the file beside the settings file.
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRect>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "files/jsonfile.h"
-#include "fixturedb.h"
+#include "xfixture.h"
 
 namespace {
 
@@ -23,7 +21,7 @@ class TestScreen : public QObject {
     Q_OBJECT
 
 private:
-    QProcess xvfb;
+    xfixture::Xvfb xvfb;
     QString display;
     QTemporaryDir dir;
     QString executable;
@@ -73,40 +71,17 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        const QString server = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (QStringLiteral(VIRAVEDAD_XCLOSE).isEmpty()) {
             QSKIP("the X client library (libxcb) was not found at build time");
         }
-        if (server.isEmpty()) {
+        if (!xfixture::Xvfb::installed()) {
             QSKIP("Xvfb is not installed");
         }
-        xvfb.start(server,
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                    QStringLiteral("0"), QStringLiteral("1280x720x24"), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp")});
-        QVERIFY(xvfb.waitForStarted(10000));
-        QByteArray number;
-        while (!number.contains('\n') && xvfb.waitForReadyRead(20000)) {
-            number += xvfb.readAllStandardOutput();
-        }
-        QVERIFY2(number.contains('\n'), "Xvfb gave no display number");
-        display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-
-        const QString root = dir.filePath(QStringLiteral("app"));
-        QDir().mkpath(root + QStringLiteral("/resources"));
-        executable = root + QStringLiteral("/viravedad");
-        QVERIFY(QFile::copy(QStringLiteral(VIRAVEDAD_EXE), executable));
-        QFile::setPermissions(executable, QFile::permissions(QStringLiteral(VIRAVEDAD_EXE)));
-        fixture::write_edition_db(
-            root + QStringLiteral("/resources/DOVI_Re.db"), fixture::standard_books(),
-            {{"DOVI_Re", "World English Bible", "en"}}, fixture::chapter_block("DOVI_Re", 1, 3, 4));
-    }
-
-    void cleanupTestCase() {
-        if (xvfb.state() != QProcess::NotRunning) {
-            xvfb.terminate();
-            xvfb.waitForFinished(5000);
-        }
+        QVERIFY2(xvfb.start(QStringLiteral("1280x720x24")), "Xvfb gave no display number");
+        display = xvfb.display();
+        executable = xfixture::portable_program(dir.filePath(QStringLiteral("app")),
+                                                QStringLiteral(VIRAVEDAD_EXE));
+        QVERIFY(!executable.isEmpty());
     }
 
     // 1100x760 at the first start is taller than the screen: the bottom bar was off it.
