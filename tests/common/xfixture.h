@@ -27,10 +27,10 @@ public:
 
     // screen as Xvfb takes it ("1280x720x24"); false when the server gave no display.
     bool start(const QString& screen) {
-        _process.start(QStandardPaths::findExecutable(server()),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), screen, QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
+        _process.start(
+            QStandardPaths::findExecutable(server()),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+             QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!_process.waitForStarted(10000)) {
             return false;
         }
@@ -63,9 +63,9 @@ inline QString portable_program(const QString& root, const QString& exe) {
         return QString();
     }
     QFile::setPermissions(executable, QFile::permissions(exe));
-    fixture::write_edition_db(
-        root + QStringLiteral("/resources/DOVI_Re.db"), fixture::standard_books(),
-        {{"DOVI_Re", "World English Bible", "en"}}, fixture::chapter_block("DOVI_Re", 1, 3, 4));
+    fixture::write_edition_db(root + QStringLiteral("/resources/DOVI_Re.db"),
+                              fixture::standard_books(), {{"DOVI_Re", "World English Bible", "en"}},
+                              fixture::chapter_block("DOVI_Re", 1, 3, 4));
     return executable;
 }
 
