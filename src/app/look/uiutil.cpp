@@ -107,8 +107,9 @@ void set_plain_text(QLabel* label, const QString& text) {
 }
 
 QString plain_tip(const QString& text) {
-    // A tooltip has no format of its own: Qt guesses, so plain text is escaped into rich text.
-    return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    // A tooltip has no format of its own: Qt guesses, so what it would take for markup is
+    // escaped into rich text; anything else already shows as written.
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
 QToolButton* glyph_button(const QString& glyph, const QString& words, const QString& tip) {

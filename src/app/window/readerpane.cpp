@@ -37,12 +37,6 @@ struct SelectorItem {
 
 // Gives the selector these items. A selector that holds exactly these already is left as
 // it is: rebuilding it on every chapter step cost a model reset and a repaint for nothing.
-// A tooltip shows what looks like markup as markup; names from an edition are shown as
-// they are written.
-QString plain_tooltip(const QString& text) {
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
-}
-
 void set_items(QComboBox* combo, const QList<SelectorItem>& items) {
     bool same = combo->count() == items.size();
     for (qsizetype i = 0; same && i < items.size(); ++i) {
@@ -206,7 +200,7 @@ void ReaderPane::refresh() {
     QList<SelectorItem> edition_items;
     for (const Edition& edition : state.editions()) {
         edition_items.append(
-            {edition_label(edition), edition.id, plain_tooltip(edition_signature_label(edition))});
+            {edition_label(edition), edition.id, plain_tip(edition_signature_label(edition))});
     }
     set_items(_edition_combo, edition_items);
     const int edition_at = _edition_combo->findData(pane.edition_id);
