@@ -8,12 +8,14 @@ from pathlib import Path
 
 # What each folder may include besides itself; arrows point down only.
 ALLOWED = {
-    "core/reading": {"core/search", "core/files", "core/store", "core/net"},
+    "core/reading": {"core/keep", "core/search", "core/files", "core/store", "core/net"},
+    "core/keep": {"core/files", "core/store"},
     "core/search": {"core/store"},
     "core/files": {"core/store"},
     "core/store": set(),
     "core/net": set(),
-    "app/window": {"app/dialogs", "app/look"},
+    "app/window": {"app/views", "app/dialogs", "app/look"},
+    "app/views": {"app/dialogs", "app/look"},
     "app/dialogs": {"app/look"},
     "app/look": set(),
 }
