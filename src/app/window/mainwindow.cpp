@@ -50,6 +50,9 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
         connect(pane, &ReaderPane::bookmarks_changed, this, &MainWindow::refresh_all);
         connect(pane, &ReaderPane::zoom_requested, this, &MainWindow::zoom);
         connect(pane, &ReaderPane::history_requested, this, &MainWindow::step_history);
+        connect(pane, &ReaderPane::compare_requested, this, [this, pane](int first, int last) {
+            open_compare(pane_passage(_state, pane->index, first, last));
+        });
     }
 
     _splitter = new QSplitter(Qt::Horizontal);
@@ -142,6 +145,7 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     addAction(right_action);
     _add_reading_shortcuts();
     _add_bar_shortcuts();
+    _add_compare_key();
     _watch_slider_drags();
 
     // Without the font the chapter style falls back to Georgia, then any serif. Added

@@ -10,6 +10,7 @@
 #include "reading/state.h"
 
 class BookmarksDialog;
+class CompareView;
 class GotoBox;
 class QHBoxLayout;
 class RandomizerDialog;
@@ -20,6 +21,9 @@ class QSplitter;
 class QToolButton;
 class QLabel;
 class QSlider;
+
+// The passage first to last of the chapter where pane pane_index stands.
+Reference pane_passage(const AppState& state, int pane_index, int first, int last);
 
 // Runs what the panes and dialogs ask for on the state and shows the outcome. Its parts
 // carry object names for the style sheet and for tests: "readerSplitter", "readerPane0/1",
@@ -59,6 +63,12 @@ public:
     // The reading size one step larger (1) or smaller (-1), or back to the default (0).
     void zoom(int step);
 
+    // A passage in every edition (mainwindow_compare.cpp): the view, shown beside the window
+    // and reused while open; its key takes the verses the active pane points at.
+    void open_compare(const Reference& passage);
+    CompareView* compare_view() const;
+    static QKeySequence compare_key();
+
     // The keys of the bar's buttons, also named in their tooltips.
     static QKeySequence split_key();
     static QKeySequence lock_key();
@@ -87,6 +97,7 @@ private:
     // A drag of the chapter slider is one move: one history entry, from where it began.
     void _watch_slider_drags();
     void _add_bar_shortcuts();
+    void _add_compare_key();
 
     // The window's frame (mainwindow_place.cpp): the last run's, or the first start's size,
     // always within the available area of the screen it opens on.
@@ -106,6 +117,7 @@ private:
     std::optional<std::array<Place, 2>> _drag_start;
     bool _shown_once = false;
     QPointer<SearchDialog> _search_dialog;
+    QPointer<CompareView> _compare_view;
     std::array<ReaderPane*, 2> _panes{};
     QSplitter* _splitter = nullptr;
     QToolButton* _first = nullptr;

@@ -64,11 +64,18 @@ void MainWindow::_add_reading_shortcuts() {
 void MainWindow::go_to_reference(const QString& text) {
     ui::guarded(this, [&] {
         QString message;
-        const std::optional<Reference> reference = _state.resolve_reference(text, &message);
+        // "John 3:16 *": the passage in every edition instead of a move.
+        bool every_edition = false;
+        const QString typed = without_every_edition_mark(text, &every_edition);
+        const std::optional<Reference> reference = _state.resolve_reference(typed, &message);
         _goto->show_message(message);
         if (!reference) {
             // Ready to be mended or typed over.
             _goto->start();
+            return;
+        }
+        if (every_edition) {
+            open_compare(*reference);
             return;
         }
         navigate([target = *reference](AppState& s) { s.go_to_reference(target); });

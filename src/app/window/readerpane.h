@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <optional>
+#include <utility>
 
 #include "reading/state.h"
 #include "store/records.h"
@@ -48,8 +49,8 @@ public:
     // The document last given to the browser (the browser rewrites what it shows).
     QString html() const { return _html; }
 
-    // The text menu for a point of the viewport: "Copy verse" (the verse under the point)
-    // and "Copy" (the selection); the caller owns it.
+    // The text menu for a point of the viewport: "Copy verse" (the verse under the point),
+    // "Copy" (the selection) and the verse in every edition; the caller owns it.
     QMenu* make_context_menu(const QPoint& viewport_point);
     // Puts the verse, or the selection, on the clipboard with its reference.
     void copy_verse(int verse);
@@ -62,6 +63,9 @@ public:
     std::optional<TopOfView> top_of_view() const;
     // Puts the keyboard focus in the text.
     void focus_text();
+    // The verses the reader points at: those selected, else the one at the text cursor once
+    // it was placed, else those marked, else the one at the top of the view.
+    std::pair<int, int> chosen_verses() const;
 
 Q_SIGNALS:
     // The pane asks to become the active one; sent before the command that follows it.
@@ -76,6 +80,8 @@ Q_SIGNALS:
     void history_requested(int step);
     // The text was scrolled, by the reader or by the program.
     void scrolled(int value);
+    // The verses first to last of the pane's chapter, asked for in every edition.
+    void compare_requested(int first, int last);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -36,6 +36,11 @@ QMenu* ReaderPane::make_context_menu(const QPoint& viewport_point) {
     copy_action->setShortcut(QKeySequence::Copy);
     copy_action->setEnabled(_browser->textCursor().hasSelection());
     connect(copy_action, &QAction::triggered, this, &ReaderPane::copy_selection);
+    QAction* compare = menu->addAction(tr("This Verse in Every Edition"));
+    compare->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    compare->setEnabled(verse != 0);
+    connect(compare, &QAction::triggered, this,
+            [this, verse] { Q_EMIT compare_requested(verse, verse); });
     return menu;
 }
 
@@ -60,6 +65,27 @@ void ReaderPane::copy_selection() {
             QGuiApplication::clipboard()->setText(text);
         }
     });
+}
+
+std::pair<int, int> ReaderPane::chosen_verses() const {
+    const QTextCursor cursor = _browser->textCursor();
+    if (cursor.hasSelection()) {
+        const QTextDocument* document = _browser->document();
+        const int first = verse_of_block(document->findBlock(cursor.selectionStart()));
+        const int last = verse_of_block(document->findBlock(cursor.selectionEnd()));
+        if (first != 0 && last != 0) {
+            return {std::min(first, last), std::max(first, last)};
+        }
+    }
+    // A chapter is shown with the cursor at its start: only a cursor the reader moved counts.
+    if (const int at = cursor.position() > 0 ? verse_of_block(cursor.block()) : 0; at != 0) {
+        return {at, at};
+    }
+    if (const std::optional<int> marked = _state.marked_verse(index)) {
+        return {*marked, _state.marked_last_verse(index).value_or(*marked)};
+    }
+    const std::optional<TopOfView> top = top_of_view();
+    return {top ? top->verse : 1, top ? top->verse : 1};
 }
 
 void ReaderPane::_show_text_menu(const QPoint& viewport_point, const QPoint& global_point) {

@@ -264,3 +264,12 @@ QList<NamedBook> named_books(BibleRepo& repo) {
     }
     return books;
 }
+
+QString without_every_edition_mark(const QString& text, bool* marked) {
+    const QString plain = drop_format_characters(text).trimmed();
+    const bool has_mark = plain.endsWith(QLatin1Char('*'));
+    if (marked != nullptr) {
+        *marked = has_mark;
+    }
+    return has_mark ? plain.chopped(1).trimmed() : text;
+}

@@ -51,6 +51,10 @@ QString drop_format_characters(const QString& text);
 // ambiguous prefix takes the earliest book. Needs nothing but its arguments.
 ReferenceResult parse_reference(const QString& text, const QList<NamedBook>& books);
 
+// A reference followed by "*" ("John 3:16 *", "John 3 *") asks for the passage in every
+// edition: the text without that last "*", and whether it had one.
+QString without_every_edition_mark(const QString& text, bool* marked);
+
 // The reference read against a book of that many chapters: a book of one chapter is cited
 // by its verse alone, so "Jude 24" is Jude 1:24.
 Reference fit_to_book(const ReferenceResult& result, int chapters);

@@ -143,6 +143,29 @@ public:
     // Replaces that file whole, as save() does the settings file, and throws as save() does.
     void save_view(const ViewRecord& record);
 
+    // One passage in every installed edition (state_compare.cpp). The editions come in the
+    // edition selector's order, the active pane's and then the other pane's first; the store
+    // is read once for all of them.
+    struct EditionPassage {
+        Edition edition;
+        QString label;           // as the edition selector shows it
+        QString reference_name;  // the name a copied reference ends with
+        QString book_name;       // the edition's own name of the book
+        Reference passage;       // without a verse: the whole chapter
+        QList<Verse> verses;     // those of the passage the edition has; none: it lacks it
+        // "Juan 3:16", "Juan 3:16–18" or "Juan 3".
+        QString reference() const;
+        // The text, each verse after its number when there are several.
+        QString text() const;
+        // The text, or words saying the edition lacks the passage.
+        QString shown_text() const;
+        // The shown text, then the reference with the edition's name.
+        QString copy_text() const;
+    };
+    QList<EditionPassage> passage_in_every_edition(const Reference& passage) const;
+    // Moves the active pane alone to the passage in that edition, marking its verses.
+    void go_to_passage(const QString& edition_id, const Reference& passage);
+
     // The name a copied reference ends with: the edition's display name when it has a short
     // one, else its id.
     QString reference_name(const QString& edition_id) const;

@@ -43,6 +43,13 @@ public:
     // the highest number.
     QList<int> chapters(const QString& edition_id, int conical);
     QList<Verse> verses(const QString& edition_id, int conical, int chapter);
+    // Verses first..last of one chapter in every edition, in one query (repo_compare.cpp).
+    struct EditionRange {
+        QString edition_id;
+        QString book_name;    // the edition's own name; the common one when it has none
+        QList<Verse> verses;  // ascending; empty when the edition lacks them all
+    };
+    QList<EditionRange> verses_in_every_edition(int conical, int chapter, int first, int last);
 
     QSet<int> bookmarked_verses(const QString& edition_id, int conical, int chapter);
     bool is_bookmarked(const QString& edition_id, int conical, int chapter, int verse);

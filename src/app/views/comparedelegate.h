@@ -1,0 +1,36 @@
+#pragma once
+// A row of the every-edition view: the edition and the reference over the passage's text.
+
+#include <QStyledItemDelegate>
+
+class AppState;
+class QListView;
+class QTextLayout;
+
+// Paints the row an item holds: its label (LABEL_ROLE) in bold and its reference
+// (REFERENCE_ROLE) on the first line, then the text (TEXT_ROLE) wrapped to the list's width,
+// in the note colour when MISSING_ROLE is set. All plain text, laid out with formats: an
+// edition's words never act as markup. The colours follow the state's look at each paint.
+class CompareDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    static constexpr int LABEL_ROLE = Qt::UserRole;
+    static constexpr int REFERENCE_ROLE = Qt::UserRole + 1;
+    static constexpr int TEXT_ROLE = Qt::UserRole + 2;
+    static constexpr int MISSING_ROLE = Qt::UserRole + 3;
+
+    CompareDelegate(QListView* list, const AppState& state);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    QRect _text_rect(QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // The row laid out at this width; its height.
+    qreal _lay_out(QTextLayout& layout, const QModelIndex& index, const QFont& font, int width,
+                   bool selected) const;
+
+    QListView* _list;
+    const AppState& _state;
+};
