@@ -52,6 +52,68 @@
     </message>
 </context>
 <context>
+    <name>Compare</name>
+    <message>
+        <source>This edition lacks this verse.</source>
+        <translation>Esta edición no tiene este versículo.</translation>
+    </message>
+    <message>
+        <source>This edition lacks this chapter.</source>
+        <translation>Esta edición no tiene este capítulo.</translation>
+    </message>
+</context>
+<context>
+    <name>CompareView</name>
+    <message>
+        <source>In Every Edition</source>
+        <translation>En todas las ediciones</translation>
+    </message>
+    <message>
+        <source>Editions</source>
+        <translation>Ediciones</translation>
+    </message>
+    <message>
+        <source>The passage in each edition; Enter opens it in the pane, Ctrl+C copies it</source>
+        <translation>El pasaje en cada edición; Intro lo abre en el panel, Ctrl+C lo copia</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copiar</translation>
+    </message>
+    <message>
+        <source>Copy the chosen edition&apos;s text with its reference</source>
+        <translation>Copia el texto de la edición elegida con su referencia</translation>
+    </message>
+    <message>
+        <source>Copy &amp;All</source>
+        <translation>Copiar &amp;todo</translation>
+    </message>
+    <message>
+        <source>Copy every edition&apos;s text with its reference</source>
+        <translation>Copia el texto de cada edición con su referencia</translation>
+    </message>
+    <message>
+        <source>&amp;Open in Pane</source>
+        <translation>&amp;Abrir en el panel</translation>
+    </message>
+    <message>
+        <source>Show the chosen edition&apos;s passage in the active pane</source>
+        <translation>Muestra el pasaje de la edición elegida en el panel activo</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Close this view</source>
+        <translation>Cierra esta vista</translation>
+    </message>
+    <message>
+        <source>%1 in every edition</source>
+        <translation>%1 en todas las ediciones</translation>
+    </message>
+</context>
+<context>
     <name>Download</name>
     <message>
         <source>Invalid address &quot;%1&quot;: it is not a well-formed web address.</source>
@@ -709,6 +771,10 @@
     <message>
         <source>Text of the chapter; a verse number is a link that adds or removes its bookmark</source>
         <translation>Texto del capítulo; el número de un versículo es un enlace que añade o quita su marcador</translation>
+    </message>
+    <message>
+        <source>This Verse in Every Edition</source>
+        <translation>Este versículo en todas las ediciones</translation>
     </message>
 </context>
 <context>
