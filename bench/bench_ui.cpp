@@ -19,9 +19,11 @@
 //
 //   bench_ui --write-html DIR   writes the chapter documents these figures paint and the
 //                               sizes they are painted at (DIR/manifest.tsv), and the
-//                               document of the first start (DIR/start.html), for the
+//                               document of the first start (DIR/start.html), and
+//                               the ten-edition database (DIR/compare.db), for the
 //                               floors; then exits
 
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -48,6 +50,7 @@
 #include "paintwait.h"
 #include "reading/state.h"
 #include "store/repo.h"
+#include "views/compareview.h"
 #include "window/chaptertext.h"
 #include "window/mainwindow.h"
 #include "window/readerpane.h"
@@ -308,6 +311,82 @@ void BM_search_dialog(benchmark::State& state) {
     }
 }
 
+constexpr int COMPARE_EDITIONS = 10;
+
+// Copies of the default edition's John 3 under new ids, until ten editions are installed.
+void add_compare_editions(Reader& r) {
+    SQLite::Database& db = r.state->store().connection();
+    int count = static_cast<int>(r.state->editions().size());
+    for (int i = 0; count < COMPARE_EDITIONS; ++i) {
+        const std::string id = "CMP" + std::to_string(i);
+        SQLite::Transaction tx(db);
+        db.exec("DROP TABLE IF EXISTS temp.copy");
+        db.exec("CREATE TEMP TABLE copy AS SELECT * FROM editions WHERE edition_id = 'DOVI_Re'");
+        SQLite::Statement rename(db, "UPDATE temp.copy SET edition_id = ?");
+        rename.bind(1, id);
+        rename.exec();
+        db.exec("INSERT INTO main.editions SELECT * FROM temp.copy");
+        SQLite::Statement verses(db,
+                                 "INSERT INTO main.verses SELECT ?, conical, chapter, verse,"
+                                 " verse_text FROM main.verses WHERE edition_id = 'DOVI_Re'"
+                                 " AND conical = 43 AND chapter = 3");
+        verses.bind(1, id);
+        verses.exec();
+        db.exec("DROP TABLE temp.copy");
+        tx.commit();
+        ++count;
+    }
+    r.state->refresh_editions();
+}
+
+// The single pane at John 3, verse 16 marked, painted and settled.
+void place_on_john(Reader& r) {
+    r.place(SCENARIOS[0]);
+    r.window->navigate([](AppState& s) { s.go_to_verse(43, 3, 16); });
+    bench::PaintWatch watch(r.visible_viewports());
+    bench::wait_painted(watch);
+    bench::settle();
+}
+
+void BM_compare(benchmark::State& state) {
+    try {
+        static CompareView* view = nullptr;
+        if (view == nullptr) {
+            add_compare_editions(*reader);
+            place_on_john(*reader);
+            // Open once, untimed (first paints fill glyph caches), as the other figures do.
+            reader->window->open_compare(Reference{43, 3, 15, std::nullopt});
+            view = reader->window->compare_view();
+            if (view == nullptr || !QTest::qWaitForWindowExposed(view)) {
+                throw std::runtime_error("the every-edition view was not shown");
+            }
+        }
+        QListWidget* list = part<QListWidget>(view, "compareList");
+        for (auto _ : state) {
+            // The view shows another verse, and the window has the keys again.
+            reader->window->open_compare(Reference{43, 3, 15, std::nullopt});
+            reader->window->activateWindow();
+            reader->pane(0)->focus_text();
+            bench::settle();
+            bench::PaintWatch watch({list->viewport()});
+            const auto start = std::chrono::steady_clock::now();
+            QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                                   : reader->window.get(),
+                            Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+            bench::wait_painted(watch);
+            const auto stop = std::chrono::steady_clock::now();
+            state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+            if (list->count() != COMPARE_EDITIONS ||
+                view->entries().value(0).passage.verse != std::optional<int>(16)) {
+                state.SkipWithError("the key did not list John 3:16 in ten editions");
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 void write_file(const QString& path, const QString& text) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
@@ -377,6 +456,24 @@ void write_html(const QString& dir) {
         const QSize size = part<QListWidget>(dialog.get(), "searchResults")->viewport()->size();
         manifest += QStringLiteral("search_list\t%1\t%2\n").arg(size.width()).arg(size.height());
     }
+    {
+        // The every-edition view's list and its ten editions, for the floor of its figure.
+        add_compare_editions(*reader);
+        place_on_john(*reader);
+        reader->window->open_compare(Reference{43, 3, 16, std::nullopt});
+        CompareView* view = reader->window->compare_view();
+        if (view == nullptr || !QTest::qWaitForWindowExposed(view)) {
+            throw std::runtime_error("the every-edition view was not shown");
+        }
+        const QString db = QDir(dir).filePath(QStringLiteral("compare.db"));
+        QFile::remove(db);
+        SQLite::Statement copy(reader->state->store().connection(), "VACUUM INTO ?");
+        copy.bind(1, db.toStdString());
+        copy.exec();
+        const QSize size = part<QListWidget>(view, "compareList")->viewport()->size();
+        manifest += QStringLiteral("compare_list\t%1\t%2\tcompare.db\n")
+                        .arg(QString::number(size.width()), QString::number(size.height()));
+    }
     write_file(QDir(dir).filePath(QStringLiteral("manifest.tsv")), manifest);
 }
 
@@ -407,6 +504,11 @@ int main(int argc, char** argv) {
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark("search_dialog/100_hits", BM_search_dialog)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+            // Last: it adds editions, which the figures above do not have.
+            benchmark::RegisterBenchmark("compare/10_editions", BM_compare)
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);

@@ -9,6 +9,11 @@
 //       the floor of bench_ui's search dialog figure: the bare LIKE statement for the same
 //       word through the SQLite C API, then 100 two-line items in a bare QListWidget of the
 //       dialog's list size, until it has painted
+//   compare_floor/10_editions
+//       the floor of bench_ui's every-edition figure: ten single-verse statements (John
+//       3:16, one per edition of the ten-edition database bench_ui wrote) through the SQLite
+//       C API, then ten two-line items in a bare QListWidget of the view's list size, until
+//       it has painted
 //
 //   floor_render --html DIR [benchmark flags]
 //       DIR is what `bench_ui --write-html DIR` wrote; the reading font is taken from
@@ -34,6 +39,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "paintwait.h"
@@ -66,6 +72,20 @@ QSize read_list_size(const QString& dir) {
         }
     }
     return {};
+}
+
+// The every-edition view's list viewport and database, from the manifest; none when it
+// names none.
+std::optional<std::pair<QSize, QString>> read_compare(const QString& dir) {
+    const QStringList lines =
+        read_text(QDir(dir).filePath(QStringLiteral("manifest.tsv"))).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() == 4 && f[0] == QLatin1String("compare_list")) {
+            return std::make_pair(QSize(f[1].toInt(), f[2].toInt()), QDir(dir).filePath(f[3]));
+        }
+    }
+    return std::nullopt;
 }
 
 // The zoom figure's chapter (before: the size it starts at, after: one step larger); none
@@ -270,6 +290,74 @@ void BM_search_list(benchmark::State& state, QSize viewport) {
     sqlite3_close(db);
 }
 
+// One statement per edition, as a reader of one verse at a time would run them.
+QStringList one_verse_each(sqlite3_stmt* verse, const QStringList& editions) {
+    QStringList items;
+    for (const QString& edition : editions) {
+        const QByteArray id = edition.toUtf8();
+        sqlite3_bind_text(verse, 1, id.constData(), static_cast<int>(id.size()), SQLITE_STATIC);
+        QString text;
+        if (sqlite3_step(verse) == SQLITE_ROW) {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(verse, 0));
+            text = QString::fromUtf8(bytes, sqlite3_column_bytes(verse, 0));
+        }
+        sqlite3_reset(verse);
+        items << edition + QStringLiteral("  John 3:16\n") + text;
+    }
+    return items;
+}
+
+void BM_compare_list(benchmark::State& state, std::pair<QSize, QString> setup) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* verse = nullptr;
+    try {
+        const std::string path = setup.second.toStdString();
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db,
+                               "SELECT verse_text FROM verses WHERE edition_id = ?1"
+                               " AND conical = 43 AND chapter = 3 AND verse = 16",
+                               -1, &verse, nullptr) != SQLITE_OK) {
+            throw std::runtime_error("cannot read " + path);
+        }
+        QStringList editions;
+        {
+            sqlite3_stmt* ids = nullptr;
+            sqlite3_prepare_v2(db, "SELECT edition_id FROM editions ORDER BY edition_id", -1, &ids,
+                               nullptr);
+            while (sqlite3_step(ids) == SQLITE_ROW) {
+                editions << QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(ids, 0)));
+            }
+            sqlite3_finalize(ids);
+        }
+        if (editions.size() != 10) {
+            throw std::runtime_error("the compare database does not hold ten editions");
+        }
+        QListWidget list;
+        list.setWordWrap(true);
+        list.show();
+        bench::settle(100);
+        list.resize(setup.first + (list.size() - list.viewport()->size()));
+        bench::PaintWatch watch({list.viewport()});
+        fill(list, one_verse_each(verse, editions));
+        bench::wait_painted(watch);
+        bench::settle();
+        for (auto _ : state) {
+            watch.reset();
+            const auto start = std::chrono::steady_clock::now();
+            fill(list, one_verse_each(verse, editions));
+            bench::wait_painted(watch);
+            const auto stop = std::chrono::steady_clock::now();
+            state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+            bench::settle();
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+    sqlite3_finalize(verse);
+    sqlite3_close(db);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -305,6 +393,12 @@ int main(int argc, char** argv) {
         }
         if (const QSize list_size = read_list_size(html_dir); !list_size.isEmpty()) {
             benchmark::RegisterBenchmark("search_floor/100_hits", BM_search_list, list_size)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
+        if (const auto compare = read_compare(html_dir)) {
+            benchmark::RegisterBenchmark("compare_floor/10_editions", BM_compare_list, *compare)
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
