@@ -84,12 +84,16 @@ CompareView::CompareView(AppState& app_state, QWidget* parent)
 }
 
 void CompareView::show_passage(const Reference& passage) {
+    // One layout of the new rows, not one per row added.
+    _list->setUpdatesEnabled(false);
     _list->clear();
     _entries.clear();
     ui::guarded(this, [&] { _entries = _state.passage_in_every_edition(passage); });
     QFont font(reading_font_family(_state.font_key()));
     font.setPixelSize(_state.font_size());
-    _list->setFont(font);
+    if (font != _list->font()) {
+        _list->setFont(font);
+    }
     for (const AppState::EditionPassage& entry : _entries) {
         const bool missing = entry.verses.isEmpty();
         const QString text = entry.shown_text();
@@ -108,6 +112,7 @@ void CompareView::show_passage(const Reference& passage) {
     if (!_entries.isEmpty()) {
         _list->setCurrentRow(0);
     }
+    _list->setUpdatesEnabled(true);
     _list->setFocus(Qt::OtherFocusReason);
     _update_buttons();
 }
