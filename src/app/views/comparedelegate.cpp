@@ -95,10 +95,22 @@ QSize CompareDelegate::sizeHint(const QStyleOptionViewItem& option,
     QStyleOptionViewItem item = option;
     const int width = _list->viewport()->width();
     item.rect = QRect(0, 0, width, 1000);
+    const QString key = QString::number(width) + QLatin1Char(' ') + item.font.key() +
+                        QLatin1Char('\n') + index.data(LABEL_ROLE).toString() + QLatin1Char('\n') +
+                        index.data(REFERENCE_ROLE).toString() + QLatin1Char('\n') +
+                        index.data(TEXT_ROLE).toString();
+    if (const auto found = _heights.constFind(key); found != _heights.cend()) {
+        return {width, *found};
+    }
     const QRect rect = _text_rect(item, index);
     QTextLayout layout;
     const qreal text_height = _lay_out(layout, index, item.font, rect.width(), false);
     const int height =
         static_cast<int>(std::ceil(text_height)) + (item.rect.height() - rect.height()) + 6;
+    // Kept small: a whole chapter in many editions makes long keys.
+    if (_heights.size() > 200) {
+        _heights.clear();
+    }
+    _heights.insert(key, height);
     return {width, height};
 }

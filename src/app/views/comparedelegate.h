@@ -1,6 +1,7 @@
 #pragma once
 // A row of the every-edition view: the edition and the reference over the passage's text.
 
+#include <QHash>
 #include <QStyledItemDelegate>
 
 class AppState;
@@ -33,4 +34,7 @@ private:
 
     QListView* _list;
     const AppState& _state;
+    // Row heights by width and text: the list asks for each row's size several times per
+    // layout, and each answer lays the text out.
+    mutable QHash<QString, int> _heights;
 };
