@@ -166,6 +166,7 @@ public:
             carry_.headings = std::move(before_);
             carry_.headings.insert(carry_.headings.end(), after_.begin(), after_.end());
             carry_.starts = std::move(pending_);
+            parts.text = std::move(text);
             return parts;
         }
         // What follows the text: a letter's closing note at the book's end, anything else
