@@ -51,11 +51,26 @@ inline constexpr long long MAX_HEADING_BYTES = 4 * 1024;
 inline constexpr long long MAX_TARGET_TEXT_BYTES = 1024;
 inline constexpr int MAX_LINE_LEVEL = 3;
 
+// The filters run once per copied row, so each test is the cheapest that holds: a BETWEEN
+// of numbers fails for a missing value, a text and a blob (which sort after every number),
+// and one typeof of a sum of the columns then tells a real among whole numbers.
 namespace filter {
 
+inline std::string whole(const std::string& column, const std::string& low, long long high) {
+    return column + " BETWEEN " + low + " AND " + std::to_string(high);
+}
+
 inline std::string whole(const std::string& column, long long low, long long high) {
-    return "(typeof(" + column + ") = 'integer' AND " + column + " BETWEEN " + std::to_string(low) +
-           " AND " + std::to_string(high) + ")";
+    return whole(column, std::to_string(low), high);
+}
+
+// Whether every one of the columns, already within range, holds a whole number.
+inline std::string integral(const std::vector<std::string>& columns) {
+    std::string sum;
+    for (const std::string& column : columns) {
+        sum += (sum.empty() ? "" : " + ") + column;
+    }
+    return "typeof(" + sum + ") = 'integer'";
 }
 
 // A non-empty text without NUL or paragraph separator, of at most max_bytes bytes.
@@ -65,12 +80,13 @@ inline std::string text(const std::string& column, long long max_bytes) {
            " AS BLOB), X'00') = 0 AND instr(" + column + ", char(8233)) = 0)";
 }
 
-// The key every apparatus table shares: an edition's verse and a place among its rows.
+// The key every apparatus table shares: an edition's verse and a place among its rows. The
+// edition id needs no test: the copy takes only ids that the file's editions table holds,
+// which the import has checked.
 inline std::string key() {
     const long long most = 2147483647;
-    return text("edition_id", 1024) + " AND " + whole("conical", 1, most) + " AND " +
-           whole("chapter", 1, most) + " AND " + whole("verse", 1, most) + " AND " +
-           whole("seq", 0, MAX_APPARATUS_PER_VERSE - 1);
+    return whole("conical", 1, most) + " AND " + whole("chapter", 1, most) + " AND " +
+           whole("verse", 1, most) + " AND " + whole("seq", 0, MAX_APPARATUS_PER_VERSE - 1);
 }
 
 inline std::string offset(const std::string& column) {
@@ -153,7 +169,8 @@ inline const Layout& tables() {
          ") WITHOUT ROWID",
          false, false, true, true, true,
          filter::key() + " AND kind IN ('book', 'psalm', 'acrostic', 'division', 'end') AND " +
-             filter::text("heading_text", MAX_HEADING_BYTES)},
+             filter::text("heading_text", MAX_HEADING_BYTES) + " AND " +
+             filter::integral({"conical", "chapter", "verse", "seq"})},
         {"footnotes", apparatus_columns({"char_offset", "note_text"}),
          " (\n"
          "  edition_id  TEXT NOT NULL,\n"
@@ -167,7 +184,8 @@ inline const Layout& tables() {
          ") WITHOUT ROWID",
          false, false, true, true, true,
          filter::key() + " AND " + filter::offset("char_offset") + " AND " +
-             filter::text("note_text", MAX_NOTE_BYTES)},
+             filter::text("note_text", MAX_NOTE_BYTES) + " AND " +
+             filter::integral({"conical", "chapter", "verse", "seq", "char_offset"})},
         {"crossrefs",
          apparatus_columns({"note_seq", "char_offset", "target_text", "target_conical",
                             "target_chapter", "target_verse", "target_last"}),
@@ -195,7 +213,10 @@ inline const Layout& tables() {
              filter::whole("target_conical", 1, 2147483647) + " AND " +
              filter::whole("target_chapter", 1, 2147483647) + " AND " +
              filter::whole("target_verse", 1, 2147483647) + " AND " +
-             filter::whole("target_last", 1, 2147483647) + " AND target_last >= target_verse))"},
+             filter::whole("target_last", 1, 2147483647) + " AND target_last >= target_verse AND " +
+             filter::integral({"target_conical", "target_chapter", "target_verse", "target_last"}) +
+             ")) AND " +
+             filter::integral({"conical", "chapter", "verse", "seq", "note_seq", "char_offset"})},
         {"spans", apparatus_columns({"kind", "start_offset", "end_offset", "level"}),
          " (\n"
          "  edition_id   TEXT NOT NULL,\n"
@@ -211,8 +232,11 @@ inline const Layout& tables() {
          ") WITHOUT ROWID",
          false, false, true, true, true,
          filter::key() + " AND kind IN ('christ', 'added', 'divine', 'para', 'line') AND " +
-             filter::offset("start_offset") + " AND " + filter::offset("end_offset") +
-             " AND start_offset <= end_offset AND " + filter::whole("level", 0, MAX_LINE_LEVEL)},
+             filter::offset("start_offset") + " AND " +
+             filter::whole("end_offset", "start_offset", MAX_APPARATUS_OFFSET) + " AND " +
+             filter::whole("level", 0, MAX_LINE_LEVEL) + " AND " +
+             filter::integral(
+                 {"conical", "chapter", "verse", "seq", "start_offset", "end_offset", "level"})},
     };
     return t;
 }
