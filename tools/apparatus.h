@@ -1,3 +1,4 @@
+// Writes a verse's apparatus into an edition database; reads cross-reference texts.
 #pragma once
 
 // Writes a verse's apparatus (osisparts.h) into an edition database's optional tables, and

@@ -1,3 +1,4 @@
+// Language tags of SWORD modules as BCP 47 tags.
 #pragma once
 
 // Language tags of SWORD modules as the reader's BCP 47 tags.

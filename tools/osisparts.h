@@ -1,3 +1,4 @@
+// A verse's headings, notes and spans read out of its raw OSIS entry.
 #pragma once
 
 // A verse's apparatus from a SWORD module's raw OSIS entry: the headings before (or, for
