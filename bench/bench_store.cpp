@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -99,6 +100,7 @@ void add_bookmarks(BibleRepo& repo) {
 //   replace_target.db     its working database (every shipped edition)
 //   new_target.db         the same without the default edition
 //   source.db             the default edition's shipped file
+//   kjv.db                the catalogue's King James
 //   reading.db            the working database with a third edition and 2,000 bookmarks
 void prepare(const QString& dir) {
     QDir().mkpath(dir);
@@ -107,6 +109,7 @@ void prepare(const QString& dir) {
     const QString working = provision_working_db(locations);
     bench::copy_synced(working, at(dir, "replace_target.db"));
     bench::copy_synced(locations.bundled_db(), at(dir, "source.db"));
+    bench::copy_synced(QStringLiteral(VIRAVEDAD_CATALOGUE_KJV), at(dir, "kjv.db"));
 
     bench::copy_synced(working, at(dir, "new_target.db"));
     {
@@ -150,10 +153,11 @@ EditionSearch& reading_search() {
 
 // The writing figures first, so that they run in a fresh process as their floors do.
 // Each merge works on a fresh copy of its target, made and synced outside the measurement.
-void merge_into(benchmark::State& state, const char* target_template) {
+void merge_into(benchmark::State& state, const char* target_template,
+                const char* source_name = "source.db", const QString& edition = DEFAULT_EDITION) {
     const QString dir = work_dir();
     const QString target = at(dir, "merge_target.db");
-    const QString source = at(dir, "source.db");
+    const QString source = at(dir, source_name);
     for (auto _ : state) {
         bench::copy_synced(at(dir, target_template), target);
         BibleRepo repo(target);
@@ -161,7 +165,7 @@ void merge_into(benchmark::State& state, const char* target_template) {
         const QString added = repo.merge_from(source);
         const auto stop = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-        if (!added.startsWith(DEFAULT_EDITION)) {
+        if (!added.startsWith(edition)) {
             state.SkipWithError("the merge reported nothing");
             break;
         }
@@ -186,6 +190,25 @@ BENCHMARK(BM_merge_replacing)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The catalogue's King James, with its notes, added spans and divine name.
+void BM_merge_kjv(benchmark::State& state) {
+    merge_into(state, "new_target.db", "kjv.db", QStringLiteral("KJV"));
+}
+BENCHMARK(BM_merge_kjv)
+    ->Name("merge_from/kjv")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The shipped World English Bible as the repository carries it (counter "MiB").
+void BM_size_web(benchmark::State& state) {
+    for (auto _ : state) {
+        state.counters["MiB"] =
+            static_cast<double>(QFileInfo(at(work_dir(), "source.db")).size()) / 1048576.0;
+    }
+}
+BENCHMARK(BM_size_web)->Name("size/shipped_web")->Iterations(1);
 
 void BM_merge_bundled_unchanged(benchmark::State& state) {
     const Locations locations(at(work_dir(), "app"));

@@ -1,8 +1,12 @@
 // Floors of the store figures: the least the jobs need, with no program logic around it.
 //
-//   copy_floor/new, copy_floor/replacing
-//       the edition copy's own SQL statements (attach, the four table copies in one
-//       transaction, detach) on the same files as merge_from/new and merge_from/replacing
+//   copy_floor/new, copy_floor/replacing, copy_floor/kjv
+//       the edition copy's own SQL statements (attach, the table copies in one
+//       transaction, detach) on the same files as merge_from/new, merge_from/replacing and
+//       merge_from/kjv
+//   size_floor/web_text_only
+//       the shipped World English Bible without its apparatus tables, compacted: the
+//       file as it was before it carried them (counter "MiB")
 //   hash_floor/shipped
 //       reading and SHA-256 hashing the shipped files that merge_bundled_databases reads
 //
@@ -73,10 +77,11 @@ void exec(sqlite3* db, const char* sql) {
     }
 }
 
-void copy_floor(benchmark::State& state, const char* target_template) {
+void copy_floor(benchmark::State& state, const char* target_template,
+                const char* source_name = "source.db") {
     const std::string dir = work_dir();
     const std::string target = dir + "/floor_target.db";
-    const std::string source = dir + "/source.db";
+    const std::string source = dir + "/" + source_name;
     for (auto _ : state) {
         copy_synced(dir + "/" + target_template, target);
         sqlite3* db = nullptr;
@@ -97,6 +102,10 @@ void copy_floor(benchmark::State& state, const char* target_template) {
              "INSERT OR REPLACE INTO main.editions SELECT * FROM src.editions;"
              "INSERT OR REPLACE INTO main.book_names SELECT * FROM src.book_names;"
              "INSERT OR REPLACE INTO main.verses SELECT * FROM src.verses;"
+             "INSERT OR REPLACE INTO main.headings SELECT * FROM src.headings;"
+             "INSERT OR REPLACE INTO main.footnotes SELECT * FROM src.footnotes;"
+             "INSERT OR REPLACE INTO main.crossrefs SELECT * FROM src.crossrefs;"
+             "INSERT OR REPLACE INTO main.spans SELECT * FROM src.spans;"
              "COMMIT;"
              "DETACH DATABASE src;");
         const auto stop = std::chrono::steady_clock::now();
@@ -123,6 +132,34 @@ BENCHMARK(BM_copy_replacing)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+void BM_copy_kjv(benchmark::State& state) {
+    copy_floor(state, "new_target.db", "kjv.db");
+}
+BENCHMARK(BM_copy_kjv)
+    ->Name("copy_floor/kjv")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_size_floor(benchmark::State& state) {
+    const std::string dir = work_dir();
+    const std::string copy = dir + "/text_only.db";
+    for (auto _ : state) {
+        copy_synced(dir + "/source.db", copy);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            throw std::runtime_error("cannot open " + copy);
+        }
+        exec(db,
+             "DROP TABLE IF EXISTS headings; DROP TABLE IF EXISTS footnotes;"
+             "DROP TABLE IF EXISTS crossrefs; DROP TABLE IF EXISTS spans; VACUUM;");
+        sqlite3_close(db);
+        state.counters["MiB"] = static_cast<double>(std::filesystem::file_size(copy)) / 1048576.0;
+    }
+    std::filesystem::remove(copy);
+}
+BENCHMARK(BM_size_floor)->Name("size_floor/web_text_only")->Iterations(1);
 
 std::vector<std::string> shipped_files() {
     std::vector<std::string> files;

@@ -110,6 +110,20 @@ void import_seeds(const QString& out) {
         db.exec("DROP TABLE book_names");
     }
     {
+        // Headings, notes, cross-references and spans, a few of them unusable.
+        fuzz::write_import_fixture(seed("with-apparatus.db"), "AAA");
+        SQLite::Database db(seed("with-apparatus.db").toStdString(), SQLite::OPEN_READWRITE);
+        db.exec(
+            "INSERT INTO headings VALUES ('AAA', 1, 1, 1, 0, 'book', 'Genesis');"
+            "INSERT INTO footnotes VALUES ('AAA', 1, 1, 2, 0, 3, '<b>note</b>');"
+            "INSERT INTO footnotes VALUES ('AAA', 1, 1, 2, 1, -4, 'before the start');"
+            "INSERT INTO crossrefs VALUES ('AAA', 1, 1, 2, 0, 0, 5, 'Matthew 1:1', 40, 1, 1, 1);"
+            "INSERT INTO crossrefs VALUES ('AAA', 1, 1, 2, 1, 0, 5, 'Nowhere', NULL, NULL, NULL,"
+            " NULL);"
+            "INSERT INTO spans VALUES ('AAA', 1, 1, 3, 0, 'christ', 0, 4, 0);"
+            "INSERT INTO spans VALUES ('AAA', 1, 1, 3, 1, 'line', 9, 2, 7);");
+    }
+    {
         // The columns of verses in another order.
         SQLite::Database db(seed("swapped-columns.db").toStdString(),
                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

@@ -24,14 +24,20 @@
 #include <system_error>
 #include <vector>
 
+#include "apparatus.h"
 #include "booktable.h"
 #include "files/atomicfile.h"
+#include "langtag.h"
+#include "osisparts.h"
 #include "osistext.h"
 #include "store/editionlayout.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using lang_tag::bcp47;
+using lang_tag::valid_language_tag;
 
 const char* const PROGRAM = "viravedad-build-edition";
 
@@ -58,59 +64,6 @@ struct Options {
 std::string config(const sword::SWModule& mod, const char* key) {
     const char* value = mod.getConfigEntry(key);
     return value ? std::string(value) : std::string();
-}
-
-// A module's Lang may use "_" and any letter case; the reader wants a BCP 47 tag and its
-// primary language subtag.
-std::string bcp47(std::string tag) {
-    for (auto& c : tag) {
-        if (c == '_') {
-            c = '-';
-        }
-    }
-    std::string out;
-    std::size_t start = 0;
-    int part = 0;
-    while (start <= tag.size()) {
-        std::size_t end = tag.find('-', start);
-        if (end == std::string::npos) {
-            end = tag.size();
-        }
-        std::string sub = tag.substr(start, end - start);
-        for (auto& c : sub) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        if (part > 0 && sub.size() == 4) {  // script: Latn
-            sub[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sub[0])));
-        } else if (part > 0 && sub.size() == 2) {  // region: US
-            for (auto& c : sub) {
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            }
-        }
-        out += (part > 0 ? "-" : "") + sub;
-        ++part;
-        start = end + 1;
-    }
-    return out;
-}
-
-bool valid_language_tag(const std::string& tag) {
-    if (tag.empty() || tag.size() > 35) {
-        return false;
-    }
-    std::size_t primary = tag.find('-');
-    if (primary == std::string::npos) {
-        primary = tag.size();
-    }
-    if (primary < 2 || primary > 8) {
-        return false;
-    }
-    for (char c : tag) {
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-')) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The module's licence and source, as its configuration states them. Shown nowhere yet,
@@ -149,6 +102,7 @@ struct Totals {
     int chapters = 0;
     long verses = 0;
     std::vector<std::string> empty_verses;
+    apparatus::Counts apparatus;
 };
 
 Totals build(sword::SWModule& mod, const Options& opt, SQLite::Database& db,
@@ -167,6 +121,8 @@ Totals build(sword::SWModule& mod, const Options& opt, SQLite::Database& db,
         opt.name.empty() ? std::string(mod.getDescription() ? mod.getDescription() : "") : opt.name;
 
     db.exec(edition_layout::schema());
+    // Files with the apparatus tables are of format version 2 (docs/edition-format.md).
+    db.exec("PRAGMA user_version = 2");
     SQLite::Transaction tx(db);
 
     SQLite::Statement ins_edition(db, "INSERT INTO editions VALUES (?, ?, ?, ?, ?)");
@@ -200,6 +156,30 @@ Totals build(sword::SWModule& mod, const Options& opt, SQLite::Database& db,
                                  key->getVersificationSystem());
     }
     const int ot_books = sys->getBMAX()[0];
+    const auto place_book = [&](int b) {
+        key->setTestament(b < ot_books ? 1 : 2);
+        key->setBook(static_cast<char>(b < ot_books ? b + 1 : b - ot_books + 1));
+    };
+
+    // The books' own names first: cross-references anywhere may name any book.
+    apparatus::BookNames names;
+    for (const auto& info : book_table::BOOKS) {
+        apparatus::add_name(names, std::string(info.long_name), info.conical);
+        apparatus::add_name(names, std::string(info.osis), info.conical);
+    }
+    std::vector<std::string> titles(static_cast<std::size_t>(sys->getBookCount()));
+    for (int b = 0; b < sys->getBookCount(); ++b) {
+        const auto* info = book_table::find_osis(sys->getBook(b)->getOSISName());
+        if (info) {
+            place_book(b);
+            key->setChapter(0);
+            key->setVerse(0);
+            mod.setKey(key);
+            titles[b] = osis_text::book_title(mod.getRawEntry(), std::string(info->osis));
+            apparatus::add_name(names, titles[b], info->conical);
+        }
+    }
+    apparatus::Writer writer(db, edition_id);
 
     Totals totals;
     std::set<int> seen_books;
@@ -210,13 +190,22 @@ Totals build(sword::SWModule& mod, const Options& opt, SQLite::Database& db,
             throw std::runtime_error(std::string("book ") + book->getOSISName() +
                                      " is missing from the book table");
         }
-        key->setTestament(b < ot_books ? 1 : 2);
-        key->setBook(static_cast<char>(b < ot_books ? b + 1 : b - ot_books + 1));
+        place_book(b);
+        // The introduction and chapter entries hold headings and starts for the verse after.
+        osis_parts::Carry carry;
+        key->setChapter(0);
+        key->setVerse(0);
+        mod.setKey(key);
+        osis_parts::read_entry(mod.getRawEntry(), std::string(info->osis), carry);
 
         std::unique_ptr<sword::SWKey> previous;
         long book_verses = 0;
         for (int c = 1; c <= book->getChapterMax(); ++c) {
             long chapter_verses = 0;
+            key->setChapter(c);
+            key->setVerse(0);
+            mod.setKey(key);
+            osis_parts::read_entry(mod.getRawEntry(), std::string(info->osis), carry);
             for (int v = 1; v <= book->getVerseMax(c); ++v) {
                 key->setChapter(c);
                 key->setVerse(v);
@@ -225,8 +214,11 @@ Totals build(sword::SWModule& mod, const Options& opt, SQLite::Database& db,
                 // once, at the first verse.
                 const bool linked = previous && mod.isLinked(previous.get(), key);
                 previous.reset(key->clone());
-                const std::string text =
-                    linked ? std::string() : osis_text::verse_text(mod.getRawEntry());
+                const osis_parts::Parts parts =
+                    linked
+                        ? osis_parts::Parts()
+                        : osis_parts::read_entry(mod.getRawEntry(), std::string(info->osis), carry);
+                const std::string& text = parts.text;
                 if (text.empty()) {
                     totals.empty_verses.push_back(std::string(info->osis) + " " +
                                                   std::to_string(c) + ":" + std::to_string(v) +
@@ -240,6 +232,7 @@ Totals build(sword::SWModule& mod, const Options& opt, SQLite::Database& db,
                 ins_verse.bind(5, text);
                 ins_verse.exec();
                 ins_verse.reset();
+                writer.write(info->conical, c, v, parts, names);
                 ++chapter_verses;
             }
             if (chapter_verses > 0) {
@@ -262,10 +255,7 @@ Totals build(sword::SWModule& mod, const Options& opt, SQLite::Database& db,
         ins_book.exec();
         ins_book.reset();
 
-        key->setChapter(0);
-        key->setVerse(0);
-        mod.setKey(key);
-        const std::string title = osis_text::book_title(mod.getRawEntry(), std::string(info->osis));
+        const std::string& title = titles[b];
         if (!title.empty()) {
             ins_name.bind(1, edition_id);
             ins_name.bind(2, info->conical);
@@ -278,6 +268,7 @@ Totals build(sword::SWModule& mod, const Options& opt, SQLite::Database& db,
         throw std::runtime_error(std::string("module ") + mod.getName() + " holds no verse text");
     }
     tx.commit();
+    totals.apparatus = writer.counts();
     return totals;
 }
 
@@ -376,6 +367,17 @@ int run(int argc, char** argv) {
                   << " verse positions without text in the module)";
     }
     std::cout << ".\n";
+    const apparatus::Counts& a = totals.apparatus;
+    std::cout << "Apparatus: " << a.headings << " headings, " << a.footnotes << " footnotes, "
+              << a.crossrefs_parsed << " cross-reference targets parsed, " << a.crossrefs_unparsed
+              << " kept as text";
+    for (const auto& [kind, count] : a.spans) {
+        std::cout << ", " << count << " " << kind << " spans";
+    }
+    std::cout << ".\n";
+    for (const auto& text : a.unparsed) {
+        std::cout << "cross-reference kept as text: " << text << '\n';
+    }
     return 0;
 }
 

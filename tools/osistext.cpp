@@ -296,6 +296,8 @@ bool is_word_char(std::uint32_t cp) {
 
 class Converter {
 public:
+    explicit Converter(Observer* observer = nullptr) : observer_(observer) {}
+
     std::string run(const std::string& raw) {
         std::size_t i = 0;
         while (i < raw.size()) {
@@ -304,6 +306,8 @@ public:
                 if (end == std::string::npos) {
                     break;  // a broken tag at the end: nothing after it is text
                 }
+                tag_begin_ = i;
+                tag_end_ = end + 1;
                 tag(raw.substr(i, end - i + 1));
                 i = end + 1;
             } else {
@@ -339,6 +343,9 @@ private:
                                    (name == "div" && is_dropped_division(attribute(t, "type")));
         const std::string sid = attribute(t, "sID");
         const std::string eid = attribute(t, "eID");
+        if (observer_ != nullptr) {
+            observer_->tag(t, tag_begin_, tag_end_, out_.size(), skipping());
+        }
 
         if (name == "div" && attribute(t, "type") == "book") {
             // Whatever follows the end of a book in its last verse (a glossary, the next
@@ -440,6 +447,9 @@ private:
             if (takes_enclitic(std::string_view(out_).substr(begin, added_mark_ - begin),
                                sentence_start)) {
                 out_.erase(added_mark_, 1);
+                if (observer_ != nullptr) {
+                    observer_->erased(added_mark_);
+                }
             }
         }
         added_open_ = false;
@@ -467,7 +477,11 @@ private:
             bool seen = false;
             while (i < s.size()) {
                 const std::size_t at = i;
-                if (!is_blank(next_code_point(s, i))) {
+                const std::uint32_t cp = next_code_point(s, i);
+                if (cp == 0xB6 && observer_ != nullptr) {
+                    observer_->pilcrow();
+                }
+                if (!is_blank(cp)) {
                     if (!seen) {
                         first = at;
                         seen = true;
@@ -495,6 +509,9 @@ private:
                 continue;
             }
             emit_gap(cp);
+            if (observer_ != nullptr) {
+                observer_->character(out_.size());
+            }
             if (divine_name_ > 0 &&
                 (out_.empty() || (last_code_point(out_) != 0x2019 && out_.back() != '\''))) {
                 // The name of God is set in small capitals, which plain text writes as
@@ -563,6 +580,9 @@ private:
         gap_ = Gap::none;
     }
 
+    Observer* observer_ = nullptr;
+    std::size_t tag_begin_ = 0;
+    std::size_t tag_end_ = 0;
     std::string out_;
     Gap gap_ = Gap::none;
     int divine_name_ = 0;
@@ -579,6 +599,10 @@ private:
 
 std::string verse_text(const std::string& raw) {
     return Converter().run(raw);
+}
+
+std::string verse_text(const std::string& raw, Observer* observer) {
+    return Converter(observer).run(raw);
 }
 
 std::string book_title(const std::string& raw, const std::string& osis) {

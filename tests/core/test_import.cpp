@@ -287,7 +287,7 @@ private Q_SLOTS:
     // still an edition file, and one with it has its rows copied.
     void optional_table_is_copied_only_when_the_file_has_it() {
         edition_layout::Layout layout = edition_layout::tables();
-        layout.push_back({"headings",
+        layout.push_back({"epigraphs",
                           {"edition_id", "conical", "chapter", "verse", "heading"},
                           " (\n  edition_id TEXT NOT NULL,\n  conical INTEGER NOT NULL,\n"
                           "  chapter INTEGER NOT NULL,\n  verse INTEGER NOT NULL,\n"
@@ -305,14 +305,14 @@ private Q_SLOTS:
                                   {{"H", 1, 1, 1, "text"}});
         {
             SQLite::Database source(with.toStdString(), SQLite::OPEN_READWRITE);
-            source.exec(std::string("CREATE TABLE headings") + layout.back().definition);
-            source.exec("INSERT INTO headings VALUES ('H', 1, 1, 1, 'The beginning')");
+            source.exec(std::string("CREATE TABLE epigraphs") + layout.back().definition);
+            source.exec("INSERT INTO epigraphs VALUES ('H', 1, 1, 1, 'The beginning')");
             QCOMPARE(QString::fromStdString(edition_layout::layout_problem(source, layout)),
                      QString());
-            source.exec("ALTER TABLE headings ADD COLUMN extra TEXT");
+            source.exec("ALTER TABLE epigraphs ADD COLUMN extra TEXT");
             QVERIFY(QString::fromStdString(edition_layout::layout_problem(source, layout))
-                        .startsWith("table headings does not have the columns"));
-            source.exec("ALTER TABLE headings DROP COLUMN extra");
+                        .startsWith("table epigraphs does not have the columns"));
+            source.exec("ALTER TABLE epigraphs DROP COLUMN extra");
         }
         {
             SQLite::Database source(without.toStdString(), SQLite::OPEN_READONLY);
@@ -322,7 +322,7 @@ private Q_SLOTS:
 
         auto& db = repo->connection();
         ensure_optional_tables(db, layout);
-        QVERIFY(db.tableExists("headings"));
+        QVERIFY(db.tableExists("epigraphs"));
         for (const QString& source : {without, with}) {
             SQLite::Statement attach(db, "ATTACH DATABASE ? AS src");
             attach.bind(1, source.toStdString());
@@ -332,7 +332,7 @@ private Q_SLOTS:
         }
         QCOMPARE(count_rows(db, "SELECT COUNT(*) FROM verses WHERE edition_id IN ('W', 'H')"),
                  count_rows(db, "SELECT COUNT(*) FROM verses WHERE edition_id = 'W'") + 1);
-        QCOMPARE(count_rows(db, "SELECT COUNT(*) FROM headings WHERE edition_id = 'H'"), 1);
+        QCOMPARE(count_rows(db, "SELECT COUNT(*) FROM epigraphs WHERE edition_id = 'H'"), 1);
     }
 
     void remove_edition_takes_only_its_rows() {

@@ -342,7 +342,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("cut short") << "short"
-                                   << "The file is cut short: it holds 4,096 of the 28,672 bytes "
+                                   << "The file is cut short: it holds 4,096 of the 45,056 bytes "
                                       "it should have. Download or copy it again.";
         QTest::newRow("damaged page") << "damaged" << QString::fromLatin1(DAMAGED_MESSAGE);
         QTest::newRow("plain text") << "text" << QString::fromLatin1(NOT_A_DATABASE_MESSAGE);
@@ -353,7 +353,7 @@ private Q_SLOTS:
         const QString file = write_source();
         run_sql(file, "VACUUM");
         QByteArray bytes = testutil::read_bytes(file);
-        QCOMPARE(bytes.size(), 7 * 4096);
+        QCOMPARE(bytes.size(), 11 * 4096);
         if (kind == "short") {
             bytes.truncate(4096);
         } else if (kind == "damaged") {

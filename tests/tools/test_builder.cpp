@@ -111,10 +111,11 @@ qint64 count(SQLite::Database& db, const std::string& sql) {
     return q.getColumn(0).getInt64();
 }
 
-// Every row of an edition database's four tables, as sorted text lines.
+// Every row of an edition database's tables, apparatus included, as sorted text lines.
 QStringList all_rows(const QString& path) {
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
-    return fixture::snapshot(db, {"books", "editions", "book_names", "verses"});
+    return fixture::snapshot(db, {"books", "editions", "book_names", "verses", "headings",
+                                  "footnotes", "crossrefs", "spans"});
 }
 
 QString stored_text(const QString& path, int conical, int chapter, int verse) {

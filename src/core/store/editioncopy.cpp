@@ -95,6 +95,54 @@ std::string wrong_columns_message(const std::string& table) {
 
 namespace {
 
+std::string column_list(const std::vector<std::string>& columns) {
+    std::string list;
+    for (const std::string& column : columns) {
+        list += (list.empty() ? "\"" : ", \"") + quoted_name(column) + "\"";
+    }
+    return list;
+}
+
+// Whether the source has a plain table of exactly this name: a view or a virtual table of
+// an apparatus name is passed over like a missing one, where for the text it refuses the
+// file (importcheck.cpp).
+bool source_has_plain_table(SQLite::Database& db, const std::string& alias,
+                            const std::string& table_name) {
+    SQLite::Statement query(db,
+                            "SELECT COUNT(*) FROM pragma_table_list WHERE schema = ? AND"
+                            " name = ? AND type = 'table'");
+    query.bind(1, alias);
+    query.bind(2, table_name);
+    query.executeStep();
+    return query.getColumn(0).getInt64() > 0 && source_has_table(db, alias, table_name);
+}
+
+// An apparatus table: the rows of every edition the file names go first, also when the
+// file has no such table, so that a new version of an edition keeps none of the old notes;
+// then the file's rows that meet the table's filter come in, when its table has the working
+// table's columns.
+void apparatus_statements(SQLite::Database& db, const std::string& alias,
+                          const edition_layout::Table& table,
+                          std::vector<std::string>& statements) {
+    const std::string named = "edition_id IN (SELECT edition_id FROM " + alias + ".editions)";
+    statements.push_back(std::string("DELETE FROM main.") + table.name + " WHERE " + named);
+    if (!source_has_plain_table(db, alias, table.name)) {
+        return;
+    }
+    const std::vector<std::string> wanted = table_columns(db, "main", table.name);
+    std::vector<std::string> have = table_columns(db, alias, table.name);
+    std::vector<std::string> sorted_wanted = wanted;
+    std::sort(sorted_wanted.begin(), sorted_wanted.end());
+    std::sort(have.begin(), have.end());
+    if (have != sorted_wanted) {
+        return;
+    }
+    const std::string list = column_list(wanted);
+    statements.push_back(std::string("INSERT OR REPLACE INTO main.") + table.name + " (" + list +
+                         ") SELECT " + list + " FROM " + alias + "." + table.name + " WHERE " +
+                         named + " AND " + table.row_filter);
+}
+
 // The copy's statements, one per table present, after the column check.
 std::vector<std::string> copy_statements(SQLite::Database& db, const std::string& alias,
                                          const edition_layout::Layout& layout) {
@@ -103,7 +151,14 @@ std::vector<std::string> copy_statements(SQLite::Database& db, const std::string
     // text into a number's column when two columns trade places.
     std::vector<std::string> statements;
     for (const edition_layout::Table& table : layout) {
-        if (!table.copied || (!table.required && !source_has_table(db, alias, table.name))) {
+        if (!table.copied) {
+            continue;
+        }
+        if (table.apparatus) {
+            apparatus_statements(db, alias, table, statements);
+            continue;
+        }
+        if (!table.required && !source_has_table(db, alias, table.name)) {
             continue;
         }
         const std::vector<std::string> wanted = table_columns(db, "main", table.name);
@@ -117,10 +172,7 @@ std::vector<std::string> copy_statements(SQLite::Database& db, const std::string
                 throw std::runtime_error(wrong_columns_message(table.name));
             }
         }
-        std::string list;
-        for (const std::string& column : wanted) {
-            list += (list.empty() ? "\"" : ", \"") + quoted_name(column) + "\"";
-        }
+        const std::string list = column_list(wanted);
         const char* verb = table.shared ? "INSERT OR IGNORE" : "INSERT OR REPLACE";
         std::string sql = std::string(verb) + " INTO main." + table.name + " (" + list +
                           ") SELECT " + list + " FROM " + alias + "." + table.name;

@@ -29,9 +29,78 @@ struct Table {
     bool copied;
     // Whether an edition's rows (by edition_id) go when the edition is removed.
     bool removed_with_edition;
+    // Notes on an edition's text rather than the text itself (headings, footnotes,
+    // cross-references, spans): the copy replaces an edition's rows as a whole, so that a
+    // new version of a file leaves none of the old ones behind; it skips the table when its
+    // columns differ and the rows that fail row_filter, where a required table refuses the
+    // whole file. An edition without them still reads as plain text.
+    bool apparatus = false;
+    // An SQL condition over a source row that a copied row meets.
+    std::string row_filter = {};
 };
 
 using Layout = std::vector<Table>;
+
+// What the copy keeps of an edition's apparatus. The seq key counts from 0 within a verse,
+// so a file cannot make one verse carry more rows than this; offsets count code points of
+// the verse's text, which has at most MAX_VERSE_TEXT_BYTES (importcheck.h) bytes.
+inline constexpr long long MAX_APPARATUS_PER_VERSE = 1000;
+inline constexpr long long MAX_APPARATUS_OFFSET = 16 * 1024;
+inline constexpr long long MAX_NOTE_BYTES = 16 * 1024;
+inline constexpr long long MAX_HEADING_BYTES = 4 * 1024;
+inline constexpr long long MAX_TARGET_TEXT_BYTES = 1024;
+inline constexpr int MAX_LINE_LEVEL = 3;
+
+// The filters run once per copied row, so each test is the cheapest that holds: a BETWEEN
+// of numbers fails for a missing value, a text and a blob (which sort after every number),
+// and one typeof of a sum of the columns then tells a real among whole numbers.
+namespace filter {
+
+inline std::string whole(const std::string& column, const std::string& low, long long high) {
+    return column + " BETWEEN " + low + " AND " + std::to_string(high);
+}
+
+inline std::string whole(const std::string& column, long long low, long long high) {
+    return whole(column, std::to_string(low), high);
+}
+
+// Whether every one of the columns, already within range, holds a whole number.
+inline std::string integral(const std::vector<std::string>& columns) {
+    std::string sum;
+    for (const std::string& column : columns) {
+        sum += (sum.empty() ? "" : " + ") + column;
+    }
+    return "typeof(" + sum + ") = 'integer'";
+}
+
+// A non-empty text without NUL or paragraph separator, of at most max_bytes bytes.
+inline std::string text(const std::string& column, long long max_bytes) {
+    return "(typeof(" + column + ") = 'text' AND length(CAST(" + column +
+           " AS BLOB)) BETWEEN 1 AND " + std::to_string(max_bytes) + " AND instr(CAST(" + column +
+           " AS BLOB), X'00') = 0 AND instr(" + column + ", char(8233)) = 0)";
+}
+
+// The key every apparatus table shares: an edition's verse and a place among its rows. The
+// edition id needs no test: the copy takes only ids that the file's editions table holds,
+// which the import has checked.
+inline std::string key() {
+    const long long most = 2147483647;
+    return whole("conical", 1, most) + " AND " + whole("chapter", 1, most) + " AND " +
+           whole("verse", 1, most) + " AND " + whole("seq", 0, MAX_APPARATUS_PER_VERSE - 1);
+}
+
+inline std::string offset(const std::string& column) {
+    return whole(column, 0, MAX_APPARATUS_OFFSET);
+}
+
+}  // namespace filter
+
+// The columns every apparatus table starts with.
+inline std::vector<std::string> apparatus_columns(std::vector<std::string> rest) {
+    std::vector<std::string> all = {"edition_id", "conical", "chapter", "verse", "seq"};
+    all.insert(all.end(), rest.begin(), rest.end());
+    return all;
+}
 
 // The tables in the order the builder creates and the reader copies them.
 inline const Layout& tables() {
@@ -87,6 +156,87 @@ inline const Layout& tables() {
          false,
          true,
          true},
+        {"headings", apparatus_columns({"kind", "heading_text"}),
+         " (\n"
+         "  edition_id   TEXT NOT NULL,\n"
+         "  conical      INTEGER NOT NULL,\n"
+         "  chapter      INTEGER NOT NULL,\n"
+         "  verse        INTEGER NOT NULL,\n"
+         "  seq          INTEGER NOT NULL,\n"
+         "  kind         TEXT NOT NULL,\n"
+         "  heading_text TEXT NOT NULL,\n"
+         "  PRIMARY KEY (edition_id, conical, chapter, verse, seq)\n"
+         ") WITHOUT ROWID",
+         false, false, true, true, true,
+         filter::key() + " AND kind IN ('book', 'psalm', 'acrostic', 'division', 'end') AND " +
+             filter::text("heading_text", MAX_HEADING_BYTES) + " AND " +
+             filter::integral({"conical", "chapter", "verse", "seq"})},
+        {"footnotes", apparatus_columns({"char_offset", "note_text"}),
+         " (\n"
+         "  edition_id  TEXT NOT NULL,\n"
+         "  conical     INTEGER NOT NULL,\n"
+         "  chapter     INTEGER NOT NULL,\n"
+         "  verse       INTEGER NOT NULL,\n"
+         "  seq         INTEGER NOT NULL,\n"
+         "  char_offset INTEGER NOT NULL,\n"
+         "  note_text   TEXT NOT NULL,\n"
+         "  PRIMARY KEY (edition_id, conical, chapter, verse, seq)\n"
+         ") WITHOUT ROWID",
+         false, false, true, true, true,
+         filter::key() + " AND " + filter::offset("char_offset") + " AND " +
+             filter::text("note_text", MAX_NOTE_BYTES) + " AND " +
+             filter::integral({"conical", "chapter", "verse", "seq", "char_offset"})},
+        {"crossrefs",
+         apparatus_columns({"note_seq", "char_offset", "target_text", "target_conical",
+                            "target_chapter", "target_verse", "target_last"}),
+         " (\n"
+         "  edition_id     TEXT NOT NULL,\n"
+         "  conical        INTEGER NOT NULL,\n"
+         "  chapter        INTEGER NOT NULL,\n"
+         "  verse          INTEGER NOT NULL,\n"
+         "  seq            INTEGER NOT NULL,\n"
+         "  note_seq       INTEGER NOT NULL,\n"
+         "  char_offset    INTEGER NOT NULL,\n"
+         "  target_text    TEXT NOT NULL,\n"
+         "  target_conical INTEGER,\n"
+         "  target_chapter INTEGER,\n"
+         "  target_verse   INTEGER,\n"
+         "  target_last    INTEGER,\n"
+         "  PRIMARY KEY (edition_id, conical, chapter, verse, seq)\n"
+         ") WITHOUT ROWID",
+         false, false, true, true, true,
+         filter::key() + " AND " + filter::whole("note_seq", 0, MAX_APPARATUS_PER_VERSE - 1) +
+             " AND " + filter::offset("char_offset") + " AND " +
+             filter::text("target_text", MAX_TARGET_TEXT_BYTES) +
+             " AND ((target_conical IS NULL AND target_chapter IS NULL AND target_verse IS NULL"
+             " AND target_last IS NULL) OR (" +
+             filter::whole("target_conical", 1, 2147483647) + " AND " +
+             filter::whole("target_chapter", 1, 2147483647) + " AND " +
+             filter::whole("target_verse", 1, 2147483647) + " AND " +
+             filter::whole("target_last", 1, 2147483647) + " AND target_last >= target_verse AND " +
+             filter::integral({"target_conical", "target_chapter", "target_verse", "target_last"}) +
+             ")) AND " +
+             filter::integral({"conical", "chapter", "verse", "seq", "note_seq", "char_offset"})},
+        {"spans", apparatus_columns({"kind", "start_offset", "end_offset", "level"}),
+         " (\n"
+         "  edition_id   TEXT NOT NULL,\n"
+         "  conical      INTEGER NOT NULL,\n"
+         "  chapter      INTEGER NOT NULL,\n"
+         "  verse        INTEGER NOT NULL,\n"
+         "  seq          INTEGER NOT NULL,\n"
+         "  kind         TEXT NOT NULL,\n"
+         "  start_offset INTEGER NOT NULL,\n"
+         "  end_offset   INTEGER NOT NULL,\n"
+         "  level        INTEGER NOT NULL DEFAULT 0,\n"
+         "  PRIMARY KEY (edition_id, conical, chapter, verse, seq)\n"
+         ") WITHOUT ROWID",
+         false, false, true, true, true,
+         filter::key() + " AND kind IN ('christ', 'added', 'divine', 'para', 'line') AND " +
+             filter::offset("start_offset") + " AND " +
+             filter::whole("end_offset", "start_offset", MAX_APPARATUS_OFFSET) + " AND " +
+             filter::whole("level", 0, MAX_LINE_LEVEL) + " AND " +
+             filter::integral(
+                 {"conical", "chapter", "verse", "seq", "start_offset", "end_offset", "level"})},
     };
     return t;
 }
@@ -114,6 +264,17 @@ inline std::string create_missing_optional(const Layout& layout = tables()) {
         }
     }
     return sql;
+}
+
+// The layout without its apparatus tables: the four tables every edition file had before.
+inline Layout text_only(const Layout& layout = tables()) {
+    Layout plain;
+    for (const Table& t : layout) {
+        if (!t.apparatus) {
+            plain.push_back(t);
+        }
+    }
+    return plain;
 }
 
 // The names of the tables every edition file has.

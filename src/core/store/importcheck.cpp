@@ -54,8 +54,11 @@ std::string message(const char* text, const QString& a, const QString& b, const 
 // engine says what each name is; names resolve without regard to letter case, so "BOOKS"
 // would stand for books.
 void check_table_kinds(SQLite::Database& db, const std::string& alias) {
+    // The apparatus is read only from plain tables; any other kind is passed over (see
+    // editioncopy.cpp).
+    const edition_layout::Layout text = edition_layout::text_only();
     std::string places;
-    for (std::size_t i = 0; i < edition_layout::tables().size(); ++i) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
         places += i == 0 ? "?" : ", ?";
     }
     SQLite::Statement query(db,
@@ -64,7 +67,7 @@ void check_table_kinds(SQLite::Database& db, const std::string& alias) {
                                 places + ") AND type <> 'table'");
     int place = 0;
     query.bind(++place, alias);
-    for (const edition_layout::Table& table : edition_layout::tables()) {
+    for (const edition_layout::Table& table : text) {
         query.bind(++place, table.name);
     }
     if (query.executeStep()) {
@@ -80,8 +83,9 @@ void check_table_kinds(SQLite::Database& db, const std::string& alias) {
 // number would become a new one in the working database). An aggregate over mixed kinds reads
 // a text or a blob as anything at all, and a NUL cuts a text short for some of SQLite's
 // functions but not for others, so two searches would see two texts.
+// The apparatus tables are left out: the copy passes over their rows that fail its filter.
 void check_values(SQLite::Database& db, const std::string& alias) {
-    for (const edition_layout::Table& table : edition_layout::tables()) {
+    for (const edition_layout::Table& table : edition_layout::text_only()) {
         if (!source_has_table(db, alias, table.name)) {
             continue;
         }
