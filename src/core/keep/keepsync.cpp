@@ -67,7 +67,10 @@ QString KeepSync::own_file() const {
 
 void KeepSync::local_change() {
     _write_waiting = true;
-    _write_timer.start();
+    // Not restarted by later changes: steady typing still reaches the folder.
+    if (!_write_timer.isActive()) {
+        _write_timer.start();
+    }
 }
 
 void KeepSync::flush() {
