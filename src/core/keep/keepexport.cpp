@@ -34,21 +34,23 @@ std::string reference(const QHash<int, std::string>& names, int conical, int cha
            std::to_string(chapter) + ":" + std::to_string(verse);
 }
 
-// The members every item has first, then the verse it is on, when it has one.
+// Each query below reads uid, changed_at and removed first, then conical, chapter and verse
+// when the item is on a verse, then its own columns: by position, as names cost a lookup
+// per row.
 json item_head(SQLite::Statement& row) {
     json item = json::object();
-    item["id"] = row.getColumn("uid").getString();
-    item["changed"] = keeptime::to_iso(row.getColumn("changed_at").getInt64());
-    if (row.getColumn("removed").getInt() != 0) {
+    item["id"] = row.getColumn(0).getString();
+    item["changed"] = keeptime::to_iso(row.getColumn(1).getInt64());
+    if (row.getColumn(2).getInt() != 0) {
         item["removed"] = true;
     }
     return item;
 }
 
 void add_place(json& item, SQLite::Statement& row, const QHash<int, std::string>& names) {
-    const int conical = row.getColumn("conical").getInt();
-    const int chapter = row.getColumn("chapter").getInt();
-    const int verse = row.getColumn("verse").getInt();
+    const int conical = row.getColumn(3).getInt();
+    const int chapter = row.getColumn(4).getInt();
+    const int verse = row.getColumn(5).getInt();
     item["book"] = conical;
     item["chapter"] = chapter;
     item["verse"] = verse;
@@ -74,12 +76,12 @@ json keep_export_json(BibleRepo& repo) {
 
     json labels = json::array();
     SQLite::Statement label_rows(db,
-                                 "SELECT uid, name, changed_at, removed FROM keep_labels"
+                                 "SELECT uid, changed_at, removed, name FROM keep_labels"
                                  " ORDER BY uid");
     while (label_rows.executeStep()) {
         json item = item_head(label_rows);
         if (!item.contains("removed")) {
-            item["name"] = label_rows.getColumn("name").getString();
+            item["name"] = label_rows.getColumn(3).getString();
         }
         labels.push_back(std::move(item));
     }
@@ -89,15 +91,14 @@ json keep_export_json(BibleRepo& repo) {
     json bookmarks = json::array();
     SQLite::Statement bookmark_rows(
         db,
-        "SELECT k.uid AS uid, k.edition_id AS edition_id, k.conical AS conical,"
-        " k.chapter AS chapter, k.verse AS verse, k.changed_at AS changed_at,"
-        " k.removed AS removed FROM keep_bookmarks AS k WHERE k.removed = 1 OR EXISTS"
+        "SELECT k.uid, k.changed_at, k.removed, k.conical, k.chapter, k.verse,"
+        " k.edition_id FROM keep_bookmarks AS k WHERE k.removed = 1 OR EXISTS"
         " (SELECT 1 FROM bookmarks AS b WHERE b.edition_id = k.edition_id"
         " AND b.conical = k.conical AND b.chapter = k.chapter AND b.verse = k.verse)"
         " ORDER BY k.conical, k.chapter, k.verse, k.edition_id");
     while (bookmark_rows.executeStep()) {
         json item = item_head(bookmark_rows);
-        item["edition"] = bookmark_rows.getColumn("edition_id").getString();
+        item["edition"] = bookmark_rows.getColumn(6).getString();
         add_place(item, bookmark_rows, names);
         bookmarks.push_back(std::move(item));
     }
@@ -105,13 +106,13 @@ json keep_export_json(BibleRepo& repo) {
 
     json links = json::array();
     SQLite::Statement link_rows(db,
-                                "SELECT uid, edition_id, conical, chapter, verse, label_uid,"
-                                " changed_at, removed FROM keep_bookmark_labels"
+                                "SELECT uid, changed_at, removed, conical, chapter, verse,"
+                                " edition_id, label_uid FROM keep_bookmark_labels"
                                 " ORDER BY conical, chapter, verse, edition_id, label_uid");
     while (link_rows.executeStep()) {
         json item = item_head(link_rows);
-        item["label"] = link_rows.getColumn("label_uid").getString();
-        item["edition"] = link_rows.getColumn("edition_id").getString();
+        item["label"] = link_rows.getColumn(7).getString();
+        item["edition"] = link_rows.getColumn(6).getString();
         add_place(item, link_rows, names);
         links.push_back(std::move(item));
     }
@@ -119,13 +120,13 @@ json keep_export_json(BibleRepo& repo) {
 
     json notes = json::array();
     SQLite::Statement note_rows(db,
-                                "SELECT uid, conical, chapter, verse, body, changed_at, removed"
+                                "SELECT uid, changed_at, removed, conical, chapter, verse, body"
                                 " FROM keep_notes ORDER BY conical, chapter, verse");
     while (note_rows.executeStep()) {
         json item = item_head(note_rows);
         add_place(item, note_rows, names);
         if (!item.contains("removed")) {
-            item["text"] = note_rows.getColumn("body").getString();
+            item["text"] = note_rows.getColumn(6).getString();
         }
         notes.push_back(std::move(item));
     }
@@ -133,14 +134,14 @@ json keep_export_json(BibleRepo& repo) {
 
     json highlights = json::array();
     SQLite::Statement highlight_rows(db,
-                                     "SELECT uid, conical, chapter, verse, colour, changed_at,"
-                                     " removed FROM keep_highlights"
+                                     "SELECT uid, changed_at, removed, conical, chapter, verse,"
+                                     " colour FROM keep_highlights"
                                      " ORDER BY conical, chapter, verse");
     while (highlight_rows.executeStep()) {
         json item = item_head(highlight_rows);
         add_place(item, highlight_rows, names);
         if (!item.contains("removed")) {
-            item["colour"] = highlight_rows.getColumn("colour").getInt();
+            item["colour"] = highlight_rows.getColumn(6).getInt();
         }
         highlights.push_back(std::move(item));
     }

@@ -3,10 +3,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-#include <QSet>
 
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "keep/keepfile.h"
@@ -193,10 +194,15 @@ bool read_item(const json& value, KeepKind kind, VerseCheck& verses, KeepItem* o
 }
 
 // The key that makes two items the same thing, whatever their ids.
-QString key_of(const KeepItem& item) {
-    return QStringLiteral("%1|%2|%3|%4|%5")
-        .arg(item.edition_id, QString::number(item.conical), QString::number(item.chapter),
-             QString::number(item.verse), item.label_id);
+std::string key_of(const KeepItem& item) {
+    std::string key = item.edition_id.toStdString();
+    for (const int number : {item.conical, item.chapter, item.verse}) {
+        key += '|';
+        key += std::to_string(number);
+    }
+    key += '|';
+    key += item.label_id.toStdString();
+    return key;
 }
 
 }  // namespace
@@ -246,18 +252,14 @@ KeepItems parse_keep(BibleRepo& repo, const QByteArray& bytes) {
             continue;
         }
         // A second item with an id or a key already seen in the file is a duplicate.
-        QSet<QString> ids;
-        QSet<QString> keys;
+        std::unordered_set<QString> ids;
+        std::unordered_set<std::string> keys;
         for (const json& value : *list) {
             KeepItem item;
-            if (!read_item(value, kind, verses, &item) || ids.contains(item.id) ||
-                (kind != KeepKind::Label && keys.contains(key_of(item)))) {
+            if (!read_item(value, kind, verses, &item) || !ids.insert(item.id).second ||
+                (kind != KeepKind::Label && !keys.insert(key_of(item)).second)) {
                 ++result.skipped;
                 continue;
-            }
-            ids.insert(item.id);
-            if (kind != KeepKind::Label) {
-                keys.insert(key_of(item));
             }
             result.items.push_back(std::move(item));
         }
