@@ -20,8 +20,9 @@
 //                                 text held in memory once
 //
 //   keep_floor/json_10000         the export file of the reader's layer (keep.json) written
-//                                 whole (temporary, fsync, rename, as the program's files
-//                                 are) and parsed again, by the JSON library alone
+//                                 whole (temporary, fsync, rename, fsync of the folder, as
+//                                 the program's files are) and parsed again, by the JSON
+//                                 library alone
 //
 // Needs $VIRAVEDAD_BENCH_WORK, a directory written by `bench_store --prepare DIR`.
 
@@ -136,6 +137,10 @@ void BM_keep_json(benchmark::State& state) {
             ::fsync(fd) != 0 || ::close(fd) != 0 ||
             ::rename(temporary.c_str(), target.c_str()) != 0) {
             throw std::runtime_error("cannot write " + target);
+        }
+        const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0) {
+            throw std::runtime_error("cannot sync " + dir);
         }
         std::string back;
         std::FILE* in = std::fopen(target.c_str(), "rb");
