@@ -27,6 +27,7 @@
 #include "files/jsonwriter.h"
 #include "files/locations.h"
 #include "files/provision.h"
+#include "keep/keepfile.h"
 #include "search/editionsearch.h"
 #include "store/repo.h"
 
@@ -36,6 +37,8 @@ const QString DEFAULT_EDITION = QStringLiteral("DOVI_Re");
 // Not a word of any shipped edition: the search reads every verse of the edition.
 const QString ABSENT_WORD = QStringLiteral("zyzzyva");
 constexpr int BOOKMARK_COUNT = 2000;
+// The reader's own layer of the export figure: notes, highlights and bookmarks, a third each.
+constexpr int KEEP_ITEMS = 10000;
 const char* const THIRD_EDITION = "BENCH_Third";
 
 QString at(const QString& dir, const char* name) {
@@ -95,6 +98,31 @@ void add_bookmarks(BibleRepo& repo) {
     tx.commit();
 }
 
+// KEEP_ITEMS items of the reader's own layer over the default edition's verses, with ids and
+// times as the program gives them, in one transaction.
+void add_keep_items(BibleRepo& repo) {
+    SQLite::Database& db = repo.connection();
+    SQLite::Transaction tx(db);
+    const int third = KEEP_ITEMS / 3;
+    const std::string pick =
+        " FROM verses WHERE edition_id = 'DOVI_Re' ORDER BY conical, chapter, verse LIMIT ";
+    const std::string id = "lower(hex(randomblob(16)))";
+    db.exec("INSERT INTO keep_notes (uid, conical, chapter, verse, body, changed_at) SELECT " + id +
+            ", conical, chapter, verse, 'A note on ' || conical || ' ' || chapter || ':' ||"
+            " verse || ', long enough to be a real one.', 1790000000000 + verse" +
+            pick + std::to_string(KEEP_ITEMS - 2 * third));
+    db.exec(
+        "INSERT INTO keep_highlights (uid, conical, chapter, verse, colour, changed_at)"
+        " SELECT " +
+        id + ", conical, chapter, verse, 1 + verse % 5, 1790000000000" + pick +
+        std::to_string(third));
+    db.exec(
+        "INSERT INTO bookmarks (edition_id, conical, chapter, verse, created_at)"
+        " SELECT edition_id, conical, chapter, verse, 1790000000" +
+        pick + std::to_string(third) + " OFFSET 20000");
+    tx.commit();
+}
+
 // The files of both store benchmarks:
 //   app/                  an installation with the shipped editions, data/ provisioned
 //   replace_target.db     its working database (every shipped edition)
@@ -102,6 +130,8 @@ void add_bookmarks(BibleRepo& repo) {
 //   source.db             the default edition's shipped file
 //   kjv.db                the catalogue's King James
 //   reading.db            the working database with a third edition and 2,000 bookmarks
+//   keep.db, keep.json    the working database with KEEP_ITEMS items of the reader's own
+//                         layer, and their export file (floor_store writes and parses it)
 void prepare(const QString& dir) {
     QDir().mkpath(dir);
     const QString app = bench::make_app_dir(at(dir, "app"));
@@ -125,6 +155,12 @@ void prepare(const QString& dir) {
         BibleRepo repo(at(dir, "reading.db"));
         repo.merge_from(third);
         add_bookmarks(repo);
+    }
+    bench::copy_synced(working, at(dir, "keep.db"));
+    {
+        BibleRepo repo(at(dir, "keep.db"));
+        add_keep_items(repo);
+        export_keep_file(repo, at(dir, "keep.json"));
     }
 }
 
@@ -387,6 +423,24 @@ void BM_bookmarks_near(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_bookmarks_near)->Name("bookmarks_near/2000")->Unit(benchmark::kMillisecond);
+
+// The export file written, then read and merged back: every item is known, so the merge
+// compares each one and changes nothing, as a sync folder's files mostly are.
+void BM_keep_export_import(benchmark::State& state) {
+    static BibleRepo repo(at(work_dir(), "keep.db"));
+    const QString path = at(work_dir(), "keep_figure.json");
+    for (auto _ : state) {
+        export_keep_file(repo, path);
+        const KeepItems items = read_keep_file(repo, path);
+        const KeepImportReport report = merge_keep(repo, items);
+        if (items.items.size() != static_cast<std::size_t>(KEEP_ITEMS) || report.skipped != 0 ||
+            report.added + report.changed + report.removed != 0) {
+            state.SkipWithError("the round trip lost or changed items");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_keep_export_import)->Name("keep/export_import_10000")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -23,6 +23,11 @@
 //   memory_floor/one_edition      the MiB that copy holds (counter "MiB"): one edition's
 //                                 text held in memory once
 //
+//   keep_floor/json_10000         the export file of the reader's layer (keep.json) written
+//                                 whole (temporary, fsync, rename, fsync of the folder, as
+//                                 the program's files are) and parsed again, by the JSON
+//                                 library alone
+//
 // Needs $VIRAVEDAD_BENCH_WORK, a directory written by `bench_store --prepare DIR`.
 
 #include <benchmark/benchmark.h>
@@ -31,6 +36,7 @@
 #include <openssl/evp.h>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -114,6 +120,48 @@ void copy_floor(benchmark::State& state, const char* target_template,
     }
     std::filesystem::remove(target);
 }
+
+void BM_keep_json(benchmark::State& state) {
+    const std::string dir = work_dir();
+    std::string text;
+    {
+        std::FILE* in = std::fopen((dir + "/keep.json").c_str(), "rb");
+        if (in == nullptr) {
+            throw std::runtime_error("no keep.json");
+        }
+        char chunk[65536];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) {
+            text.append(chunk, got);
+        }
+        std::fclose(in);
+    }
+    const nlohmann::ordered_json value = nlohmann::ordered_json::parse(text);
+    const std::string target = dir + "/keep_floor.json";
+    const std::string temporary = target + ".tmp";
+    for (auto _ : state) {
+        const std::string written = value.dump(2, ' ', true);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 ||
+            ::write(fd, written.data(), written.size()) != static_cast<ssize_t>(written.size()) ||
+            ::fsync(fd) != 0 || ::close(fd) != 0 ||
+            ::rename(temporary.c_str(), target.c_str()) != 0) {
+            throw std::runtime_error("cannot write " + target);
+        }
+        const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0) {
+            throw std::runtime_error("cannot sync " + dir);
+        }
+        std::string back;
+        std::FILE* in = std::fopen(target.c_str(), "rb");
+        char chunk[65536];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) {
+            back.append(chunk, got);
+        }
+        std::fclose(in);
+        benchmark::DoNotOptimize(nlohmann::ordered_json::parse(back));
+    }
+}
+BENCHMARK(BM_keep_json)->Name("keep_floor/json_10000")->Unit(benchmark::kMillisecond);
 
 void BM_copy_new(benchmark::State& state) {
     copy_floor(state, "new_target.db");

@@ -501,6 +501,57 @@
     </message>
 </context>
 <context>
+    <name>Keep</name>
+    <message>
+        <source>A label needs a name.</source>
+        <translation>Una etiqueta necesita un nombre.</translation>
+    </message>
+    <message>
+        <source>The label name is too long.</source>
+        <translation>El nombre de la etiqueta es demasiado largo.</translation>
+    </message>
+    <message>
+        <source>There is already a label with that name.</source>
+        <translation>Ya hay una etiqueta con ese nombre.</translation>
+    </message>
+    <message>
+        <source>The note is too long.</source>
+        <translation>La nota es demasiado larga.</translation>
+    </message>
+    <message>
+        <source>The file is too big to be an export of notes.</source>
+        <translation>El archivo es demasiado grande para ser una exportación de notas.</translation>
+    </message>
+    <message>
+        <source>The file is nested too deeply to be an export of notes.</source>
+        <translation>El archivo está anidado a demasiada profundidad para ser una exportación de notas.</translation>
+    </message>
+    <message>
+        <source>The file is incomplete or damaged: it is not whole JSON.</source>
+        <translation>El archivo está incompleto o dañado: no es un JSON completo.</translation>
+    </message>
+    <message>
+        <source>The file is not an export of Vira Vedad&apos;s notes.</source>
+        <translation>El archivo no es una exportación de notas de Vira Vedad.</translation>
+    </message>
+    <message>
+        <source>The file was made by a newer version of Vira Vedad.</source>
+        <translation>El archivo lo hizo una versión más reciente de Vira Vedad.</translation>
+    </message>
+    <message>
+        <source>The file cannot be read: %1</source>
+        <translation>No se puede leer el archivo: %1</translation>
+    </message>
+    <message>
+        <source>The sync folder %1 is missing; notes are kept here only.</source>
+        <translation>Falta la carpeta de sincronización %1; las notas se guardan solo aquí.</translation>
+    </message>
+    <message>
+        <source>The sync folder cannot be written: %1</source>
+        <translation>No se puede escribir en la carpeta de sincronización: %1</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Split</source>
@@ -1087,6 +1138,10 @@ Cualquier otra opción pasa a Qt (por ejemplo -platform, -style).
 </context>
 <context>
     <name>State</name>
+    <message>
+        <source>The change cannot be saved: %1</source>
+        <translation>No se puede guardar el cambio: %1</translation>
+    </message>
     <message>
         <source>The bookmark cannot be saved: %1</source>
         <translation>No se puede guardar el marcador: %1</translation>
