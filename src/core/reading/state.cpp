@@ -140,6 +140,7 @@ AppState::AppState(std::unique_ptr<BibleRepo> opened, QString path)
     // The repaired positions reach the file with the first change, not now.
     refresh_editions(false);
     _return_to_saved_tops(read_view_record(view_file_beside(_settings_path)));
+    _reading_options = read_reading_options(reading_file_beside(_settings_path));
 }
 
 AppState::~AppState() = default;

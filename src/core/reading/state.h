@@ -11,9 +11,11 @@
 #include <optional>
 
 #include "reading/history.h"
+#include "reading/readingoptions.h"
 #include "reading/reference.h"
 #include "reading/viewrecord.h"
 #include "search/editionsearch.h"
+#include "store/apparatus.h"
 #include "store/records.h"
 
 class BibleRepo;
@@ -182,6 +184,18 @@ public:
     // that a failed save after a done removal is told apart from a failed removal.
     void remove_edition(const QString& edition_id);
 
+    // The edition's apparatus (state_apparatus.cpp).
+    const ReadingOptions& reading_options() const { return _reading_options; }
+    // Takes new options and writes their file beside the settings file, as save() does.
+    void set_reading_options(const ReadingOptions& options);
+    // The apparatus of the chapter where pane pane_index stands; a target in a book the
+    // edition lacks is kept as printed text only.
+    ChapterApparatus apparatus(int pane_index) const;
+    // The verses first..last of a chapter of an edition, at most MAX_PASSAGE_VERSES.
+    static constexpr int MAX_PASSAGE_VERSES = 12;
+    QList<Verse> passage(const QString& edition_id, int conical, int chapter, int first,
+                         int last) const;
+
     // Closes the store's connection at the end of the run.
     void close_store();
     // The store itself, for tests and benchmarks that inspect or prepare the database;
@@ -219,6 +233,9 @@ private:
     // imports and removals by themselves.
     std::unique_ptr<EditionSearch> searches;
     std::unique_ptr<JsonFileWriter> writer;
+    ReadingOptions _reading_options;
+    // Over repo's connection, so declared after it; made at its first use.
+    mutable std::unique_ptr<ApparatusReader> _apparatus_reader;
     // The book names typed references are read against, made at the first use and again
     // after the edition list changes.
     mutable std::optional<QList<NamedBook>> _named_books;

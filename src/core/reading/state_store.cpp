@@ -122,5 +122,6 @@ void AppState::remove_edition(const QString& edition_id) {
 }
 
 void AppState::close_store() {
+    _apparatus_reader.reset();
     repo->close();
 }
