@@ -60,6 +60,8 @@ void write_apparatus_db(const QString& path) {
     adb::span(db, "DOVI_Re", 1, 1, 1, "line", 25, length_of(PSALM[0]), 1);
     adb::span(db, "DOVI_Re", 1, 1, 2, "line", 0, length_of(PSALM[1]), 0);
     adb::span(db, "DOVI_Re", 1, 1, 3, "para", 0, 0);
+    adb::span(db, "DOVI_Re", 40, 1, 1, "para", 0, 0);
+    adb::span(db, "DOVI_Re", 40, 1, 3, "para", 0, 0);
     adb::span(db, "DOVI_Re", 40, 1, 2, "added", offset_of(SERMON[1], "saying"),
               length_of(SERMON[1]) - 1);
     adb::span(db, "DOVI_Re", 40, 1, 3, "christ", 0, length_of(SERMON[2]));
@@ -144,6 +146,15 @@ private Q_SLOTS:
             chapter_html(verses, {2}, QStringLiteral("literata"), 16, true, 2, std::nullopt, &off),
             plain);
 
+        // Paragraphs asked for in a chapter that has none keep a block per verse.
+        ApparatusRender notes_only;
+        notes_only.apparatus.footnotes = {{1, 3, QStringLiteral("a note")}};
+        notes_only.options.paragraphs = true;
+        const QString with_note = chapter_html(verses, {}, QStringLiteral("literata"), 16, true,
+                                               std::nullopt, std::nullopt, &notes_only);
+        QVERIFY(with_note.contains(QStringLiteral("<p id='v1'>")));
+        QVERIFY(with_note.contains(QStringLiteral("<p id='v2'>")));
+
         // In the window, an edition without apparatus shows what it showed before.
         const auto f = open_on("PLAIN", 40, 1);
         const QList<Verse> shown = f->state->verses(0);
@@ -191,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(pane.apparatus_tip(QUrl(QStringLiteral("note:77"))).isEmpty());
         QVERIFY(pane.pinned_note().isEmpty());
         // A click on the mark, as the browser reports it.
-        emit browser_of(*f)->anchorClicked(QUrl(QStringLiteral("note:0")));
+        Q_EMIT browser_of(*f)->anchorClicked(QUrl(QStringLiteral("note:0")));
         auto* panel = appfix::part<QFrame>(&pane, "notePanel");
         QVERIFY(panel->isVisible());
         QCOMPARE(appfix::part<QLabel>(&pane, "noteTitle")->text(),
@@ -202,7 +213,7 @@ private Q_SLOTS:
         f->window->refresh_all();
         QVERIFY(panel->isVisible());
         // Its link opens the place in the pane, and back returns.
-        emit appfix::part<QLabel>(&pane, "noteText")->linkActivated(QStringLiteral("go:43:3:16"));
+        Q_EMIT appfix::part<QLabel>(&pane, "noteText")->linkActivated(QStringLiteral("go:43:3:16"));
         QCOMPARE(f->state->pane(0).conical, 43);
         QCOMPARE(f->state->marked_verse(0), std::optional<int>(16));
         f->window->step_history(-1);
@@ -229,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(pane.pinned_note().contains(QStringLiteral("Isaiah 57:15; <a href='go:43:3:16'>")));
         // One target opens at once, in the back and forward lists.
         QVERIFY(pane.apparatus_tip(one_target).contains(QStringLiteral("green pastures")));
-        emit browser_of(*f)->anchorClicked(one_target);
+        Q_EMIT browser_of(*f)->anchorClicked(one_target);
         QCOMPARE(f->state->pane(0).conical, 1);
         QCOMPARE(f->state->marked_verse(0), std::optional<int>(2));
         f->window->step_history(-1);
@@ -269,8 +280,7 @@ private Q_SLOTS:
             QCOMPARE(view_place(browser).verse, 4);
         }
         // A jump marks its verse in the flow.
-        f->state->go_to_verse(1, 1, 4);
-        f->window->refresh_all();
+        f->window->navigate([](AppState& s) { s.go_to_verse(1, 1, 4); });
         QVERIFY(f->pane(0).html().contains(QStringLiteral("<span class='tg'><a name='v4'>")));
     }
 

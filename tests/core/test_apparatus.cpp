@@ -101,8 +101,8 @@ private Q_SLOTS:
             << "INSERT INTO footnotes VALUES ('DOVI_Re',1,1,2,0,-3,'x')" << 1 << 1 << 0;
         QTest::newRow("anchor as text")
             << "INSERT INTO footnotes VALUES ('DOVI_Re',1,1,2,0,'abc','x')" << 1 << 1 << 0;
-        QTest::newRow("note as a number")
-            << "INSERT INTO footnotes VALUES ('DOVI_Re',1,1,2,0,1,42)" << 1 << 1 << 0;
+        QTest::newRow("note as a blob")
+            << "INSERT INTO footnotes VALUES ('DOVI_Re',1,1,2,0,1,x'00ff')" << 1 << 1 << 0;
         QTest::newRow("blank note")
             << "INSERT INTO footnotes VALUES ('DOVI_Re',1,1,2,0,1,'  ')" << 1 << 1 << 0;
         QTest::newRow("span ending before it starts")

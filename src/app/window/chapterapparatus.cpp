@@ -281,7 +281,12 @@ QString apparatus_body(const QList<Verse>& verses, const QSet<int>& bookmarked,
         }
     }
 
-    const bool flowing = options.paragraphs;
+    // A chapter without a paragraph or line of the edition's keeps a block per verse.
+    const bool flowing =
+        options.paragraphs &&
+        std::any_of(apparatus.spans.cbegin(), apparatus.spans.cend(), [](const Span& span) {
+            return span.kind == Span::Kind::Para || span.kind == Span::Kind::Line;
+        });
     bool block_open = false;
     int mark_counter = 0;
     QString body;

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFragment>
+#include <QTextLayout>
 #include <algorithm>
 
 int verse_of_block(const QTextBlock& block) {

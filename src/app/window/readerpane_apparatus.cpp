@@ -12,6 +12,7 @@
 #include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "look/uiutil.h"
 #include "window/chapterapparatus.h"
@@ -212,25 +213,46 @@ void ReaderPane::open_apparatus_link(const QUrl& url) {
         const PaneState& pane = _state.pane(index);
         if (const auto note = link_index(url, NOTE_SCHEME, apparatus.footnotes.size())) {
             const Footnote& footnote = apparatus.footnotes[*note];
-            // References the note names become links to them.
-            static const QRegularExpression reference(
-                QStringLiteral("(?:[1-3] ?)?\\p{Lu}[\\p{L}.]+(?: \\p{L}+)? "
-                               "\\d{1,3}:\\d{1,3}(?:[-\u2013]\\d{1,3})?"));
+            // References the note names become links to them: the numbers, with up to
+            // three words before them for the book ("1 Kings", "Song of Solomon").
+            static const QRegularExpression numbers(
+                QStringLiteral("\\b\\d{1,3}:\\d{1,3}(?:[-\u2013]\\d{1,3})?"));
+            static const QRegularExpression words(QStringLiteral("(?:[\\w.]+ ){1,3}$"));
             QString html;
             qsizetype at = 0;
             const QString& text = footnote.text;
-            for (auto it = reference.globalMatch(text); it.hasNext();) {
+            for (auto it = numbers.globalMatch(text); it.hasNext();) {
                 const QRegularExpressionMatch match = it.next();
-                const std::optional<Reference> found =
-                    _state.resolve_reference(match.captured(), nullptr);
-                if (!found || !found->verse) {
+                const qsizetype from = std::max(at, match.capturedStart() - 40);
+                const QRegularExpressionMatch before =
+                    words.match(text.mid(from, match.capturedStart() - from));
+                if (!before.hasMatch()) {
                     continue;
                 }
-                html += html_escape(text.mid(at, match.capturedStart() - at));
-                html += QStringLiteral("<a href='%1'>%2</a>")
-                            .arg(place_link(found->conical, found->chapter, *found->verse),
-                                 html_escape(match.captured()));
-                at = match.capturedEnd();
+                // The fewest words that name a book.
+                const QStringList named =
+                    before.captured().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                static const QRegularExpression numeral(QStringLiteral("^[1-3]$"));
+                for (qsizetype take = 1; take <= named.size(); ++take) {
+                    // "1 Kings", never "Kings" alone.
+                    if (take < named.size() &&
+                        numeral.match(named[named.size() - take - 1]).hasMatch()) {
+                        continue;
+                    }
+                    const QString book = named.mid(named.size() - take).join(QLatin1Char(' '));
+                    const std::optional<Reference> found = _state.resolve_reference(
+                        book + QLatin1Char(' ') + match.captured(), nullptr);
+                    if (!found || !found->verse) {
+                        continue;
+                    }
+                    const qsizetype start = match.capturedStart() - book.size() - 1;
+                    html += html_escape(text.mid(at, start - at));
+                    html += QStringLiteral("<a href='%1'>%2</a>")
+                                .arg(place_link(found->conical, found->chapter, *found->verse),
+                                     html_escape(text.mid(start, match.capturedEnd() - start)));
+                    at = match.capturedEnd();
+                    break;
+                }
             }
             html += html_escape(text.mid(at));
             _pin_note(verse_reference(_book_name(), pane.chapter, footnote.verse, footnote.verse,

@@ -127,15 +127,7 @@ ApparatusReader::ApparatusReader(SQLite::Database& db) : _db(db) {}
 ApparatusReader::~ApparatusReader() = default;
 
 void ApparatusReader::_look_up_tables() {
-    if (!_schema_query) {
-        _schema_query = std::make_unique<SQLite::Statement>(_db, "PRAGMA schema_version");
-    }
-    _schema_query->reset();
-    long long version = -1;
-    if (_schema_query->executeStep()) {
-        version = _schema_query->getColumn(0).getInt64();
-    }
-    _schema_query->reset();
+    const long long version = _db.execAndGet("PRAGMA schema_version").getInt64();
     if (version == _schema_version) {
         return;
     }

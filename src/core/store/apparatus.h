@@ -92,6 +92,5 @@ private:
 
     SQLite::Database& _db;
     long long _schema_version = -1;
-    std::unique_ptr<SQLite::Statement> _schema_query;
     std::unique_ptr<SQLite::Statement> _headings, _footnotes, _crossrefs, _spans;
 };
