@@ -61,6 +61,7 @@ void write_apparatus_db(const QString& path) {
     adb::span(db, "DOVI_Re", 1, 1, 2, "line", 0, length_of(PSALM[1]), 0);
     adb::span(db, "DOVI_Re", 1, 1, 3, "para", 0, 0);
     adb::span(db, "DOVI_Re", 40, 1, 1, "para", 0, 0);
+    adb::heading(db, "DOVI_Re", 40, 1, 0, "book", "THE GOSPEL OF MATTHEW");
     adb::span(db, "DOVI_Re", 40, 1, 3, "para", 0, 0);
     adb::span(db, "DOVI_Re", 40, 1, 2, "added", offset_of(SERMON[1], "saying"),
               length_of(SERMON[1]) - 1);
@@ -180,17 +181,21 @@ private Q_SLOTS:
         f->window->refresh_all();
         const QString sermon = f->pane(0).html();
         QVERIFY(sermon.contains(QStringLiteral("<a class='fn' href='note:0'><sup>a</sup></a>")));
+        // A title kept on verse 0 stands before the first verse.
+        QVERIFY(sermon.indexOf(QStringLiteral("<h4 class='hd-book'>THE GOSPEL OF MATTHEW</h4>")) <
+                sermon.indexOf(QStringLiteral("id='v1'")));
+        QVERIFY(sermon.contains(QStringLiteral("<h4 class='hd-book'>")));
         QVERIFY(sermon.contains(QStringLiteral("href='xref:")));
         // The anchor beyond the verse's end is left out.
         QVERIFY(!sermon.contains(QStringLiteral("href='note:1'")));
-        QCOMPARE(format_at(browser, QStringLiteral("Blessed are the poor")).foreground().color(),
+        QCOMPARE(format_at(browser, QStringLiteral("poor in spirit")).foreground().color(),
                  QColor(palette(false).christ_text));
         QVERIFY(format_at(browser, QStringLiteral("saying")).fontItalic());
         QVERIFY(!format_at(browser, QStringLiteral("opened")).fontItalic());
         // Red belongs to the look.
         f->state->set_dark_mode(true);
         f->window->refresh_all();
-        QCOMPARE(format_at(browser, QStringLiteral("Blessed are the poor")).foreground().color(),
+        QCOMPARE(format_at(browser, QStringLiteral("poor in spirit")).foreground().color(),
                  QColor(palette(true).christ_text));
     }
 
@@ -208,7 +213,9 @@ private Q_SLOTS:
         QCOMPARE(appfix::part<QLabel>(&pane, "noteTitle")->text(),
                  QStringLiteral("Matthew 1:3 (World English Bible)"));
         // The reference inside the note is a link; the rest is text.
-        QVERIFY(pane.pinned_note().contains(QStringLiteral("<a href='go:43:3:16'>John 3:16</a>")));
+        QVERIFY(pane.pinned_note().contains(QStringLiteral("<a href='go:43:3:16' style='color: ")));
+        QVERIFY(pane.pinned_note().startsWith(QStringLiteral("or, Happy. See ")));
+        QVERIFY(pane.pinned_note().endsWith(QStringLiteral(">John 3:16</a>.")));
         // It stays through other moves, until dismissed.
         f->window->refresh_all();
         QVERIFY(panel->isVisible());
@@ -237,7 +244,7 @@ private Q_SLOTS:
         QVERIFY(tip.contains(QStringLiteral("John 3:16\n16 For God so loved the world.")));
         // Several targets are pinned to choose from.
         pane.open_apparatus_link(two_targets);
-        QVERIFY(pane.pinned_note().contains(QStringLiteral("Isaiah 57:15; <a href='go:43:3:16'>")));
+        QVERIFY(pane.pinned_note().contains(QStringLiteral("Isaiah 57:15; <a href='go:43:3:16'")));
         // One target opens at once, in the back and forward lists.
         QVERIFY(pane.apparatus_tip(one_target).contains(QStringLiteral("green pastures")));
         Q_EMIT browser_of(*f)->anchorClicked(one_target);
@@ -271,13 +278,19 @@ private Q_SLOTS:
         // Headings are no verse.
         QCOMPARE(verse_at(document, 0), 0);
 
-        // The top verse is found and returned to within a shared paragraph.
-        f->window->resize(500, 300);
+        // The place at the top of the view is found and returned to, lines into a paragraph.
+        f->window->resize(320, 260);
         QTest::qWait(20);
-        scroll_to_verse(browser, 4, 0);
-        const int value = browser->verticalScrollBar()->value();
-        if (value > 0) {
-            QCOMPARE(view_place(browser).verse, 4);
+        document->documentLayout()->documentSize();
+        QScrollBar* bar = browser->verticalScrollBar();
+        QVERIFY(bar->maximum() > 40);
+        for (const int value : {bar->maximum() / 3, bar->maximum() / 2, bar->maximum()}) {
+            bar->setValue(value);
+            const ViewPlace place = view_place(browser);
+            QVERIFY(place.verse != 0);
+            bar->setValue(0);
+            scroll_to_verse(browser, place.verse, place.offset);
+            QCOMPARE(bar->value(), value);
         }
         // A jump marks its verse in the flow.
         f->window->navigate([](AppState& s) { s.go_to_verse(1, 1, 4); });
@@ -298,7 +311,9 @@ private Q_SLOTS:
         QTextBrowser* browser = browser_of(*f);
         QTextDocument* document = browser->document();
         QTextCursor cursor(document);
-        cursor.setPosition(document->find(QStringLiteral("Blessed are the poor")).selectionStart());
+        const int three =
+            document->find(QStringLiteral("Blessed"), verse_position(document, 3)).selectionStart();
+        cursor.setPosition(three);
         cursor.setPosition(document->find(QStringLiteral("who mourn")).selectionEnd(),
                            QTextCursor::KeepAnchor);
         browser->setTextCursor(cursor);
@@ -309,7 +324,7 @@ private Q_SLOTS:
                                 "Heaven. 4 Blessed are those who mourn\nMatthew 1:3\u20134 (World "
                                 "English Bible)"));
         // Within one verse, the plain words.
-        cursor.setPosition(document->find(QStringLiteral("Blessed are the poor")).selectionStart());
+        cursor.setPosition(three);
         cursor.setPosition(document->find(QStringLiteral("poor in")).selectionEnd(),
                            QTextCursor::KeepAnchor);
         browser->setTextCursor(cursor);

@@ -90,20 +90,22 @@ QString mark_label(int n) {
 }
 
 QString apparatus_style(const Palette& colours, const ApparatusRender& render, int font_size) {
-    const int mark_size = std::max(9, static_cast<int>(std::floor(font_size * 0.7)));
+    // The raised text is drawn smaller again: the marks start near the text's own size.
+    const int mark_size = std::max(10, static_cast<int>(std::floor(font_size * 0.9)));
     QString style;
     style += QStringLiteral(
                  "h4 { color: %1; font-size: %2px; font-weight: 600; margin: 16px 0 6px 0; }\n"
                  "h4.hd-book { font-size: %3px; text-align: center; }\n"
                  "h4.hd-division { text-align: center; }\n"
                  "h4.hd-psalm { font-weight: 400; font-style: italic; }\n"
-                 "h4.hd-acrostic { font-variant: small-caps; }\n"
+                 "h4.hd-acrostic { font-size: %4px; }\n"
                  "h4.hd-end { font-weight: 400; font-style: italic; margin: 6px 0 16px 0; }\n")
                  .arg(QLatin1String(colours.heading_text), QString::number(font_size),
-                      QString::number(font_size + font_size / 3));
+                      QString::number(font_size + font_size / 3),
+                      QString::number(font_size + font_size / 8));
     style += QStringLiteral(
-                 "a.fn { color: %1; text-decoration: none; font-size: %2px; }\n"
-                 "a.xr { color: %1; text-decoration: none; font-size: %2px; }\n")
+                 "a.fn { color: %1; text-decoration: none; font-size: %2px; font-weight: 700; }\n"
+                 "a.xr { color: %1; text-decoration: none; font-size: %2px; font-weight: 700; }\n")
                  .arg(QLatin1String(colours.note_mark), QString::number(mark_size));
     if (render.options.christ_red) {
         style += QStringLiteral("span.wj { color: %1; }\n").arg(QLatin1String(colours.christ_text));
@@ -310,6 +312,20 @@ QString apparatus_body(const QList<Verse>& verses, const QSet<int>& bookmarked,
             body += QLatin1String("</h4>");
         }
     };
+    // Headings the edition keeps before the first verse (a Psalm's title on its verse 0).
+    if (!verses.isEmpty()) {
+        QList<int> before;
+        for (auto it = headings.cbegin(); it != headings.cend(); ++it) {
+            if (it.key() < verses.first().num) {
+                before.append(it.key());
+            }
+        }
+        std::sort(before.begin(), before.end());
+        for (const int verse : before) {
+            add_headings(verse, false);
+            add_headings(verse, true);
+        }
+    }
     for (const Verse& verse : verses) {
         const QString num = QString::number(verse.num);
         const bool target = marked && verse.num >= *marked && verse.num <= last_marked;

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "look/themes.h"
 #include "look/uiutil.h"
 #include "window/chapterapparatus.h"
 #include "window/chaptertext.h"
@@ -46,6 +47,12 @@ QString cut(const QString& text, int length) {
 QString place_link(int conical, int chapter, int verse) {
     return QStringLiteral("go:%1:%2:%3")
         .arg(QString::number(conical), QString::number(chapter), QString::number(verse));
+}
+
+// A link of the pinned panel, in the marks' colour of the look; text is escaped here.
+QString panel_link(const QString& href, const QString& text, bool dark) {
+    return QStringLiteral("<a href='%1' style='color: %2;'>%3</a>")
+        .arg(href, QLatin1String(palette(dark).note_mark), html_escape(text));
 }
 
 }  // namespace
@@ -247,9 +254,9 @@ void ReaderPane::open_apparatus_link(const QUrl& url) {
                     }
                     const qsizetype start = match.capturedStart() - book.size() - 1;
                     html += html_escape(text.mid(at, start - at));
-                    html += QStringLiteral("<a href='%1'>%2</a>")
-                                .arg(place_link(found->conical, found->chapter, *found->verse),
-                                     html_escape(text.mid(start, match.capturedEnd() - start)));
+                    html += panel_link(place_link(found->conical, found->chapter, *found->verse),
+                                       text.mid(start, match.capturedEnd() - start),
+                                       _state.dark_mode());
                     at = match.capturedEnd();
                     break;
                 }
@@ -281,10 +288,9 @@ void ReaderPane::open_apparatus_link(const QUrl& url) {
         QStringList links;
         for (const CrossRef* ref : targets) {
             links.append(ref->has_target()
-                             ? QStringLiteral("<a href='%1'>%2</a>")
-                                   .arg(place_link(ref->target_conical, ref->target_chapter,
-                                                   ref->target_verse),
-                                        html_escape(_target_name(*ref)))
+                             ? panel_link(place_link(ref->target_conical, ref->target_chapter,
+                                                     ref->target_verse),
+                                          _target_name(*ref), _state.dark_mode())
                              : html_escape(ref->text));
         }
         _pin_note(verse_reference(_book_name(), pane.chapter, head.verse, head.verse,

@@ -1,5 +1,6 @@
 // The edition's apparatus behind AppState: the options of how it shows, and what a chapter
 // carries.
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -28,6 +29,21 @@ ChapterApparatus AppState::apparatus(int pane_index) const {
     }
     ChapterApparatus found =
         _apparatus_reader->chapter(pane.edition_id, pane.conical, pane.chapter);
+    if (found.empty()) {
+        return found;
+    }
+    // A mark or span beyond its verse's end, or on a verse the chapter lacks, is left out.
+    QHash<int, int> lengths;
+    for (const Verse& verse : repo->verses(pane.edition_id, pane.conical, pane.chapter)) {
+        lengths.insert(verse.num, static_cast<int>(verse.text.toUcs4().size()));
+    }
+    const auto beyond = [&](int verse, int offset) {
+        const auto length = lengths.constFind(verse);
+        return length == lengths.cend() || offset > *length;
+    };
+    found.footnotes.removeIf([&](const Footnote& note) { return beyond(note.verse, note.offset); });
+    found.crossrefs.removeIf([&](const CrossRef& ref) { return beyond(ref.verse, ref.offset); });
+    found.spans.removeIf([&](const Span& span) { return beyond(span.verse, span.end); });
     if (found.crossrefs.isEmpty()) {
         return found;
     }
