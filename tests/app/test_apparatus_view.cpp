@@ -1,3 +1,4 @@
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>

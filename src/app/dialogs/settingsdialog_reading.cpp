@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 
-#include "dialogs/settingsdialog.h"
 #include "look/uiutil.h"
 #include "reading/state.h"
 
@@ -48,7 +47,8 @@ const OptionBox OPTION_BOXES[] = {
 
 }  // namespace
 
-QWidget* reading_options_group(AppState& state, SettingsDialog* dialog) {
+QWidget* reading_options_group(AppState& state, QWidget* parent,
+                               const std::function<void()>& changed) {
     auto* group = new QGroupBox(QCoreApplication::translate("SettingsDialog", "Reading"));
     group->setObjectName(QStringLiteral("readingOptions"));
     auto* grid = new QGridLayout(group);
@@ -63,14 +63,15 @@ QWidget* reading_options_group(AppState& state, SettingsDialog* dialog) {
         grid->addWidget(box, at / 2, at % 2);
         ++at;
         const auto member = option.member;
-        QObject::connect(box, &QCheckBox::toggled, dialog, [&state, dialog, member](bool on) {
-            ui::guarded(dialog, [&] {
-                ReadingOptions options = state.reading_options();
-                options.*member = on;
-                state.set_reading_options(options);
-            });
-            Q_EMIT dialog->view_changed();
-        });
+        QObject::connect(box, &QCheckBox::toggled, parent,
+                         [&state, parent, member, changed](bool on) {
+                             ui::guarded(parent, [&] {
+                                 ReadingOptions options = state.reading_options();
+                                 options.*member = on;
+                                 state.set_reading_options(options);
+                             });
+                             changed();
+                         });
     }
     return group;
 }
