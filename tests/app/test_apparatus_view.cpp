@@ -166,8 +166,9 @@ private Q_SLOTS:
     void headings_marks_and_styles_appear() {
         const auto f = open_on("DOVI_Re", 1, 1);
         const QString html = f->pane(0).html();
-        QVERIFY(html.contains(QStringLiteral("<h4 class='hd-psalm'>A Psalm by &lt;b&gt;David")));
-        QVERIFY(html.contains(QStringLiteral("<h4 class='hd-acrostic'>ALEPH</h4>")));
+        QVERIFY(html.contains(QStringLiteral(
+            "<h4 class='hd-psalm'><span class='hd-psalm'>A Psalm by &lt;b&gt;David")));
+        QVERIFY(html.contains(QStringLiteral("<span class='hd-acrostic'>ALEPH</span></h4>")));
         QVERIFY(html.indexOf(QStringLiteral("ALEPH")) < html.indexOf(QStringLiteral("id='v1'")));
         QVERIFY(html.indexOf(QStringLiteral("Selah.")) > html.indexOf(QStringLiteral("id='v4'")));
         QTextBrowser* browser = browser_of(*f);
@@ -176,6 +177,9 @@ private Q_SLOTS:
         QCOMPARE(first.text(), QStringLiteral("A Psalm by <b>David</b>."));
         QCOMPARE(verse_of_block(first), 0);
         QCOMPARE(verse_of_block(block_of_verse(browser->document(), 2)), 2);
+        // Headings take their size from the sheet, not from the widget's font.
+        QCOMPARE(format_at(browser, QStringLiteral("ALEPH")).property(QTextFormat::FontPixelSize),
+                 QVariant(18));
         QCOMPARE(format_at(browser, QStringLiteral("LORD")).fontCapitalization(), QFont::SmallCaps);
 
         f->state->go_to_place(0, Place{QStringLiteral("DOVI_Re"), 40, 1, std::nullopt});
@@ -183,7 +187,8 @@ private Q_SLOTS:
         const QString sermon = f->pane(0).html();
         QVERIFY(sermon.contains(QStringLiteral("<a class='fn' href='note:0'><sup>a</sup></a>")));
         // A title kept on verse 0 stands before the first verse.
-        QVERIFY(sermon.indexOf(QStringLiteral("<h4 class='hd-book'>THE GOSPEL OF MATTHEW</h4>")) <
+        QVERIFY(sermon.indexOf(
+                    QStringLiteral("<span class='hd-book'>THE GOSPEL OF MATTHEW</span></h4>")) <
                 sermon.indexOf(QStringLiteral("id='v1'")));
         QVERIFY(sermon.contains(QStringLiteral("<h4 class='hd-book'>")));
         QVERIFY(sermon.contains(QStringLiteral("href='xref:")));

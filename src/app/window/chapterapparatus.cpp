@@ -93,16 +93,21 @@ QString apparatus_style(const Palette& colours, const ApparatusRender& render, i
     // The raised text is drawn smaller again: the marks start near the text's own size.
     const int mark_size = std::max(10, static_cast<int>(std::floor(font_size * 0.9)));
     QString style;
-    style += QStringLiteral(
-                 "h4 { color: %1; font-size: %2px; font-weight: 600; margin: 16px 0 6px 0; }\n"
-                 "h4.hd-book { font-size: %3px; text-align: center; }\n"
-                 "h4.hd-division { text-align: center; }\n"
-                 "h4.hd-psalm { font-weight: 400; font-style: italic; }\n"
-                 "h4.hd-acrostic { font-size: %4px; }\n"
-                 "h4.hd-end { font-weight: 400; font-style: italic; margin: 6px 0 16px 0; }\n")
-                 .arg(QLatin1String(colours.heading_text), QString::number(font_size),
-                      QString::number(font_size + font_size / 3),
-                      QString::number(font_size + font_size / 8));
+    // The block takes the margins and the alignment; the words inside it their look, since
+    // the toolkit sizes a heading's own text from the widget's font, not from the sheet.
+    const QString size = QString::number(font_size);
+    style +=
+        QStringLiteral(
+            "h4 { margin: 16px 0 6px 0; font-weight: 400; }\n"
+            "h4.hd-book { text-align: center; }\nh4.hd-division { text-align: center; }\n"
+            "h4.hd-end { margin: 6px 0 16px 0; }\n"
+            "span.hd-book { color: %1; font-size: %2px; font-weight: 700; }\n"
+            "span.hd-division { color: %1; font-size: %3px; font-weight: 700; }\n"
+            "span.hd-acrostic { color: %1; font-size: %3px; font-weight: 700; }\n"
+            "span.hd-psalm { color: %1; font-size: %4px; font-style: italic; }\n"
+            "span.hd-end { color: %1; font-size: %4px; font-style: italic; }\n")
+            .arg(QLatin1String(colours.heading_text), QString::number(font_size + font_size / 3),
+                 QString::number(font_size + font_size / 8), size);
     style += QStringLiteral(
                  "a.fn { color: %1; text-decoration: none; font-size: %2px; font-weight: 700; }\n"
                  "a.xr { color: %1; text-decoration: none; font-size: %2px; font-weight: 700; }\n")
@@ -305,11 +310,14 @@ QString apparatus_body(const QList<Verse>& verses, const QSet<int>& bookmarked,
                 continue;
             }
             close_block();
+            const QLatin1String kind(heading_class(heading.kind));
             body += QLatin1String("\n<h4 class='");
-            body += QLatin1String(heading_class(heading.kind));
+            body += kind;
+            body += QLatin1String("'><span class='");
+            body += kind;
             body += QLatin1String("'>");
             body += html_escape(heading.text.simplified());
-            body += QLatin1String("</h4>");
+            body += QLatin1String("</span></h4>");
         }
     };
     // Headings the edition keeps before the first verse (a Psalm's title on its verse 0).
