@@ -7,6 +7,11 @@
 //   right_key/split/gen1, right_key/split/ps118
 //       the same with split, locked panes: the default edition left, the second shipped
 //       edition right, until both panes have painted
+//   right_key/apparatus/ps118, right_key/apparatus/mat4
+//       the same in a single pane with every reading option on (paragraphs, headings,
+//       marks, words of Christ in red), over the default edition given an apparatus like
+//       the World English Bible's: Psalm 119 with its 22 acrostic headings and poetry lines,
+//       Matthew 5 with words of Christ, footnotes, cross-references and paragraphs
 //   goto_enter/single/gen1
 //       Enter in the go-to field holding "gen 2", from Genesis 1 in a single pane, until the
 //       pane has painted Genesis 2 (the same document as the Right key's, so the same floor)
@@ -43,6 +48,9 @@
 #include <string>
 #include <vector>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "apparatusdb.h"
 #include "benchfiles.h"
 #include "dialogs/searchdialog.h"
 #include "files/locations.h"
@@ -64,7 +72,8 @@ struct Scenario {
     const char* name;
     bool split;
     int conical;
-    int chapter;  // before the key press
+    int chapter;             // before the key press
+    bool apparatus = false;  // every reading option on; else every one off
 };
 
 const Scenario SCENARIOS[] = {
@@ -72,7 +81,74 @@ const Scenario SCENARIOS[] = {
     {"single/ps118", false, 19, 118},
     {"split/gen1", true, 1, 1},
     {"split/ps118", true, 19, 118},
+    {"apparatus/ps118", false, 19, 118, true},
+    {"apparatus/mat4", false, 40, 4, true},
 };
+
+// Gives the default edition an apparatus like the World English Bible's in Psalms 118-119
+// and Matthew 4-5 (tests/common/apparatusdb.h has the tables' layout).
+void add_apparatus(BibleRepo& repo) {
+    SQLite::Database& db = repo.connection();
+    db.exec(apparatusdb::TABLES);
+    const std::string edition = DEFAULT_EDITION.toStdString();
+    static const char* const LETTERS[] = {
+        "ALEPH", "BET", "GIMEL", "DALET",  "HE",   "VAV", "ZAYIN", "HET", "TET",  "YUD",  "KAF",
+        "LAMED", "MEM", "NUN",   "SAMEKH", "AYIN", "PE",  "TZADI", "QOF", "RESH", "SHIN", "TAV"};
+    SQLite::Transaction tx(db);
+    for (const int chapter : {118, 119}) {
+        for (const Verse& verse : repo.verses(DEFAULT_EDITION, 19, chapter)) {
+            if (chapter == 119 && (verse.num - 1) % 8 == 0 && (verse.num - 1) / 8 < 22) {
+                apparatusdb::heading(db, edition, 19, chapter, verse.num, "acrostic",
+                                     LETTERS[(verse.num - 1) / 8]);
+            }
+            // Two poetry lines a verse, the second indented, broken at a middle space.
+            const int length = static_cast<int>(verse.text.toUcs4().size());
+            const int middle =
+                static_cast<int>(
+                    verse.text.left(verse.text.size() / 2).lastIndexOf(QLatin1Char(' '))) +
+                1;
+            apparatusdb::span(db, edition, 19, chapter, verse.num, "line", 0, middle, 0);
+            apparatusdb::span(db, edition, 19, chapter, verse.num, "line", middle, length, 1);
+            if (verse.text.contains(QLatin1String("Yahweh"))) {
+                const int at = static_cast<int>(verse.text.indexOf(QLatin1String("Yahweh")));
+                apparatusdb::span(db, edition, 19, chapter, verse.num, "divine", at, at + 6);
+            }
+        }
+    }
+    for (const int chapter : {4, 5}) {
+        for (const Verse& verse : repo.verses(DEFAULT_EDITION, 40, chapter)) {
+            const int length = static_cast<int>(verse.text.toUcs4().size());
+            const int first_space = static_cast<int>(verse.text.indexOf(QLatin1Char(' ')));
+            if (verse.num % 6 == 1) {
+                apparatusdb::span(db, edition, 40, chapter, verse.num, "para", 0, 0);
+            }
+            if (chapter == 5 && verse.num >= 3) {
+                apparatusdb::span(db, edition, 40, chapter, verse.num, "christ", 0, length);
+            }
+            if (verse.num % 4 == 0 && first_space > 0) {
+                apparatusdb::footnote(db, edition, 40, chapter, verse.num, first_space,
+                                      "Or, a reading some manuscripts give.");
+            }
+            if (verse.num % 5 == 3) {
+                apparatusdb::crossref(db, edition, 40, chapter, verse.num, 0, length,
+                                      "Isaiah 57:15", apparatusdb::Target{23, 57, 15, 15});
+                apparatusdb::crossref(db, edition, 40, chapter, verse.num, 0, length, "Isaiah 66:2",
+                                      apparatusdb::Target{23, 66, 2, 2});
+            }
+        }
+    }
+    tx.commit();
+}
+
+ReadingOptions options_for(const Scenario& scenario) {
+    if (scenario.apparatus) {
+        ReadingOptions every;
+        every.paragraphs = true;
+        every.copy_notes = true;
+        return every;
+    }
+    return ReadingOptions{false, false, false, false, false, false, false};
+}
 
 // A part of a pane or dialog, found by its object name.
 template <class T>
@@ -96,6 +172,7 @@ struct Reader {
         const QString app = bench::make_app_dir(dir.filePath(QStringLiteral("app")), true);
         const Locations locations(app);
         auto repo = std::make_unique<BibleRepo>(provision_working_db(locations));
+        add_apparatus(*repo);
         state = std::make_unique<AppState>(std::move(repo), locations.settings_file());
         // As start-up does: every move writes the settings file, flushed beside the window.
         state->write_in_background();
@@ -133,6 +210,9 @@ struct Reader {
     // Puts the panes where the scenario starts, painted and settled.
     void place(const Scenario& scenario) {
         window->navigate([&](AppState& s) {
+            if (s.reading_options() != options_for(scenario)) {
+                s.set_reading_options(options_for(scenario));
+            }
             s.set_split(scenario.split);
             if (scenario.split) {
                 s.set_sync_locked(true);

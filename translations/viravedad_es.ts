@@ -827,6 +827,18 @@
         <source>This Verse in Every Edition</source>
         <translation>Este versículo en todas las ediciones</translation>
     </message>
+    <message>
+        <source>Pinned note</source>
+        <translation>Nota fijada</translation>
+    </message>
+    <message>
+        <source>Note text</source>
+        <translation>Texto de la nota</translation>
+    </message>
+    <message>
+        <source>Close note</source>
+        <translation>Cerrar la nota</translation>
+    </message>
 </context>
 <context>
     <name>Reading</name>
@@ -1097,6 +1109,66 @@ Idioma: %2</translation>
     <message>
         <source>Cancel the download?</source>
         <translation>¿Cancelar la descarga?</translation>
+    </message>
+    <message>
+        <source>Headings</source>
+        <translation>Títulos</translation>
+    </message>
+    <message>
+        <source>Show the edition&apos;s headings above their verses</source>
+        <translation>Mostrar los títulos de la edición sobre sus versículos</translation>
+    </message>
+    <message>
+        <source>Footnotes</source>
+        <translation>Notas al pie</translation>
+    </message>
+    <message>
+        <source>Show footnote marks in the text</source>
+        <translation>Mostrar las marcas de las notas en el texto</translation>
+    </message>
+    <message>
+        <source>Cross-references</source>
+        <translation>Referencias cruzadas</translation>
+    </message>
+    <message>
+        <source>Show cross-reference marks in the text</source>
+        <translation>Mostrar las marcas de las referencias cruzadas en el texto</translation>
+    </message>
+    <message>
+        <source>Words of Christ in red</source>
+        <translation>Palabras de Cristo en rojo</translation>
+    </message>
+    <message>
+        <source>Show the words of Christ in red</source>
+        <translation>Mostrar en rojo las palabras de Cristo</translation>
+    </message>
+    <message>
+        <source>Added words in italics</source>
+        <translation>Palabras añadidas en cursiva</translation>
+    </message>
+    <message>
+        <source>Show translators&apos; additions in italics and the divine name in small capitals</source>
+        <translation>Mostrar en cursiva lo que añadieron los traductores y en versalitas el nombre divino</translation>
+    </message>
+    <message>
+        <source>Paragraphs</source>
+        <translation>Párrafos</translation>
+    </message>
+    <message>
+        <source>Let verses flow in the edition&apos;s paragraphs and poetry lines</source>
+        <translation>Dejar fluir los versículos en los párrafos y los versos poéticos de la edición</translation>
+    </message>
+    <message>
+        <source>Copy notes with a verse</source>
+        <translation>Copiar las notas con el versículo</translation>
+    </message>
+    <message>
+        <source>End a copied verse with its footnotes</source>
+        <translation>Terminar el versículo copiado con sus notas al pie</translation>
+    </message>
+    <message>
+        <source>Reading</source>
+        <translation>Lectura</translation>
     </message>
 </context>
 <context>

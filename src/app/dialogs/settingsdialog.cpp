@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "dialogs/cataloguechooser.h"
+#include "dialogs/settingsdialog_reading.h"
 #include "look/themes.h"
 #include "look/uiutil.h"
 #include "net/download.h"
@@ -80,6 +81,7 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     _preview->setAccessibleDescription(tr("Preview of the reading font and size"));
     _preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(_preview);
+    layout->addWidget(reading_options_group(_state, this, [this] { Q_EMIT view_changed(); }));
 
     layout->addWidget(new QLabel(tr("<h3>Editions</h3>")));
     _editions = new QListWidget;

@@ -66,6 +66,9 @@ const Palette LIGHT{
     .empty_note = "#767d78",
     .edition_note = "#888",
     .target_verse = "#f3e6c4",
+    .christ_text = "#b0241b",
+    .note_mark = "#2f6f8f",
+    .heading_text = "#6b5438",
 };
 
 const Palette DARK{
@@ -123,6 +126,9 @@ const Palette DARK{
     .empty_note = "#9fa8a2",
     .edition_note = "#888",
     .target_verse = "#3b3626",
+    .christ_text = "#f28b82",
+    .note_mark = "#8fc3dc",
+    .heading_text = "#d8c3a0",
 };
 
 // Object names and the dynamic property "active" are set by the window and the panes. Each

@@ -63,6 +63,9 @@ struct Palette {
     const char* empty_note;         // "not available" note of an empty chapter
     const char* edition_note;       // edition line under a random verse
     const char* target_verse;       // background of the verse a jump led to
+    const char* christ_text;        // words of Christ, when shown in red
+    const char* note_mark;          // footnote and cross-reference marks
+    const char* heading_text;       // headings the edition prints above verses
 };
 
 // The palette of the given look.

@@ -6,12 +6,14 @@
 
 #include "look/themes.h"
 #include "look/uiutil.h"
+#include "window/chapterapparatus.h"
 #include "window/chaptertext.h"
 #include "window/readerpane.h"
 
 QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
                      const QString& font_key, int font_size, bool dark_mode,
-                     std::optional<int> marked, std::optional<int> marked_last) {
+                     std::optional<int> marked, std::optional<int> marked_last,
+                     const ApparatusRender* apparatus) {
     const Palette& colours = palette(dark_mode);
     const QLatin1String text_color(colours.chapter_text);
     const QLatin1String num_color(colours.verse_number);
@@ -43,7 +45,10 @@ QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
     }
 
     QString body;
-    if (verses.isEmpty()) {
+    if (apparatus != nullptr && apparatus->active() && !verses.isEmpty()) {
+        style += apparatus_style(colours, *apparatus, font_size);
+        body = apparatus_body(verses, bookmarked, marked, last_marked, *apparatus);
+    } else if (verses.isEmpty()) {
         body = QStringLiteral("<p class='empty'>") +
                QCoreApplication::translate("ReaderPane", "Not available in this edition") +
                QStringLiteral("</p>");

@@ -8,10 +8,12 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFragment>
+#include <QTextLayout>
 #include <algorithm>
 
 int verse_of_block(const QTextBlock& block) {
-    // Each verse paragraph holds exactly one link, "bookmark:{num}", on its number.
+    // Each verse paragraph holds a link, "bookmark:{num}", on its number; a paragraph of
+    // the edition's may hold several, and this is the first.
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QString href = it.fragment().charFormat().anchorHref();
         if (href.startsWith(QLatin1String("bookmark:"))) {
@@ -23,41 +25,132 @@ int verse_of_block(const QTextBlock& block) {
     return 0;
 }
 
-QTextBlock block_of_verse(const QTextDocument* document, int verse) {
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (verse_of_block(block) == verse) {
-            return block;
+namespace {
+
+// The verse of a number link, or 0.
+int verse_of_href(const QString& href) {
+    if (!href.startsWith(QLatin1String("bookmark:"))) {
+        return 0;
+    }
+    bool ok = false;
+    const int verse = QStringView(href).mid(9).toInt(&ok);
+    return ok ? verse : 0;
+}
+
+bool is_heading(const QTextBlock& block) {
+    return block.blockFormat().headingLevel() > 0;
+}
+
+// The top of the line that holds position, in document coordinates: the block's top for its
+// first line, as for a block per verse.
+qreal line_top(const QTextDocument* document, int position) {
+    const QTextBlock block = document->findBlock(position);
+    const qreal top = document->documentLayout()->blockBoundingRect(block).top();
+    const QTextLayout* layout = block.layout();
+    if (layout == nullptr) {
+        return top;
+    }
+    const QTextLine line = layout->lineForTextPosition(position - block.position());
+    return line.isValid() && line.lineNumber() > 0 ? top + line.y() : top;
+}
+
+}  // namespace
+
+int verse_at(const QTextDocument* document, int position) {
+    QTextBlock block = document->findBlock(position);
+    if (!block.isValid() || is_heading(block)) {
+        return 0;
+    }
+    int found = 0;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().position() > position) {
+            break;
+        }
+        if (const int verse = verse_of_href(it.fragment().charFormat().anchorHref())) {
+            found = verse;
         }
     }
-    return {};
+    // Text before a block's first number continues the verse of an earlier block.
+    for (block = block.previous(); found == 0 && block.isValid() && !is_heading(block);
+         block = block.previous()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (const int verse = verse_of_href(it.fragment().charFormat().anchorHref())) {
+                found = verse;
+            }
+        }
+    }
+    return found;
+}
+
+int verse_position(const QTextDocument* document, int verse) {
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (verse_of_href(it.fragment().charFormat().anchorHref()) == verse) {
+                return it.fragment().position();
+            }
+        }
+    }
+    return -1;
+}
+
+QTextBlock block_of_verse(const QTextDocument* document, int verse) {
+    const int position = verse_position(document, verse);
+    return position < 0 ? QTextBlock() : document->findBlock(position);
 }
 
 ViewPlace view_place(const QTextBrowser* browser) {
     // The first paragraph whose bottom lies below the top of the view.
     const int top = browser->verticalScrollBar()->value();
-    const QAbstractTextDocumentLayout* layout = browser->document()->documentLayout();
-    for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+    const QTextDocument* document = browser->document();
+    const QAbstractTextDocumentLayout* layout = document->documentLayout();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         const QRectF rect = layout->blockBoundingRect(block);
-        if (rect.bottom() > top) {
-            const int verse = verse_of_block(block);
-            return verse == 0 ? ViewPlace{} : ViewPlace{verse, top - static_cast<int>(rect.top())};
+        if (rect.bottom() <= top) {
+            continue;
         }
+        // A heading at the top belongs to the verse below it.
+        while (block.isValid() && is_heading(block)) {
+            block = block.next();
+        }
+        if (!block.isValid()) {
+            return {};
+        }
+        // The line at the top of the view, in a block that may hold several verses.
+        int position = block.position();
+        if (const QTextLayout* lines = block.layout(); lines != nullptr) {
+            const qreal within = top - layout->blockBoundingRect(block).top();
+            for (int i = 0; i < lines->lineCount(); ++i) {
+                const QTextLine line = lines->lineAt(i);
+                if (line.y() + line.height() > within) {
+                    position = block.position() + line.textStart();
+                    break;
+                }
+            }
+        }
+        int verse = verse_at(document, position);
+        if (verse == 0 && verse_of_block(block) != 0) {
+            verse = verse_of_block(block);
+        }
+        if (verse == 0) {
+            return {};
+        }
+        return ViewPlace{
+            verse, top - static_cast<int>(line_top(document, verse_position(document, verse)))};
     }
     return {};
 }
 
 void scroll_to_verse(QTextBrowser* browser, int verse, int offset) {
     QTextDocument* document = browser->document();
-    const QTextBlock block = block_of_verse(document, verse);
-    if (!block.isValid()) {
+    const int position = verse_position(document, verse);
+    if (position < 0) {
         return;
     }
     // Asking for the size lays the whole document out, and the browser sets its scroll
     // range from the new size before the value below is clamped to it.
     document->documentLayout()->documentSize();
     QScrollBar* bar = browser->verticalScrollBar();
-    const QRectF rect = document->documentLayout()->blockBoundingRect(block);
-    bar->setValue(static_cast<int>(rect.top()) + offset);
+    bar->setValue(static_cast<int>(line_top(document, position)) + offset);
 }
 
 QString verse_reference(const QString& book_name, int chapter, int first, int last,
@@ -90,10 +183,10 @@ namespace {
 // The verses at both ends of a selection; 0 where an end lies outside every verse.
 std::pair<int, int> selection_verses(const QTextCursor& selection) {
     const QTextDocument* document = selection.document();
-    const int first = verse_of_block(document->findBlock(selection.selectionStart()));
+    const int first = verse_at(document, selection.selectionStart());
     // The end position is just past the last selected character.
     const int end = std::max(selection.selectionStart(), selection.selectionEnd() - 1);
-    const int last = verse_of_block(document->findBlock(end));
+    const int last = verse_at(document, end);
     return {first, last};
 }
 
@@ -113,6 +206,88 @@ QString selection_copy_text(const QTextCursor& selection, const QString& book_na
         return {};
     }
     const QString text = selection.selection().toPlainText().trimmed();
+    const auto [first, last] = selection_verses(selection);
+    if (first == 0 || last == 0) {
+        return text;
+    }
+    return text + QLatin1Char('\n') +
+           verse_reference(book_name, chapter, std::min(first, last), std::max(first, last),
+                           edition_id);
+}
+
+namespace {
+
+bool is_mark(const QString& href) {
+    return href.startsWith(QLatin1String("note:")) || href.startsWith(QLatin1String("xref:"));
+}
+
+// The document's text from from to to as it reads, without note marks, headings or, when
+// asked, verse numbers; its blocks joined by between.
+QString text_between(const QTextDocument* document, int from, int to, bool numbers, QChar between) {
+    QString text;
+    bool first_block = true;
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to;
+         block = block.next()) {
+        if (is_heading(block)) {
+            continue;
+        }
+        if (!first_block) {
+            text += between;
+        }
+        first_block = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QString href = fragment.charFormat().anchorHref();
+            if (is_mark(href) || (!numbers && verse_of_href(href) != 0)) {
+                continue;
+            }
+            const int start = std::max(from, fragment.position());
+            const int end = std::min(to, fragment.position() + fragment.length());
+            if (end > start) {
+                text += fragment.text().mid(start - fragment.position(), end - start);
+            }
+        }
+    }
+    text.replace(QChar::LineSeparator, between);
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    return text;
+}
+
+}  // namespace
+
+QString verse_plain_text(const QTextDocument* document, int verse) {
+    const int start = verse_position(document, verse);
+    if (start < 0) {
+        return {};
+    }
+    // Up to the next verse's number, wherever the blocks break.
+    int end = document->characterCount();
+    bool past = false;
+    for (QTextBlock block = document->findBlock(start); block.isValid() && !past;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const int number = verse_of_href(it.fragment().charFormat().anchorHref());
+            if (number != 0 && it.fragment().position() > start) {
+                end = it.fragment().position();
+                past = true;
+                break;
+            }
+        }
+    }
+    return text_between(document, start, end, false, QLatin1Char(' ')).simplified();
+}
+
+QString selection_plain_text(const QTextCursor& selection) {
+    if (!selection.hasSelection()) {
+        return {};
+    }
+    return text_between(selection.document(), selection.selectionStart(), selection.selectionEnd(),
+                        true, QLatin1Char('\n'))
+        .trimmed();
+}
+
+QString selection_copy_text(const QTextCursor& selection, const QString& book_name, int chapter,
+                            const QString& edition_id, const QString& text) {
     const auto [first, last] = selection_verses(selection);
     if (first == 0 || last == 0) {
         return text;

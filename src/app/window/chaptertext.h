@@ -17,7 +17,13 @@ QString chapter_display_html(const QString& chapter_html);
 
 // The verse number of a paragraph of the chapter document; 0 for anything else.
 int verse_of_block(const QTextBlock& block);
-// The paragraph of a verse; an invalid block when the chapter has no such verse.
+// The verse a position of the chapter document lies in: the last verse number at or before
+// it, in its block or the blocks before it up to a heading; 0 in a heading or before the
+// first verse.
+int verse_at(const QTextDocument* document, int position);
+// Where the verse's number link starts; -1 when the chapter has no such verse.
+int verse_position(const QTextDocument* document, int verse);
+// The paragraph that holds a verse's number; an invalid block when there is none.
 QTextBlock block_of_verse(const QTextDocument* document, int verse);
 // The verse at the top of the browser's view, and how far the view is scrolled into it.
 struct ViewPlace {
@@ -40,5 +46,13 @@ QString verse_copy_text(const QTextBlock& block, const QString& book_name, int c
 // of the verses it touches; an empty string when nothing is selected.
 QString selection_copy_text(const QTextCursor& selection, const QString& book_name, int chapter,
                             const QString& edition_id);
+// The same with the selected text given: the text as selection_plain_text reads it.
+QString selection_copy_text(const QTextCursor& selection, const QString& book_name, int chapter,
+                            const QString& edition_id, const QString& text);
+// A verse's text as read, without its number, note marks or headings, from its number to
+// the next verse's, whatever blocks it spans; for a chapter shown with the apparatus.
+QString verse_plain_text(const QTextDocument* document, int verse);
+// The selected text without note marks or headings, verse numbers kept.
+QString selection_plain_text(const QTextCursor& selection);
 // Whether the selection reaches over more than one verse.
 bool spans_verses(const QTextCursor& selection);

@@ -151,8 +151,9 @@ ReaderPane::ReaderPane(int pane_index, AppState& app_state, QWidget* parent)
     _browser->setAccessibleDescription(
         tr("Text of the chapter; a verse number is a link that adds or removes its bookmark"));
     card_layout->addWidget(_browser);
+    _build_note_panel(card_layout);
     layout->addWidget(_card, 1);
-    connect(_browser, &QTextBrowser::anchorClicked, this, &ReaderPane::open_verse_action);
+    connect(_browser, &QTextBrowser::anchorClicked, this, &ReaderPane::_open_link);
     _top_hold = new TopVerseHold(_browser);
     connect(_browser->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReaderPane::scrolled);
 
@@ -242,7 +243,7 @@ void ReaderPane::_render_verses() {
     const QSet<int> bookmarked = state.bookmarked_verses(index);
     QString html =
         chapter_html(verses, bookmarked, state.font_key(), state.font_size(), state.dark_mode(),
-                     state.marked_verse(index), state.marked_last_verse(index));
+                     state.marked_verse(index), state.marked_last_verse(index), _read_apparatus());
     const Place here = state.place(index);
     // The same chapter drawn again (the pane made active, a bookmark, the look or the size
     // changed) keeps the reader's place; only a new chapter starts at the top.

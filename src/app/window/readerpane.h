@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -15,10 +16,13 @@ class QComboBox;
 class QMenu;
 class QFrame;
 class QKeyEvent;
+class QLabel;
+class QVBoxLayout;
 class QTextBrowser;
 class QToolButton;
 class QUrl;
 class TopVerseHold;
+struct ApparatusRender;
 
 // The whole document of one chapter: a style head and one paragraph per verse.
 // A marked verse, the target of the last jump, gets a soft background, and so does every verse
@@ -26,7 +30,8 @@ class TopVerseHold;
 QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
                      const QString& font_key, int font_size, bool dark_mode,
                      std::optional<int> marked = std::nullopt,
-                     std::optional<int> marked_last = std::nullopt);
+                     std::optional<int> marked_last = std::nullopt,
+                     const ApparatusRender* apparatus = nullptr);
 
 // One reading position: a header with edition, book and chapter selectors and step buttons
 // above a card with the chapter. It reads the state and asks for every change by a signal;
@@ -67,6 +72,16 @@ public:
     // it was placed, else those marked, else the one at the top of the view.
     std::pair<int, int> chosen_verses() const;
 
+    // The edition's apparatus (readerpane_apparatus.cpp). A note mark's link pins its note
+    // in the panel under the text; a cross-reference's opens its target in this pane, or
+    // pins the list of its targets when it has several.
+    void open_apparatus_link(const QUrl& url);
+    // What hovering a mark shows: the note, or the text of the verses it refers to.
+    QString apparatus_tip(const QUrl& url) const;
+    // The pinned panel's text as shown (its links kept as HTML); empty when it is closed.
+    QString pinned_note() const;
+    void close_note();
+
 Q_SIGNALS:
     // The pane asks to become the active one; sent before the command that follows it.
     void activation_requested(int index);
@@ -89,6 +104,15 @@ protected:
 
 private:
     void _render_verses();
+    // Reads the shown chapter's apparatus with the options; null when it shows nothing.
+    const ApparatusRender* _read_apparatus();
+    void _build_note_panel(QVBoxLayout* card_layout);
+    void _open_link(const QUrl& url);
+    void _pin_note(const QString& title, const QString& html);
+    // The shown verse's text without marks and with its reference, and its notes when the
+    // options ask for them.
+    QString _apparatus_copy_text(int verse) const;
+    QString _target_name(const CrossRef& ref) const;
     void _edition_changed();
     void _book_changed();
     void _chapter_changed();
@@ -121,6 +145,12 @@ private:
     QString _html;
     // The chapter the browser shows, to tell a new chapter from the same one drawn again.
     std::optional<Place> _shown;
+    // The apparatus the browser shows, and whether it changed the document.
+    std::shared_ptr<ApparatusRender> _apparatus;
+    bool _apparatus_shown = false;
+    QFrame* _note_panel = nullptr;
+    QLabel* _note_title = nullptr;
+    QLabel* _note_text = nullptr;
     // Keeps the verse the pane returned to at the top of the view until the reader moves.
     TopVerseHold* _top_hold = nullptr;
 };

@@ -28,7 +28,8 @@ QString ReaderPane::_book_name() const {
 QMenu* ReaderPane::make_context_menu(const QPoint& viewport_point) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("textMenu"));
-    const int verse = verse_of_block(_browser->cursorForPosition(viewport_point).block());
+    const int verse =
+        verse_at(_browser->document(), _browser->cursorForPosition(viewport_point).position());
     QAction* copy_verse_action = menu->addAction(tr("Copy verse"));
     copy_verse_action->setEnabled(verse != 0);
     connect(copy_verse_action, &QAction::triggered, this, [this, verse] { copy_verse(verse); });
@@ -50,6 +51,10 @@ void ReaderPane::copy_verse(int verse) {
         if (!block.isValid()) {
             return;
         }
+        if (_apparatus_shown) {
+            QGuiApplication::clipboard()->setText(_apparatus_copy_text(verse));
+            return;
+        }
         const PaneState& pane = _state.pane(index);
         QGuiApplication::clipboard()->setText(verse_copy_text(
             block, _book_name(), pane.chapter, _state.reference_name(pane.edition_id)));
@@ -59,8 +64,14 @@ void ReaderPane::copy_verse(int verse) {
 void ReaderPane::copy_selection() {
     ui::guarded(this, [&] {
         const PaneState& pane = _state.pane(index);
-        const QString text = selection_copy_text(_browser->textCursor(), _book_name(), pane.chapter,
-                                                 _state.reference_name(pane.edition_id));
+        const QTextCursor cursor = _browser->textCursor();
+        // Without note marks or headings when the chapter shows them.
+        const QString text = _apparatus_shown
+                                 ? selection_copy_text(cursor, _book_name(), pane.chapter,
+                                                       _state.reference_name(pane.edition_id),
+                                                       selection_plain_text(cursor))
+                                 : selection_copy_text(cursor, _book_name(), pane.chapter,
+                                                       _state.reference_name(pane.edition_id));
         if (!text.isEmpty()) {
             QGuiApplication::clipboard()->setText(text);
         }
@@ -170,6 +181,13 @@ bool ReaderPane::_reading_event(QObject* watched, QEvent* event) {
                 static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) &&
                 spans_verses(_browser->textCursor())) {
                 copy_selection();
+                return true;
+            }
+            // Within one verse, the marks the chapter shows stay out of the copy.
+            if (watched == _browser && _apparatus_shown &&
+                static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) &&
+                _browser->textCursor().hasSelection()) {
+                QGuiApplication::clipboard()->setText(selection_plain_text(_browser->textCursor()));
                 return true;
             }
             return false;

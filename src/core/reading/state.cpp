@@ -142,6 +142,7 @@ AppState::AppState(std::unique_ptr<BibleRepo> opened, QString path)
     refresh_editions(false);
     _return_to_saved_tops(read_view_record(view_file_beside(_settings_path)));
     _start_sync();
+    _reading_options = read_reading_options(reading_file_beside(_settings_path));
 }
 
 AppState::~AppState() = default;

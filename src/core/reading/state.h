@@ -14,9 +14,11 @@
 
 #include "keep/keepitem.h"
 #include "reading/history.h"
+#include "reading/readingoptions.h"
 #include "reading/reference.h"
 #include "reading/viewrecord.h"
 #include "search/editionsearch.h"
+#include "store/apparatus.h"
 #include "store/records.h"
 
 class BibleRepo;
@@ -242,6 +244,17 @@ public:
     // Called once with a message in words when the sync folder is missing or cannot be
     // written.
     void on_keep_problem(std::function<void(const QString&)> callback);
+    // The edition's apparatus (state_apparatus.cpp).
+    const ReadingOptions& reading_options() const { return _reading_options; }
+    // Takes new options and writes their file beside the settings file, as save() does.
+    void set_reading_options(const ReadingOptions& options);
+    // The apparatus of the chapter where pane pane_index stands; a target in a book the
+    // edition lacks is kept as printed text only.
+    ChapterApparatus apparatus(int pane_index) const;
+    // The verses first..last of a chapter of an edition, at most MAX_PASSAGE_VERSES.
+    static constexpr int MAX_PASSAGE_VERSES = 12;
+    QList<Verse> passage(const QString& edition_id, int conical, int chapter, int first,
+                         int last) const;
 
     // Closes the store's connection at the end of the run.
     void close_store();
@@ -285,6 +298,9 @@ private:
     // imports and removals by themselves.
     std::unique_ptr<EditionSearch> searches;
     std::unique_ptr<JsonFileWriter> writer;
+    ReadingOptions _reading_options;
+    // Over repo's connection, so declared after it; made at its first use.
+    mutable std::unique_ptr<ApparatusReader> _apparatus_reader;
     // The book names typed references are read against, made at the first use and again
     // after the edition list changes.
     mutable std::optional<QList<NamedBook>> _named_books;

@@ -100,5 +100,6 @@ void AppState::remove_edition(const QString& edition_id) {
 
 void AppState::close_store() {
     _keep_sync.reset();  // its last write reads the store
+    _apparatus_reader.reset();
     repo->close();
 }

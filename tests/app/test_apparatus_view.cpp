@@ -1,0 +1,389 @@
+#include <QAbstractTextDocumentLayout>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QtTest>
+
+#include "apparatusdb.h"
+#include "appfixture.h"
+#include "look/themes.h"
+#include "window/chapterapparatus.h"
+#include "window/chaptertext.h"
+
+namespace {
+
+using appfix::Fixture;
+using appfix::pane_json;
+namespace adb = apparatusdb;
+
+const char* const PSALM[] = {"The LORD is my shepherd; I shall lack nothing.",
+                             "He makes me lie down in green pastures.",
+                             "He leads me beside still waters.", "He restores my soul."};
+const char* const SERMON[] = {
+    "Seeing the multitudes, he went up onto the mountain.",
+    "He opened his mouth and taught them, saying,",
+    "Blessed are the poor in spirit, for theirs is the Kingdom of Heaven.",
+    "Blessed are those who mourn, for they shall be comforted.",
+    "Blessed are the gentle, for they shall inherit the earth."};
+
+int offset_of(const char* text, const char* word) {
+    return static_cast<int>(std::string(text).find(word));
+}
+
+int length_of(const char* text) {
+    return static_cast<int>(QString::fromUtf8(text).size());
+}
+
+// DOVI_Re: Genesis 1 set as a psalm with headings, lines and the divine name; Matthew 1 as
+// the sermon with words of Christ, footnotes and cross-references; John 3:16. PLAIN: the
+// same verses without any apparatus.
+void write_apparatus_db(const QString& path) {
+    std::vector<fixture::VerseRow> verses;
+    for (const std::string id : {"DOVI_Re", "PLAIN"}) {
+        for (int v = 0; v < 4; ++v) {
+            verses.push_back({id, 1, 1, v + 1, PSALM[v]});
+        }
+        for (int v = 0; v < 5; ++v) {
+            verses.push_back({id, 40, 1, v + 1, SERMON[v]});
+        }
+        verses.push_back({id, 43, 3, 16, "For God so loved the world."});
+    }
+    fixture::write_edition_db(
+        path, fixture::standard_books(),
+        {{"DOVI_Re", "World English Bible", "en"}, {"PLAIN", "Plain Text", "en"}}, verses);
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    adb::create_tables(db);
+    adb::heading(db, "DOVI_Re", 1, 1, 1, "psalm", "A Psalm by <b>David</b>.");
+    adb::heading(db, "DOVI_Re", 1, 1, 1, "acrostic", "ALEPH");
+    adb::heading(db, "DOVI_Re", 1, 1, 4, "end", "Selah.");
+    adb::span(db, "DOVI_Re", 1, 1, 1, "divine", 4, 8);
+    adb::span(db, "DOVI_Re", 1, 1, 1, "line", 0, 25, 0);
+    adb::span(db, "DOVI_Re", 1, 1, 1, "line", 25, length_of(PSALM[0]), 1);
+    adb::span(db, "DOVI_Re", 1, 1, 2, "line", 0, length_of(PSALM[1]), 0);
+    adb::span(db, "DOVI_Re", 1, 1, 3, "para", 0, 0);
+    adb::span(db, "DOVI_Re", 40, 1, 1, "para", 0, 0);
+    adb::heading(db, "DOVI_Re", 40, 1, 0, "book", "THE GOSPEL OF MATTHEW");
+    adb::span(db, "DOVI_Re", 40, 1, 3, "para", 0, 0);
+    adb::span(db, "DOVI_Re", 40, 1, 2, "added", offset_of(SERMON[1], "saying"),
+              length_of(SERMON[1]) - 1);
+    adb::span(db, "DOVI_Re", 40, 1, 3, "christ", 0, length_of(SERMON[2]));
+    adb::span(db, "DOVI_Re", 40, 1, 4, "christ", 0, length_of(SERMON[3]));
+    adb::footnote(db, "DOVI_Re", 40, 1, 3, 7, "or, Happy. See John 3:16.");
+    adb::footnote(db, "DOVI_Re", 40, 1, 3, 999, "beyond the verse");
+    adb::crossref(db, "DOVI_Re", 40, 1, 3, 0, length_of(SERMON[2]), "Isaiah 57:15", std::nullopt);
+    adb::crossref(db, "DOVI_Re", 40, 1, 3, 0, length_of(SERMON[2]), "John 3:16",
+                  adb::Target{43, 3, 16, 16});
+    adb::crossref(db, "DOVI_Re", 40, 1, 4, 0, 7, "Genesis 1:2", adb::Target{1, 1, 2, 2});
+}
+
+std::unique_ptr<Fixture> open_on(const std::string& edition, int conical, int chapter,
+                                 const ReadingOptions* options = nullptr) {
+    auto f = std::make_unique<Fixture>(appfix::Texts::None);
+    write_apparatus_db(f->db_path());
+    f->write_settings(
+        {{"split", false},
+         {"sync_locked", false},
+         {"active_pane", 0},
+         {"dark_mode", false},
+         {"font_key", "literata"},
+         {"font_size", 16},
+         {"panes", {pane_json(edition, conical, chapter), pane_json("PLAIN", conical, chapter)}}});
+    if (options != nullptr) {
+        write_json_file(reading_file_beside(f->settings_path()), reading_options_json(*options));
+    }
+    f->open();
+    return f;
+}
+
+QTextBrowser* browser_of(const Fixture& f, int pane = 0) {
+    return f.parts(pane).browser;
+}
+
+// The char format at the first character of word in the shown document.
+QTextCharFormat format_at(QTextBrowser* browser, const QString& word) {
+    const QTextCursor found = browser->document()->find(word);
+    QTextCursor cursor(browser->document());
+    cursor.setPosition(found.selectionStart() + 1);
+    return cursor.charFormat();
+}
+
+ReadingOptions all_on() {
+    ReadingOptions options;
+    options.paragraphs = true;
+    options.copy_notes = true;
+    return options;
+}
+
+}  // namespace
+
+class TestApparatusView : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void the_document_is_unchanged_without_apparatus_or_with_it_off() {
+        const QList<Verse> verses{{1, QStringLiteral("In the beginning.")},
+                                  {2, QStringLiteral("And the earth <was> void.")}};
+        const QString plain =
+            chapter_html(verses, {2}, QStringLiteral("literata"), 16, true, 2, std::nullopt);
+        ApparatusRender none;
+        QCOMPARE(
+            chapter_html(verses, {2}, QStringLiteral("literata"), 16, true, 2, std::nullopt, &none),
+            plain);
+        // An edition's apparatus with every option off.
+        ApparatusRender off;
+        off.apparatus.footnotes = {{1, 3, QStringLiteral("a note")}};
+        off.apparatus.headings = {{1, Heading::Kind::Psalm, QStringLiteral("A Psalm")}};
+        off.apparatus.spans = {{2, Span::Kind::Christ, 0, 3, 0}, {2, Span::Kind::Para, 0, 0, 0}};
+        off.options = ReadingOptions{false, false, false, false, false, false, true};
+        QVERIFY(!off.active());
+        QCOMPARE(
+            chapter_html(verses, {2}, QStringLiteral("literata"), 16, true, 2, std::nullopt, &off),
+            plain);
+        // Paragraph starts alone, with paragraphs off, change nothing either.
+        off.options = ReadingOptions{};
+        off.apparatus.footnotes.clear();
+        off.apparatus.headings.clear();
+        off.apparatus.spans = {{2, Span::Kind::Para, 0, 0, 0}};
+        QCOMPARE(
+            chapter_html(verses, {2}, QStringLiteral("literata"), 16, true, 2, std::nullopt, &off),
+            plain);
+
+        // Paragraphs asked for in a chapter that has none keep a block per verse.
+        ApparatusRender notes_only;
+        notes_only.apparatus.footnotes = {{1, 3, QStringLiteral("a note")}};
+        notes_only.options.paragraphs = true;
+        const QString with_note = chapter_html(verses, {}, QStringLiteral("literata"), 16, true,
+                                               std::nullopt, std::nullopt, &notes_only);
+        QVERIFY(with_note.contains(QStringLiteral("<p id='v1'>")));
+        QVERIFY(with_note.contains(QStringLiteral("<p id='v2'>")));
+
+        // In the window, an edition without apparatus shows what it showed before.
+        const auto f = open_on("PLAIN", 40, 1);
+        const QList<Verse> shown = f->state->verses(0);
+        QCOMPARE(f->pane(0).html(), chapter_html(shown, {}, QStringLiteral("literata"), 16, false));
+    }
+
+    void headings_marks_and_styles_appear() {
+        const auto f = open_on("DOVI_Re", 1, 1);
+        const QString html = f->pane(0).html();
+        QVERIFY(html.contains(QStringLiteral(
+            "<h4 class='hd-psalm'><span class='hd-psalm'>A Psalm by &lt;b&gt;David")));
+        QVERIFY(html.contains(QStringLiteral("<span class='hd-acrostic'>ALEPH</span></h4>")));
+        QVERIFY(html.indexOf(QStringLiteral("ALEPH")) < html.indexOf(QStringLiteral("id='v1'")));
+        QVERIFY(html.indexOf(QStringLiteral("Selah.")) > html.indexOf(QStringLiteral("id='v4'")));
+        QTextBrowser* browser = browser_of(*f);
+        // A heading is no verse, and each verse keeps its block.
+        const QTextBlock first = browser->document()->begin();
+        QCOMPARE(first.text(), QStringLiteral("A Psalm by <b>David</b>."));
+        QCOMPARE(verse_of_block(first), 0);
+        QCOMPARE(verse_of_block(block_of_verse(browser->document(), 2)), 2);
+        // Headings take their size from the sheet, not from the widget's font.
+        QCOMPARE(format_at(browser, QStringLiteral("ALEPH")).property(QTextFormat::FontPixelSize),
+                 QVariant(18));
+        QCOMPARE(format_at(browser, QStringLiteral("LORD")).fontCapitalization(), QFont::SmallCaps);
+
+        f->state->go_to_place(0, Place{QStringLiteral("DOVI_Re"), 40, 1, std::nullopt});
+        f->window->refresh_all();
+        const QString sermon = f->pane(0).html();
+        QVERIFY(sermon.contains(QStringLiteral("<a class='fn' href='note:0'><sup>a</sup></a>")));
+        // A title kept on verse 0 stands before the first verse.
+        QVERIFY(sermon.indexOf(
+                    QStringLiteral("<span class='hd-book'>THE GOSPEL OF MATTHEW</span></h4>")) <
+                sermon.indexOf(QStringLiteral("id='v1'")));
+        QVERIFY(sermon.contains(QStringLiteral("<h4 class='hd-book'>")));
+        QVERIFY(sermon.contains(QStringLiteral("href='xref:")));
+        // The anchor beyond the verse's end is left out.
+        QVERIFY(!sermon.contains(QStringLiteral("href='note:1'")));
+        QCOMPARE(format_at(browser, QStringLiteral("poor in spirit")).foreground().color(),
+                 QColor(palette(false).christ_text));
+        QVERIFY(format_at(browser, QStringLiteral("saying")).fontItalic());
+        QVERIFY(!format_at(browser, QStringLiteral("opened")).fontItalic());
+        // Red belongs to the look.
+        f->state->set_dark_mode(true);
+        f->window->refresh_all();
+        QCOMPARE(format_at(browser, QStringLiteral("poor in spirit")).foreground().color(),
+                 QColor(palette(true).christ_text));
+    }
+
+    void a_footnote_shows_on_hover_and_pins_on_click() {
+        const auto f = open_on("DOVI_Re", 40, 1);
+        ReaderPane& pane = f->pane(0);
+        QCOMPARE(pane.apparatus_tip(QUrl(QStringLiteral("note:0"))),
+                 QStringLiteral("or, Happy. See John 3:16."));
+        QVERIFY(pane.apparatus_tip(QUrl(QStringLiteral("note:77"))).isEmpty());
+        QVERIFY(pane.pinned_note().isEmpty());
+        // A click on the mark, as the browser reports it.
+        Q_EMIT browser_of(*f)->anchorClicked(QUrl(QStringLiteral("note:0")));
+        auto* panel = appfix::part<QFrame>(&pane, "notePanel");
+        QVERIFY(panel->isVisible());
+        QCOMPARE(appfix::part<QLabel>(&pane, "noteTitle")->text(),
+                 QStringLiteral("Matthew 1:3 (World English Bible)"));
+        // The reference inside the note is a link; the rest is text.
+        QVERIFY(pane.pinned_note().contains(QStringLiteral("<a href='go:43:3:16' style='color: ")));
+        QVERIFY(pane.pinned_note().startsWith(QStringLiteral("or, Happy. See ")));
+        QVERIFY(pane.pinned_note().endsWith(QStringLiteral(">John 3:16</a>.")));
+        // It stays through other moves, until dismissed.
+        f->window->refresh_all();
+        QVERIFY(panel->isVisible());
+        // Its link opens the place in the pane, and back returns.
+        Q_EMIT appfix::part<QLabel>(&pane, "noteText")->linkActivated(QStringLiteral("go:43:3:16"));
+        QCOMPARE(f->state->pane(0).conical, 43);
+        QCOMPARE(f->state->marked_verse(0), std::optional<int>(16));
+        f->window->step_history(-1);
+        QCOMPARE(f->state->pane(0).conical, 40);
+        QTest::mouseClick(appfix::part<QToolButton>(&pane, "closeNoteButton"), Qt::LeftButton);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(pane.pinned_note().isEmpty());
+    }
+
+    void a_cross_reference_shows_its_target_and_opens_it() {
+        const auto f = open_on("DOVI_Re", 40, 1);
+        ReaderPane& pane = f->pane(0);
+        const QString html = pane.html();
+        const qsizetype at = html.indexOf(QStringLiteral("href='xref:"));
+        const QString second = html.mid(html.indexOf(QStringLiteral("href='xref:"), at + 1) + 6);
+        const QUrl two_targets(html.mid(at + 6, html.indexOf(QLatin1Char('\''), at + 6) - at - 6));
+        const QUrl one_target(second.left(second.indexOf(QLatin1Char('\''))));
+        // Hovering shows the target's text in the pane's edition; what did not parse, as printed.
+        const QString tip = pane.apparatus_tip(two_targets);
+        QVERIFY(tip.contains(QStringLiteral("Isaiah 57:15")));
+        QVERIFY(tip.contains(QStringLiteral("John 3:16\n16 For God so loved the world.")));
+        // Several targets are pinned to choose from.
+        pane.open_apparatus_link(two_targets);
+        QVERIFY(pane.pinned_note().contains(QStringLiteral("Isaiah 57:15; <a href='go:43:3:16'")));
+        // One target opens at once, in the back and forward lists.
+        QVERIFY(pane.apparatus_tip(one_target).contains(QStringLiteral("green pastures")));
+        Q_EMIT browser_of(*f)->anchorClicked(one_target);
+        QCOMPARE(f->state->pane(0).conical, 1);
+        QCOMPARE(f->state->marked_verse(0), std::optional<int>(2));
+        f->window->step_history(-1);
+        QCOMPARE(f->state->pane(0).conical, 40);
+        f->window->step_history(1);
+        QCOMPARE(f->state->pane(0).conical, 1);
+    }
+
+    void paragraphs_flow_and_keep_their_verse_links() {
+        const ReadingOptions options = all_on();
+        const auto f = open_on("DOVI_Re", 1, 1, &options);
+        const QString html = f->pane(0).html();
+        QVERIFY(!html.contains(QStringLiteral("<p id='v")));
+        QVERIFY(html.contains(QStringLiteral("<p class='l1'>I shall lack nothing.")));
+        QTextBrowser* browser = browser_of(*f);
+        QTextDocument* document = browser->document();
+        for (int verse = 1; verse <= 4; ++verse) {
+            QVERIFY(verse_position(document, verse) >= 0);
+            QCOMPARE(verse_at(document, verse_position(document, verse)), verse);
+        }
+        // The second line of verse 1 is a block of its own, and still verse 1.
+        const int line = document->find(QStringLiteral("I shall")).selectionStart();
+        QCOMPARE(verse_at(document, line), 1);
+        // Verses 3 and 4 share a paragraph: the text of 4 is found inside it.
+        QCOMPARE(block_of_verse(document, 3), block_of_verse(document, 4));
+        const int within_four = document->find(QStringLiteral("restores")).selectionStart();
+        QCOMPARE(verse_at(document, within_four), 4);
+        // Headings are no verse.
+        QCOMPARE(verse_at(document, 0), 0);
+
+        // The place at the top of the view is found and returned to, lines into a paragraph.
+        f->window->resize(320, 260);
+        QTest::qWait(20);
+        document->documentLayout()->documentSize();
+        QScrollBar* bar = browser->verticalScrollBar();
+        QVERIFY(bar->maximum() > 40);
+        for (const int value : {bar->maximum() / 3, bar->maximum() / 2, bar->maximum()}) {
+            bar->setValue(value);
+            const ViewPlace place = view_place(browser);
+            QVERIFY(place.verse != 0);
+            bar->setValue(0);
+            scroll_to_verse(browser, place.verse, place.offset);
+            QCOMPARE(bar->value(), value);
+        }
+        // A jump marks its verse in the flow.
+        f->window->navigate([](AppState& s) { s.go_to_verse(1, 1, 4); });
+        QVERIFY(f->pane(0).html().contains(QStringLiteral("<span class='tg'><a name='v4'>")));
+    }
+
+    void copying_leaves_the_marks_and_headings_out() {
+        const ReadingOptions options = all_on();
+        const auto f = open_on("DOVI_Re", 40, 1, &options);
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        ReaderPane& pane = f->pane(0);
+        pane.copy_verse(3);
+        QCOMPARE(clipboard->text(),
+                 QStringLiteral("Blessed are the poor in spirit, for theirs is the Kingdom of "
+                                "Heaven.\nMatthew 1:3 (World English Bible)\n1. or, Happy. See "
+                                "John 3:16."));
+        // A selection over verses: numbers kept, marks left out.
+        QTextBrowser* browser = browser_of(*f);
+        QTextDocument* document = browser->document();
+        QTextCursor cursor(document);
+        const int three =
+            document->find(QStringLiteral("Blessed"), verse_position(document, 3)).selectionStart();
+        cursor.setPosition(three);
+        cursor.setPosition(document->find(QStringLiteral("who mourn")).selectionEnd(),
+                           QTextCursor::KeepAnchor);
+        browser->setTextCursor(cursor);
+        browser->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(browser, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(),
+                 QStringLiteral("Blessed are the poor in spirit, for theirs is the Kingdom of "
+                                "Heaven. 4 Blessed are those who mourn\nMatthew 1:3\u20134 (World "
+                                "English Bible)"));
+        // Within one verse, the plain words.
+        cursor.setPosition(three);
+        cursor.setPosition(document->find(QStringLiteral("poor in")).selectionEnd(),
+                           QTextCursor::KeepAnchor);
+        browser->setTextCursor(cursor);
+        QTest::keyClick(browser, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("Blessed are the poor in"));
+
+        // One block per verse: the same texts.
+        ReadingOptions blocks = options;
+        blocks.paragraphs = false;
+        blocks.copy_notes = false;
+        f->state->set_reading_options(blocks);
+        f->window->refresh_all();
+        pane.copy_verse(3);
+        QCOMPARE(clipboard->text(),
+                 QStringLiteral("Blessed are the poor in spirit, for theirs is the Kingdom of "
+                                "Heaven.\nMatthew 1:3 (World English Bible)"));
+    }
+
+    void both_panes_show_their_own_editions() {
+        const auto f = open_on("DOVI_Re", 40, 1);
+        f->state->set_split(true);
+        f->window->refresh_all();
+        QVERIFY(f->pane(0).html().contains(QStringLiteral("href='note:0'")));
+        QVERIFY(!f->pane(1).html().contains(QStringLiteral("href='note:")));
+        f->state->go_to_place(1, Place{QStringLiteral("DOVI_Re"), 40, 1, std::nullopt});
+        f->window->refresh_all();
+        QVERIFY(f->pane(1).html().contains(QStringLiteral("href='note:0'")));
+        // A note pinned in one pane leaves the other's alone.
+        f->pane(1).open_apparatus_link(QUrl(QStringLiteral("note:0")));
+        QVERIFY(!f->pane(1).pinned_note().isEmpty());
+        QVERIFY(f->pane(0).pinned_note().isEmpty());
+    }
+
+    void the_settings_group_sets_the_options() {
+        const auto f = open_on("DOVI_Re", 40, 1);
+        const QString options_file = reading_file_beside(f->settings_path());
+        std::unique_ptr<SettingsDialog> dialog = f->make<SettingsDialog>();
+        QVERIFY(!QFile::exists(options_file));
+        auto* red = appfix::part<QCheckBox>(dialog.get(), "christInRed");
+        for (const char* name : {"showHeadings", "showFootnotes", "showCrossrefs", "christInRed",
+                                 "textStyles", "paragraphs", "copyNotes"}) {
+            QVERIFY(!appfix::part<QCheckBox>(dialog.get(), name)->accessibleName().isEmpty());
+        }
+        QVERIFY(red->isChecked());
+        QVERIFY(f->pane(0).html().contains(QStringLiteral("span class='wj'")));
+        red->setChecked(false);
+        QVERIFY(QFile::exists(options_file));
+        QVERIFY(!f->state->reading_options().christ_red);
+        QVERIFY(!f->pane(0).html().contains(QStringLiteral("span class='wj'")));
+        appfix::part<QCheckBox>(dialog.get(), "paragraphs")->setChecked(true);
+        QVERIFY(!f->pane(0).html().contains(QStringLiteral("<p id='v")));
+    }
+};
+
+QTEST_MAIN(TestApparatusView)
+#include "test_apparatus_view.moc"
