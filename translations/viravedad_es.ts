@@ -52,6 +52,37 @@
     </message>
 </context>
 <context>
+    <name>ChapterPrint</name>
+    <message>
+        <source>Not available in this edition</source>
+        <translation>No disponible en esta edición</translation>
+    </message>
+    <message>
+        <source>There is nothing to print.</source>
+        <translation>No hay nada que imprimir.</translation>
+    </message>
+    <message>
+        <source>The printer could not be started.</source>
+        <translation>No se pudo poner en marcha la impresora.</translation>
+    </message>
+    <message>
+        <source>The page is too small for the printout.</source>
+        <translation>La página es demasiado pequeña para la impresión.</translation>
+    </message>
+    <message>
+        <source>The printer did not take the next page.</source>
+        <translation>La impresora no aceptó la página siguiente.</translation>
+    </message>
+    <message>
+        <source>The printout could not be finished.</source>
+        <translation>No se pudo terminar la impresión.</translation>
+    </message>
+    <message>
+        <source>The PDF could not be saved as %1: %2</source>
+        <translation>No se pudo guardar el PDF como %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>Download</name>
     <message>
         <source>Invalid address &quot;%1&quot;: it is not a well-formed web address.</source>
@@ -551,6 +582,76 @@
     <message>
         <source>Chapter %1 of %2</source>
         <translation>Capítulo %1 de %2</translation>
+    </message>
+</context>
+<context>
+    <name>PrintControl</name>
+    <message>
+        <source>Print</source>
+        <translation>Imprimir</translation>
+    </message>
+    <message>
+        <source>Print the chapter or save it as PDF</source>
+        <translation>Imprimir el capítulo o guardarlo como PDF</translation>
+    </message>
+    <message>
+        <source>Print (%1) or save as PDF (%2)</source>
+        <translation>Imprimir (%1) o guardar como PDF (%2)</translation>
+    </message>
+    <message>
+        <source>Side by side: %1 and %2</source>
+        <translation>Lado a lado: %1 y %2</translation>
+    </message>
+    <message>
+        <source>Save as PDF</source>
+        <translation>Guardar como PDF</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>Archivos PDF (*.pdf)</translation>
+    </message>
+</context>
+<context>
+    <name>PrintDialog</name>
+    <message>
+        <source>Print</source>
+        <translation>Imprimir</translation>
+    </message>
+    <message>
+        <source>What is printed</source>
+        <translation>Lo que se imprime</translation>
+    </message>
+    <message>
+        <source>Print size</source>
+        <translation>Tamaño de impresión</translation>
+    </message>
+    <message>
+        <source>Size of the printed text; the reading size is %1</source>
+        <translation>Tamaño del texto impreso; el tamaño de lectura es %1</translation>
+    </message>
+    <message>
+        <source>The reading size is %1</source>
+        <translation>El tamaño de lectura es %1</translation>
+    </message>
+    <message>
+        <source>Print &amp;size</source>
+        <translation>&amp;Tamaño de impresión</translation>
+    </message>
+    <message>
+        <source>&amp;Print…</source>
+        <translation>&amp;Imprimir…</translation>
+    </message>
+    <message>
+        <source>Choose a printer and print</source>
+        <translation>Elegir una impresora e imprimir</translation>
+    </message>
+    <message>
+        <source>Save as P&amp;DF…</source>
+        <translation>Guardar como P&amp;DF…</translation>
+    </message>
+    <message>
+        <source>Choose a file name and save the pages as PDF</source>
+        <translation>Elegir un nombre de archivo y guardar las páginas como PDF</translation>
     </message>
 </context>
 <context>

@@ -21,6 +21,7 @@
 #include "look/themes.h"
 #include "look/uiutil.h"
 #include "reading/state.h"
+#include "views/printcontrol.h"
 #include "window/readerpane.h"
 
 MainWindow::MainWindow(AppState& app_state, QWidget* parent)
@@ -101,6 +102,8 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
              settings_button}) {
         bar->addWidget(widget);
     }
+    _print = new PrintControl(_state, this);
+    bar->addWidget(_print->button());
     central_layout->addLayout(bar);
     setCentralWidget(central);
 

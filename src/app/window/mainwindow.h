@@ -11,6 +11,7 @@
 
 class BookmarksDialog;
 class GotoBox;
+class PrintControl;
 class QHBoxLayout;
 class RandomizerDialog;
 class ReaderPane;
@@ -65,6 +66,8 @@ public:
     static QKeySequence bookmarks_key();
     static QKeySequence random_key();
     static QKeySequence settings_key();
+    // Print and Save as PDF, with the button "printButton" on the bar.
+    PrintControl* print_control() const { return _print; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -118,4 +121,5 @@ private:
     QToolButton* _split_button = nullptr;
     QToolButton* _lock_button = nullptr;
     bool _syncing_scroll = false;
+    PrintControl* _print = nullptr;
 };
