@@ -32,11 +32,24 @@ bool has_tool(const char* name) {
     return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
 }
 
-// The text of the PDF, one string per page, each with its white space folded to spaces.
-QStringList pdf_pages(const QString& path) {
+// The width of the PDF's first page, in points.
+double page_width(const QString& path) {
+    const testutil::Run run = run_program(QStringLiteral("pdfinfo"), {path});
+    static const QRegularExpression size(QStringLiteral("Page size:\\s+([\\d.]+) x"));
+    return size.match(run.out).captured(1).toDouble();
+}
+
+// The text of the PDF, one string per page, each with its white space folded to spaces;
+// only what stands between left and left + width (in points) when width is given.
+QStringList pdf_pages(const QString& path, double left = 0, double width = 0) {
+    QStringList arguments{QStringLiteral("-enc"), QStringLiteral("UTF-8")};
+    if (width > 0) {
+        arguments << QStringLiteral("-x") << QString::number(qRound(left)) << QStringLiteral("-y")
+                  << QStringLiteral("0") << QStringLiteral("-W") << QString::number(qRound(width))
+                  << QStringLiteral("-H") << QStringLiteral("5000");
+    }
     const testutil::Run run =
-        run_program(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+        run_program(QStringLiteral("pdftotext"), arguments << path << QStringLiteral("-"));
     if (run.exit_code != 0) {
         qWarning("pdftotext: %s", qPrintable(run.err));
         return {};
@@ -49,6 +62,20 @@ QStringList pdf_pages(const QString& path) {
         page = page.simplified();
     }
     return pages;
+}
+
+// The pages' texts without their running head and page number, joined: verses that run on
+// to the next page read whole.
+QString body_text(const QStringList& pages, const QString& head) {
+    static const QRegularExpression page_number(QStringLiteral(" ?\\d+$"));
+    QStringList bodies;
+    for (QString page : pages) {
+        if (page.startsWith(head)) {
+            page.remove(0, head.size());
+        }
+        bodies << page.remove(page_number).trimmed();
+    }
+    return bodies.join(QLatin1Char(' '));
 }
 
 // The heights of the boxes pdftotext gives the word, in points.
@@ -132,23 +159,35 @@ private Q_SLOTS:
         QVERIFY(control().save_pdf_to(path));
         QCOMPARE(ui::recorded_messages(), QStringList());
 
+        // Each column read alone: the first edition's, and beside it the second's.
         const QStringList pages = pdf_pages(path);
         QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
-        const QString all = pages.join(QLatin1Char(' '));
+        const double width = page_width(path);
+        QVERIFY(width > 0);
+        // Clear of the page number, which stands in the gap between the columns.
+        const QStringList left = split ? pdf_pages(path, 0, width / 2 - 6) : pages;
+        const QStringList right = split ? pdf_pages(path, width / 2 + 6, width / 2) : QStringList();
+        const QString left_head = QStringLiteral("Matthew 1 World English Bible");
+        const QString right_head = QStringLiteral("Mateo 1 Reina-Valera");
+        const QString left_text = body_text(left, left_head);
+        const QString right_text = body_text(right, right_head);
         for (int verse = 1; verse <= 40; ++verse) {
             const QString text = QString::fromStdString(appfix::long_text("DOVI_Re", 1, verse));
-            QVERIFY2(all.contains(text), qPrintable(text));
+            QCOMPARE(left_text.count(QString::number(verse) + QLatin1Char(' ') + text), 1);
             const QString other = QString::fromStdString(appfix::long_text("SPA", 1, verse));
-            QCOMPARE(all.contains(other), split);
+            QCOMPARE(right_text.count(QString::number(verse) + QLatin1Char(' ') + other),
+                     split ? 1 : 0);
         }
+        QVERIFY(!left_text.contains(QStringLiteral("SPA ")));
+        // The running head over every page, and its number at the foot.
         for (int page = 0; page < pages.size(); ++page) {
-            const QString& text = pages[page];
-            QVERIFY2(text.startsWith(QStringLiteral("Matthew 1 World English Bible")),
-                     qPrintable(text.left(80)));
-            QVERIFY2(text.contains(QStringLiteral("Mateo 1 Reina-Valera")) == split,
-                     qPrintable(text.left(80)));
-            QVERIFY2(text.endsWith(QLatin1Char(' ') + QString::number(page + 1)),
-                     qPrintable(text.right(40)));
+            QVERIFY2(left.value(page).startsWith(left_head), qPrintable(left.value(page).left(80)));
+            if (split) {
+                QVERIFY2(right.value(page).startsWith(right_head),
+                         qPrintable(right.value(page).left(80)));
+            }
+            QVERIFY2(pages[page].endsWith(QLatin1Char(' ') + QString::number(page + 1)),
+                     qPrintable(pages[page].right(40)));
         }
         // In the reading font.
         const testutil::Run fonts = run_program(QStringLiteral("pdffonts"), {path});
@@ -274,8 +313,11 @@ private Q_SLOTS:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         QVERIFY(control().print_to(printer));
-        const QString text = pdf_pages(path).join(QLatin1Char(' '));
-        QVERIFY(text.contains(QString::fromStdString(appfix::long_text("SPA", 1, 40))));
+        const double width = page_width(path);
+        const QString text = body_text(pdf_pages(path, width / 2 + 6, width / 2),
+                                       QStringLiteral("Mateo 1 Reina-Valera"));
+        QVERIFY2(text.contains(QString::fromStdString(appfix::long_text("SPA", 1, 40))),
+                 qPrintable(text.right(200)));
     }
 
     void failure_is_told_and_nothing_is_half_written_data() {

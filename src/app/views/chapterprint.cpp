@@ -12,11 +12,16 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTextTable>
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "files/atomicfile.h"
 #include "look/themes.h"
@@ -68,10 +73,43 @@ std::map<int, std::pair<qsizetype, qsizetype>> paired_verses(const QList<Verse>&
     return rows;
 }
 
-// The horizontal extent of column index of count within width, gap between columns.
-std::pair<double, double> column_span(int index, int count, double width, double gap) {
-    const double column = (width - gap * (count - 1)) / count;
-    return {index * (column + gap), column};
+// A line of the document and where its block's layout stands on the document.
+struct PlacedLine {
+    QTextLayout* layout;
+    int line;
+    QPointF origin;
+};
+
+// Where each column's text stands across the page, as the layout placed it: from the left
+// edge of its leftmost line to the right of its widest. One column takes the whole width.
+QList<std::pair<double, double>> column_spans(const QTextDocument& document, int count,
+                                              double width) {
+    QList<std::pair<double, double>> spans(count, {width, 0.0});
+    if (count == 1) {
+        spans[0] = {0.0, width};
+        return spans;
+    }
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextTable* table = QTextCursor(block).currentTable();
+        if (table == nullptr) {
+            continue;
+        }
+        const int column = table->cellAt(block.position()).column();
+        if (column < 0 || column >= count) {
+            continue;
+        }
+        if (block.layout()->lineCount() == 0) {
+            continue;
+        }
+        const QRectF rect = document.documentLayout()->blockBoundingRect(block);
+        auto& [left, right] = spans[column];
+        left = std::min(left, rect.left());
+        right = std::max(right, rect.left() + block.layout()->lineAt(0).width());
+    }
+    for (auto& [left, right] : spans) {
+        right = left < right ? right - left : 0.0;
+    }
+    return spans;
 }
 
 }  // namespace
@@ -113,7 +151,7 @@ QString print_html(const PrintJob& job) {
     html +=
         QStringLiteral("body { color: %1; font-family: '%2', Georgia, serif; font-size: %3; }\n")
             .arg(QLatin1String(colours.chapter_text), job.font_family, points(size));
-    html += QStringLiteral("p, td { line-height: 135%; }\n");
+    html += QStringLiteral("p, td { line-height: 115%; }\n");
     html += QStringLiteral("p { margin: 0 0 %1 0; }\n").arg(points(size * 0.5));
     html += QStringLiteral("span.num { color: %1; font-weight: 700; font-size: %2; }\n")
                 .arg(QLatin1String(colours.verse_number), points(std::max(7.0, size * 0.75)));
@@ -140,12 +178,15 @@ QString print_html(const PrintJob& job) {
     } else if (job.columns.size() == 2) {
         const QList<Verse>& left = job.columns[0].verses;
         const QList<Verse>& right = job.columns[1].verses;
-        // Half the gap on each side of the middle, as the running head's columns have it.
-        const QString gap = points(size * 0.75);
-        const QString cell_left = QStringLiteral("<td width='50%' style='padding: 0 %1 %2 0;'>")
-                                      .arg(gap, points(size * 0.5));
-        const QString cell_right = QStringLiteral("<td width='50%' style='padding: 0 0 %2 %1;'>")
-                                       .arg(gap, points(size * 0.5));
+        // Half the gap on each side of the middle; cells take their padding in pixels only.
+        const QString gap = QString::number(job.font_size * 0.75, 'f', 2) + QStringLiteral("px");
+        const QString below = QString::number(job.font_size * 0.5, 'f', 2) + QStringLiteral("px");
+        const QString cell_left =
+            QStringLiteral("<td width='50%' style='padding-right: %1; padding-bottom: %2;'>")
+                .arg(gap, below);
+        const QString cell_right =
+            QStringLiteral("<td width='50%' style='padding-left: %1; padding-bottom: %2;'>")
+                .arg(gap, below);
         html += QStringLiteral("<table width='100%' cellspacing='0' cellpadding='0'>\n");
         if (left.isEmpty() && right.isEmpty()) {
             html += QStringLiteral("<tr>") + cell_left + empty_note() + QStringLiteral("</td>") +
@@ -213,11 +254,25 @@ int paint_job(QPagedPaintDevice& device, const PrintJob& job) {
     }
     document.setPageSize(body.size());
     const int pages = std::max(1, document.pageCount());
-    const double gap = device.logicalDpiX() * size * 1.5 / 72.0;
+    const QList<std::pair<double, double>> spans =
+        column_spans(document, static_cast<int>(job.columns.size()), width);
     const int dpi = std::max(1, device.logicalDpiY());
 
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, QColor(QLatin1String(colours.chapter_text)));
+    // Each line on the page its top stands on, drawn alone: the layout moves lines so that
+    // none straddles a page's edge, but drawing the whole document under a clip would put
+    // the lines of the other pages into each page as hidden text, which a reader of the
+    // PDF's text would read twice.
+    std::vector<std::vector<PlacedLine>> lines(static_cast<std::size_t>(pages));
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextLayout* layout = block.layout();
+        const QPointF origin = document.documentLayout()->blockBoundingRect(block).topLeft();
+        for (int index = 0; index < layout->lineCount(); ++index) {
+            const double top = origin.y() + layout->lineAt(index).y();
+            const int page_of_line =
+                std::clamp(static_cast<int>((top + 1.0) / body.height()), 0, pages - 1);
+            lines[static_cast<std::size_t>(page_of_line)].push_back({layout, index, origin});
+        }
+    }
     for (int page = 0; page < pages; ++page) {
         if (page > 0 && !device.newPage()) {
             painter.end();
@@ -227,8 +282,7 @@ int paint_job(QPagedPaintDevice& device, const PrintJob& job) {
         painter.setFont(head_font);
         painter.setPen(QColor(QLatin1String(colours.empty_note)));
         for (int index = 0; index < job.columns.size(); ++index) {
-            const auto [left, span] =
-                column_span(index, static_cast<int>(job.columns.size()), width, gap);
+            const auto [left, span] = spans[index];
             const PrintColumn& column = job.columns[index];
             const QRectF cell(left, 0, span, line);
             const double reference_width =
@@ -248,9 +302,10 @@ int paint_job(QPagedPaintDevice& device, const PrintJob& job) {
 
         painter.save();
         painter.translate(0, body.top() - page * body.height());
-        context.clip = QRectF(0, page * body.height(), width, body.height());
-        painter.setClipRect(context.clip);
-        document.documentLayout()->draw(&painter, context);
+        painter.setPen(QColor(QLatin1String(colours.chapter_text)));
+        for (const PlacedLine& placed : lines[page]) {
+            placed.layout->lineAt(placed.line).draw(&painter, placed.origin);
+        }
         painter.restore();
 
         painter.setFont(head_font);
