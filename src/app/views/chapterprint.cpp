@@ -152,7 +152,9 @@ QString print_html(const PrintJob& job) {
         QStringLiteral("body { color: %1; font-family: '%2', Georgia, serif; font-size: %3; }\n")
             .arg(QLatin1String(colours.chapter_text), job.font_family, points(size));
     html += QStringLiteral("p, td { line-height: 115%; }\n");
-    html += QStringLiteral("p { margin: 0 0 %1 0; }\n").arg(points(size * 0.5));
+    // Margins and paddings take pixels only (the layout scales them to the device).
+    html += QStringLiteral("p { margin-bottom: %1px; }\n")
+                .arg(QString::number(job.font_size * 0.5, 'f', 2));
     html += QStringLiteral("span.num { color: %1; font-weight: 700; font-size: %2; }\n")
                 .arg(QLatin1String(colours.verse_number), points(std::max(7.0, size * 0.75)));
     html += QStringLiteral(".empty { color: %1; }\n").arg(QLatin1String(colours.empty_note));
@@ -178,7 +180,7 @@ QString print_html(const PrintJob& job) {
     } else if (job.columns.size() == 2) {
         const QList<Verse>& left = job.columns[0].verses;
         const QList<Verse>& right = job.columns[1].verses;
-        // Half the gap on each side of the middle; cells take their padding in pixels only.
+        // Half the gap on each side of the middle.
         const QString gap = QString::number(job.font_size * 0.75, 'f', 2) + QStringLiteral("px");
         const QString below = QString::number(job.font_size * 0.5, 'f', 2) + QStringLiteral("px");
         const QString cell_left =

@@ -15,7 +15,10 @@ PrintDialog::PrintDialog(const QString& what, int chosen, int reading_size, QWid
     : QDialog(parent) {
     setObjectName(QStringLiteral("printDialog"));
     setWindowTitle(tr("Print"));
+    setMinimumWidth(440);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 12);
+    layout->setSpacing(12);
 
     // Book and edition names come from the edition file: shown as written.
     auto* what_label = new QLabel;
