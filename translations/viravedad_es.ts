@@ -591,14 +591,6 @@
         <translation>Imprimir</translation>
     </message>
     <message>
-        <source>Print the chapter or save it as PDF</source>
-        <translation>Imprimir el capítulo o guardarlo como PDF</translation>
-    </message>
-    <message>
-        <source>Print (%1) or save as PDF (%2)</source>
-        <translation>Imprimir (%1) o guardar como PDF (%2)</translation>
-    </message>
-    <message>
         <source>Side by side: %1 and %2</source>
         <translation>Lado a lado: %1 y %2</translation>
     </message>
@@ -810,6 +802,10 @@
     <message>
         <source>Text of the chapter; a verse number is a link that adds or removes its bookmark</source>
         <translation>Texto del capítulo; el número de un versículo es un enlace que añade o quita su marcador</translation>
+    </message>
+    <message>
+        <source>Print or save as PDF…</source>
+        <translation>Imprimir o guardar como PDF…</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -267,7 +268,12 @@ private Q_SLOTS:
             size->setValue(28);
             testutil::part<QPushButton>(dialog, "savePdfButton")->click();
         });
-        control().open_dialog();
+        // From the text's menu, as the reader reaches the dialog.
+        std::unique_ptr<QMenu> menu(f->pane(0).make_context_menu(QPoint(5, 5)));
+        QAction* print = menu->actions().value(2);
+        QVERIFY(print != nullptr);
+        QCOMPARE(print->text(), QStringLiteral("Print or save as PDF\u2026"));
+        print->trigger();
         QVERIFY(seen);
         QCOMPARE(control().print_size(), 28);
         QCOMPARE(ui::recorded_messages(), QStringList());

@@ -8,7 +8,6 @@
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QToolButton>
 #include <QWidget>
 
 #include "look/uiutil.h"
@@ -18,14 +17,6 @@
 
 PrintControl::PrintControl(AppState& state, QWidget* window)
     : QObject(window), _state(state), _window(window) {
-    _button = tool_button(tr("Print"));
-    _button->setObjectName(QStringLiteral("printButton"));
-    _button->setAccessibleDescription(tr("Print the chapter or save it as PDF"));
-    _button->setToolTip(tr("Print (%1) or save as PDF (%2)")
-                            .arg(print_key().toString(QKeySequence::NativeText),
-                                 pdf_key().toString(QKeySequence::NativeText)));
-    connect(_button, &QToolButton::clicked, this, &PrintControl::open_dialog);
-
     const auto add = [this](const QKeySequence& key, void (PrintControl::*slot)()) {
         auto* action = new QAction(_window);
         action->setShortcut(key);

@@ -1,5 +1,5 @@
 #pragma once
-// The window's print and PDF commands: a bar button, their keys and the steps of each.
+// The window's print and PDF commands: their keys, the print dialog and the steps of each.
 
 #include <QKeySequence>
 #include <QObject>
@@ -9,7 +9,6 @@
 class AppState;
 class PrintDialog;
 class QPrinter;
-class QToolButton;
 class QWidget;
 
 // Prints what the window shows (views/chapterprint.h) at the print size, which starts as the
@@ -18,11 +17,9 @@ class QWidget;
 class PrintControl : public QObject {
     Q_OBJECT
 public:
-    // Adds the keys to window; the button is for the window's bar to place.
+    // Adds the keys to window.
     PrintControl(AppState& state, QWidget* window);
 
-    // "printButton": opens the print dialog.
-    QToolButton* button() const { return _button; }
     static QKeySequence print_key();
     static QKeySequence pdf_key();
 
@@ -48,7 +45,6 @@ private:
 
     AppState& _state;
     QWidget* _window;
-    QToolButton* _button = nullptr;
     std::optional<int> _size;
     QString _folder;
 };

@@ -51,6 +51,7 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
         connect(pane, &ReaderPane::bookmarks_changed, this, &MainWindow::refresh_all);
         connect(pane, &ReaderPane::zoom_requested, this, &MainWindow::zoom);
         connect(pane, &ReaderPane::history_requested, this, &MainWindow::step_history);
+        connect(pane, &ReaderPane::print_requested, this, [this] { _print->open_dialog(); });
     }
 
     _splitter = new QSplitter(Qt::Horizontal);
@@ -102,8 +103,6 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
              settings_button}) {
         bar->addWidget(widget);
     }
-    _print = new PrintControl(_state, this);
-    bar->addWidget(_print->button());
     central_layout->addLayout(bar);
     setCentralWidget(central);
 
@@ -145,6 +144,7 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     addAction(right_action);
     _add_reading_shortcuts();
     _add_bar_shortcuts();
+    _print = new PrintControl(_state, this);
     _watch_slider_drags();
 
     // Without the font the chapter style falls back to Georgia, then any serif. Added

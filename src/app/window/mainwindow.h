@@ -66,7 +66,7 @@ public:
     static QKeySequence bookmarks_key();
     static QKeySequence random_key();
     static QKeySequence settings_key();
-    // Print and Save as PDF, with the button "printButton" on the bar.
+    // Print (Ctrl+P) and Save as PDF (Ctrl+Shift+P); the text's menu opens the print dialog.
     PrintControl* print_control() const { return _print; }
 
 protected:

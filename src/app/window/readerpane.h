@@ -48,8 +48,8 @@ public:
     // The document last given to the browser (the browser rewrites what it shows).
     QString html() const { return _html; }
 
-    // The text menu for a point of the viewport: "Copy verse" (the verse under the point)
-    // and "Copy" (the selection); the caller owns it.
+    // The text menu for a point of the viewport: "Copy verse" (the verse under the point),
+    // "Copy" (the selection) and "Print or save as PDF…"; the caller owns it.
     QMenu* make_context_menu(const QPoint& viewport_point);
     // Puts the verse, or the selection, on the clipboard with its reference.
     void copy_verse(int verse);
@@ -76,6 +76,8 @@ Q_SIGNALS:
     void history_requested(int step);
     // The text was scrolled, by the reader or by the program.
     void scrolled(int value);
+    // The text's menu asks for the print dialog.
+    void print_requested();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -36,6 +36,8 @@ QMenu* ReaderPane::make_context_menu(const QPoint& viewport_point) {
     copy_action->setShortcut(QKeySequence::Copy);
     copy_action->setEnabled(_browser->textCursor().hasSelection());
     connect(copy_action, &QAction::triggered, this, &ReaderPane::copy_selection);
+    QAction* print_action = menu->addAction(tr("Print or save as PDF\u2026"));
+    connect(print_action, &QAction::triggered, this, &ReaderPane::print_requested);
     return menu;
 }
 
