@@ -149,7 +149,8 @@ private Q_SLOTS:
                               QStringLiteral("Ctrl+-"), QStringLiteral("Ctrl+0"),
                               QStringLiteral("Ctrl+Shift+S"), QStringLiteral("Ctrl+Shift+L"),
                               QStringLiteral("Ctrl+Shift+B"), QStringLiteral("Ctrl+Shift+R"),
-                              QStringLiteral("Ctrl+,"), QStringLiteral("Ctrl+Shift+E")}));
+                              QStringLiteral("Ctrl+,"), QStringLiteral("Ctrl+Shift+E"),
+                              QStringLiteral("Ctrl+P"), QStringLiteral("Ctrl+Shift+P")}));
     }
 
     // Each of the bar's buttons has a key, and its tooltip names it.

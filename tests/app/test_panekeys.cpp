@@ -231,7 +231,9 @@ private Q_SLOTS:
         for (QAction* action : menu->actions()) {
             texts << action->text();
         }
-        QCOMPARE(texts, (QStringList{QStringLiteral("Copy verse"), QStringLiteral("Copy")}));
+        QCOMPARE(texts, (QStringList{QStringLiteral("Copy verse"), QStringLiteral("Copy"),
+                                     QStringLiteral("This Verse in Every Edition"),
+                                     QStringLiteral("Print or save as PDF\u2026")}));
         // Shown at the text cursor, inside the text.
         const QRect text_area(parts.browser->viewport()->mapToGlobal(QPoint(0, 0)),
                               parts.browser->viewport()->size());

@@ -202,6 +202,29 @@ QString open_file_name(QWidget* parent, const QString& caption, const QString& f
     return dialog.selectedFiles().value(0);
 }
 
+QString save_file_name(QWidget* parent, const QString& caption, const QString& filter,
+                       const QString& suggested, const QString& suffix) {
+    auto& s = seams();
+    if (s.next_file_name) {
+        const QString path = *s.next_file_name;
+        s.next_file_name.reset();
+        return path;
+    }
+    if (s.recording) {
+        return QString();
+    }
+    // The sheet of the open dialog above, for the same reason.
+    QFileDialog dialog(parent, caption, suggested, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(suffix);
+    dialog.setStyleSheet(QStringLiteral("QToolButton { padding: 2px; }"));
+    if (dialog.exec() != QDialog::Accepted) {
+        return QString();
+    }
+    return dialog.selectedFiles().value(0);
+}
+
 void set_next_answer(QMessageBox::StandardButton answer) {
     seams().next_answer = answer;
 }

@@ -56,6 +56,10 @@ QMessageBox::StandardButton question(QWidget* parent, const QString& title, cons
 void warning(QWidget* parent, const QString& title, const QString& text);
 void critical(QWidget* parent, const QString& title, const QString& text);
 QString open_file_name(QWidget* parent, const QString& caption, const QString& filter);
+// The name of a file to write, suggested as suggested, suffix added to a name typed without
+// one; a file that exists is replaced only once the reader agrees. Empty when cancelled.
+QString save_file_name(QWidget* parent, const QString& caption, const QString& filter,
+                       const QString& suggested, const QString& suffix);
 
 // Test seams: the next question is answered with answer without showing a box; the next
 // file dialog returns path. Shown warnings and critical messages are recorded and no box

@@ -21,6 +21,7 @@
 #include "look/themes.h"
 #include "look/uiutil.h"
 #include "reading/state.h"
+#include "views/printcontrol.h"
 #include "window/readerpane.h"
 
 MainWindow::MainWindow(AppState& app_state, QWidget* parent)
@@ -53,6 +54,7 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
         connect(pane, &ReaderPane::compare_requested, this, [this, pane](int first, int last) {
             open_compare(pane_passage(_state, pane->index, first, last));
         });
+        connect(pane, &ReaderPane::print_requested, this, [this] { _print->open_dialog(); });
     }
 
     _splitter = new QSplitter(Qt::Horizontal);
@@ -146,6 +148,7 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     _add_reading_shortcuts();
     _add_bar_shortcuts();
     _add_compare_key();
+    _print = new PrintControl(_state, this);
     _watch_slider_drags();
 
     // Without the font the chapter style falls back to Georgia, then any serif. Added

@@ -12,6 +12,7 @@
 class BookmarksDialog;
 class CompareView;
 class GotoBox;
+class PrintControl;
 class QHBoxLayout;
 class RandomizerDialog;
 class ReaderPane;
@@ -75,6 +76,8 @@ public:
     static QKeySequence bookmarks_key();
     static QKeySequence random_key();
     static QKeySequence settings_key();
+    // Print (Ctrl+P) and Save as PDF (Ctrl+Shift+P); the text's menu opens the print dialog.
+    PrintControl* print_control() const { return _print; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -130,4 +133,5 @@ private:
     QToolButton* _split_button = nullptr;
     QToolButton* _lock_button = nullptr;
     bool _syncing_scroll = false;
+    PrintControl* _print = nullptr;
 };

@@ -55,7 +55,8 @@ public:
     QString html() const { return _html; }
 
     // The text menu for a point of the viewport: "Copy verse" (the verse under the point),
-    // "Copy" (the selection) and the verse in every edition; the caller owns it.
+    // "Copy" (the selection), the verse in every edition and "Print or save as PDF…"; the
+    // caller owns it.
     QMenu* make_context_menu(const QPoint& viewport_point);
     // Puts the verse, or the selection, on the clipboard with its reference.
     void copy_verse(int verse);
@@ -97,6 +98,8 @@ Q_SIGNALS:
     void scrolled(int value);
     // The verses first to last of the pane's chapter, asked for in every edition.
     void compare_requested(int first, int last);
+    // The text's menu asks for the print dialog.
+    void print_requested();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -42,6 +42,8 @@ QMenu* ReaderPane::make_context_menu(const QPoint& viewport_point) {
     compare->setEnabled(verse != 0);
     connect(compare, &QAction::triggered, this,
             [this, verse] { Q_EMIT compare_requested(verse, verse); });
+    QAction* print_action = menu->addAction(tr("Print or save as PDF\u2026"));
+    connect(print_action, &QAction::triggered, this, &ReaderPane::print_requested);
     return menu;
 }
 
