@@ -617,6 +617,88 @@
     </message>
 </context>
 <context>
+    <name>ReadAloud</name>
+    <message>
+        <source>Reading aloud needs a speech engine, and none is installed.</source>
+        <translation>Leer en voz alta necesita un motor de voz, y no hay ninguno instalado.</translation>
+    </message>
+    <message>
+        <source>The speech service does not answer.</source>
+        <translation>El servicio de voz no responde.</translation>
+    </message>
+    <message>
+        <source>The speech service does not answer: %1</source>
+        <translation>El servicio de voz no responde: %1</translation>
+    </message>
+    <message>
+        <source>this edition&apos;s language</source>
+        <translation>el idioma de esta edición</translation>
+    </message>
+    <message>
+        <source>No voice speaks %1 here; another voice reads. Choose one in Settings.</source>
+        <translation>Aquí ninguna voz habla %1; lee otra voz. Elija una en Ajustes.</translation>
+    </message>
+    <message>
+        <source>No voice speaks %1 here; %2 reads.</source>
+        <translation>Aquí ninguna voz habla %1; lee %2.</translation>
+    </message>
+    <message>
+        <source>The speech service stopped reading.</source>
+        <translation>El servicio de voz dejó de leer.</translation>
+    </message>
+    <message>
+        <source>The speech service stopped reading: %1</source>
+        <translation>El servicio de voz dejó de leer: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ReadAloudBar</name>
+    <message>
+        <source>Reading aloud</source>
+        <translation>Lectura en voz alta</translation>
+    </message>
+    <message>
+        <source>Stop reading</source>
+        <translation>Detener la lectura</translation>
+    </message>
+    <message>
+        <source>Stop reading (%1)</source>
+        <translation>Detener la lectura (%1)</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Close the reading bar</source>
+        <translation>Cerrar la barra de lectura</translation>
+    </message>
+    <message>
+        <source>Pause reading</source>
+        <translation>Pausar la lectura</translation>
+    </message>
+    <message>
+        <source>Resume reading</source>
+        <translation>Reanudar la lectura</translation>
+    </message>
+    <message>
+        <source>Read aloud</source>
+        <translation>Leer en voz alta</translation>
+    </message>
+    <message>
+        <source>Reading %1</source>
+        <translation>Leyendo %1</translation>
+    </message>
+    <message>
+        <source>Paused at %1</source>
+        <translation>En pausa en %1</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Detenido</translation>
+    </message>
+</context>
+<context>
     <name>ReaderPane</name>
     <message>
         <source>Not available in this edition</source>
@@ -709,6 +791,10 @@
     <message>
         <source>Text of the chapter; a verse number is a link that adds or removes its bookmark</source>
         <translation>Texto del capítulo; el número de un versículo es un enlace que añade o quita su marcador</translation>
+    </message>
+    <message>
+        <source>Read aloud from here</source>
+        <translation>Leer en voz alta desde aquí</translation>
     </message>
 </context>
 <context>
@@ -980,6 +1066,45 @@ Idioma: %2</translation>
     <message>
         <source>Cancel the download?</source>
         <translation>¿Cancelar la descarga?</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechSettings</name>
+    <message>
+        <source>&lt;h3&gt;Reading Aloud&lt;/h3&gt;</source>
+        <translation>&lt;h3&gt;Lectura en voz alta&lt;/h3&gt;</translation>
+    </message>
+    <message>
+        <source>Voice</source>
+        <translation>Voz</translation>
+    </message>
+    <message>
+        <source>The voice that reads the text aloud</source>
+        <translation>La voz que lee el texto en voz alta</translation>
+    </message>
+    <message>
+        <source>The language&apos;s own voice</source>
+        <translation>La voz propia del idioma</translation>
+    </message>
+    <message>
+        <source>No voice here speaks %1, the language of the edition read. The voices of other languages are offered.</source>
+        <translation>Aquí ninguna voz habla %1, el idioma de la edición leída. Se ofrecen las voces de otros idiomas.</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Velocidad</translation>
+    </message>
+    <message>
+        <source>Reading speed</source>
+        <translation>Velocidad de lectura</translation>
+    </message>
+    <message>
+        <source>Slower to the left, faster to the right</source>
+        <translation>Más lenta a la izquierda, más rápida a la derecha</translation>
+    </message>
+    <message>
+        <source>Continue into the next chapter</source>
+        <translation>Seguir con el capítulo siguiente</translation>
     </message>
 </context>
 <context>

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "dialogs/cataloguechooser.h"
+#include "dialogs/speechsettings.h"
 #include "look/themes.h"
 #include "look/uiutil.h"
 #include "net/download.h"
@@ -81,6 +82,7 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     _preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(_preview);
 
+    layout->addWidget(speech_settings_group(state, this));
     layout->addWidget(new QLabel(tr("<h3>Editions</h3>")));
     _editions = new QListWidget;
     _editions->setObjectName(QStringLiteral("editionList"));

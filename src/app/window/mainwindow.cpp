@@ -17,10 +17,12 @@
 #include "dialogs/randomizerdialog.h"
 #include "dialogs/searchdialog.h"
 #include "dialogs/settingsdialog.h"
+#include "dialogs/speechsettings.h"
 #include "files/locations.h"
 #include "look/themes.h"
 #include "look/uiutil.h"
 #include "reading/state.h"
+#include "views/readaloud.h"
 #include "window/readerpane.h"
 
 MainWindow::MainWindow(AppState& app_state, QWidget* parent)
@@ -50,6 +52,7 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
         connect(pane, &ReaderPane::bookmarks_changed, this, &MainWindow::refresh_all);
         connect(pane, &ReaderPane::zoom_requested, this, &MainWindow::zoom);
         connect(pane, &ReaderPane::history_requested, this, &MainWindow::step_history);
+        connect(pane, &ReaderPane::read_aloud_requested, this, &MainWindow::read_aloud_from);
     }
 
     _splitter = new QSplitter(Qt::Horizontal);
@@ -142,6 +145,7 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     addAction(right_action);
     _add_reading_shortcuts();
     _add_bar_shortcuts();
+    _add_speech_shortcuts();
     _watch_slider_drags();
 
     // Without the font the chapter style falls back to Georgia, then any serif. Added
@@ -224,6 +228,9 @@ void MainWindow::navigate(const StateAction& action) {
     ui::guarded(this, [&] { action(_state); });
     _after_move(before);
     refresh_all();
+    if (_read_aloud != nullptr) {
+        _read_aloud->moved();
+    }
 }
 
 void MainWindow::sync_scroll(int source_index, int value) {
@@ -307,7 +314,10 @@ RandomizerDialog* MainWindow::make_randomizer_dialog() {
 }
 
 SettingsDialog* MainWindow::make_settings_dialog() {
+    // The group of reading aloud lists the engine's voices while the dialog is built.
+    set_voice_source([this] { return _voice_list(); });
     auto* dialog = new SettingsDialog(_state, this);
+    set_voice_source({});
     connect(dialog, &SettingsDialog::style_changed, this, &MainWindow::apply_style);
     connect(dialog, &SettingsDialog::view_changed, this, &MainWindow::refresh_all);
     return dialog;
@@ -343,6 +353,9 @@ void MainWindow::open_settings() {
         auto* dialog = make_settings_dialog();
         dialog->exec();
         dialog->deleteLater();
+        if (_read_aloud != nullptr) {
+            _read_aloud->reload_choices();
+        }
     });
 }
 

@@ -20,6 +20,9 @@ class QSplitter;
 class QToolButton;
 class QLabel;
 class QSlider;
+class ReadAloud;
+class ReadAloudBar;
+struct VoiceList;
 
 // Runs what the panes and dialogs ask for on the state and shows the outcome. Its parts
 // carry object names for the style sheet and for tests: "readerSplitter", "readerPane0/1",
@@ -59,6 +62,17 @@ public:
     // The reading size one step larger (1) or smaller (-1), or back to the default (0).
     void zoom(int step);
 
+    // Reading aloud (mainwindow_speech.cpp). Play, pause or resume in the active pane, from
+    // its marked verse or else the verse at the top of its view; and stop.
+    void toggle_reading();
+    void stop_reading();
+    void read_aloud_from(int pane, int verse);
+    // The reading, made at the first use: the speech engine never starts with the window.
+    ReadAloud& read_aloud();
+    ReadAloud* read_aloud_if_made() const { return _read_aloud; }
+    static QKeySequence read_key();
+    static QKeySequence stop_reading_key();
+
     // The keys of the bar's buttons, also named in their tooltips.
     static QKeySequence split_key();
     static QKeySequence lock_key();
@@ -87,6 +101,11 @@ private:
     // A drag of the chapter slider is one move: one history entry, from where it began.
     void _watch_slider_drags();
     void _add_bar_shortcuts();
+    void _add_speech_shortcuts();
+    void _show_reading(int pane, int verse);
+    void _update_reading_bar();
+    // The engine's voices for the settings dialog.
+    VoiceList _voice_list();
 
     // The window's frame (mainwindow_place.cpp): the last run's, or the first start's size,
     // always within the available area of the screen it opens on.
@@ -118,4 +137,6 @@ private:
     QToolButton* _split_button = nullptr;
     QToolButton* _lock_button = nullptr;
     bool _syncing_scroll = false;
+    ReadAloud* _read_aloud = nullptr;
+    ReadAloudBar* _reading_bar = nullptr;
 };

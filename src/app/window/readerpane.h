@@ -62,6 +62,8 @@ public:
     std::optional<TopOfView> top_of_view() const;
     // Puts the keyboard focus in the text.
     void focus_text();
+    // Scrolls the verse into view when it is not wholly in it (the verse read aloud).
+    void keep_verse_in_view(int verse);
 
 Q_SIGNALS:
     // The pane asks to become the active one; sent before the command that follows it.
@@ -76,6 +78,8 @@ Q_SIGNALS:
     void history_requested(int step);
     // The text was scrolled, by the reader or by the program.
     void scrolled(int value);
+    // "Read aloud from here" on a verse of the text's menu.
+    void read_aloud_requested(int index, int verse);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
