@@ -102,6 +102,11 @@ private Q_SLOTS:
         press(f.window.get(), MainWindow::stop_reading_key());
         QCOMPARE(f.window->read_aloud().phase(), ReadAloud::Phase::Idle);
         QCOMPARE(RecorderEngine::log().last(), QStringLiteral("stop"));
+        // Escape in the text stops as well, while reading.
+        press(f.window.get(), MainWindow::read_key());
+        QCOMPARE(f.window->read_aloud().phase(), ReadAloud::Phase::Reading);
+        QTest::keyClick(f.parts(0).browser, Qt::Key_Escape);
+        QCOMPARE(f.window->read_aloud().phase(), ReadAloud::Phase::Idle);
 
         // "Read aloud from here" on verse 2.
         RecorderEngine::log().clear();

@@ -228,9 +228,6 @@ void MainWindow::navigate(const StateAction& action) {
     ui::guarded(this, [&] { action(_state); });
     _after_move(before);
     refresh_all();
-    if (_read_aloud != nullptr) {
-        _read_aloud->moved();
-    }
 }
 
 void MainWindow::sync_scroll(int source_index, int value) {
@@ -288,6 +285,10 @@ void MainWindow::refresh_all() {
         }
         _update_history_buttons();
     });
+    // Every change the window shows passes here: a reading pane gone elsewhere stops reading.
+    if (_read_aloud != nullptr) {
+        _read_aloud->moved();
+    }
 }
 
 void MainWindow::apply_style() {

@@ -17,6 +17,7 @@ class ReaderPane;
 class SearchDialog;
 class SettingsDialog;
 class QSplitter;
+class QAction;
 class QToolButton;
 class QLabel;
 class QSlider;
@@ -139,4 +140,5 @@ private:
     bool _syncing_scroll = false;
     ReadAloud* _read_aloud = nullptr;
     ReadAloudBar* _reading_bar = nullptr;
+    QAction* _escape_stop = nullptr;
 };

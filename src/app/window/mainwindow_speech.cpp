@@ -28,6 +28,13 @@ void MainWindow::_add_speech_shortcuts() {
     stop_action->setShortcut(stop_reading_key());
     connect(stop_action, &QAction::triggered, this, &MainWindow::stop_reading);
     addAction(stop_action);
+    // Escape in the text stops too, while reading only: elsewhere it keeps its own uses.
+    _escape_stop = new QAction(this);
+    _escape_stop->setShortcut(QKeySequence(Qt::Key_Escape));
+    _escape_stop->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    _escape_stop->setEnabled(false);
+    connect(_escape_stop, &QAction::triggered, this, &MainWindow::stop_reading);
+    _splitter->addAction(_escape_stop);
 }
 
 ReadAloud& MainWindow::read_aloud() {
@@ -113,6 +120,7 @@ void MainWindow::_update_reading_bar() {
         return;
     }
     const bool idle = _read_aloud->phase() == ReadAloud::Phase::Idle;
+    _escape_stop->setEnabled(!idle);
     // While reading, and when reading cannot start: the bar says why.
     _reading_bar->setVisible(!idle || !_read_aloud->trouble().isEmpty());
     QString place;
