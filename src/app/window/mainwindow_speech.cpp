@@ -1,6 +1,7 @@
 // The window's side of reading aloud: the keys, the play controls, and the verse being read
 // marked in its pane.
 #include <QAction>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "dialogs/speechsettings.h"
