@@ -641,8 +641,8 @@ private Q_SLOTS:
         QCOMPARE(edition_signature_label(dovi), QStringLiteral("DOVI_Re - World English Bible"));
         QCOMPARE(edition_label(alpha), QStringLiteral("ES - ALPHA"));
         QCOMPARE(edition_signature_label(alpha), QStringLiteral("ALPHA - ALPHA"));
-        QCOMPARE(edition_label(
-                     Edition{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("sr-Latn")}),
+        QCOMPARE(edition_label(Edition{QStringLiteral("X"), QStringLiteral("Y"),
+                                       QStringLiteral("sr-Latn"), QStringLiteral("sr-Latn")}),
                  QStringLiteral("SR-LATN - X"));
     }
 
@@ -755,8 +755,8 @@ private Q_SLOTS:
     void reference_names() {
         QFETCH(QString, display_name);
         QFETCH(QString, expected);
-        QCOMPARE(reference_edition_name(
-                     Edition{QStringLiteral("ID"), display_name, QStringLiteral("en")}),
+        QCOMPARE(reference_edition_name(Edition{QStringLiteral("ID"), display_name,
+                                                QStringLiteral("en"), QStringLiteral("en")}),
                  expected);
     }
 
