@@ -283,6 +283,12 @@ private Q_SLOTS:
         auto* note = testutil::part<QLabel>(dialog.get(), "voiceNote");
         const QString path = speech_file_beside(f.settings_path());
         QVERIFY(!QFile::exists(path));
+        // Opening the settings starts no engine; opening the voice list does.
+        QCOMPARE(voice->count(), 1);
+        QVERIFY(f.window->read_aloud_if_made() == nullptr);
+        voice->showPopup();
+        voice->hidePopup();
+        QVERIFY(!QFile::exists(path));
         // English first, then the others with their language named.
         QCOMPARE(voice->itemData(1).toString(), QStringLiteral("Anna"));
         QCOMPARE(voice->itemData(2).toString(), QStringLiteral("Bert"));
@@ -309,10 +315,13 @@ private Q_SLOTS:
         f.open();
         auto dialog = f.make<SettingsDialog>();
         auto* note = testutil::part<QLabel>(dialog.get(), "voiceNote");
+        auto* voice = testutil::part<QComboBox>(dialog.get(), "voiceChoice");
+        voice->showPopup();
+        voice->hidePopup();
         QVERIFY(!note->isHidden());
         QVERIFY(note->text().contains(QLatin1String("Esperanto")));
         // Every voice is offered then.
-        QCOMPARE(testutil::part<QComboBox>(dialog.get(), "voiceChoice")->count(), 4);
+        QCOMPARE(voice->count(), 4);
         QVERIFY(!QFile::exists(speech_file_beside(f.settings_path())));
     }
 

@@ -5,9 +5,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "dialogs/speechsettings.h"
 #include "look/uiutil.h"
@@ -33,6 +36,32 @@ QString active_language(const AppState& state) {
     }
     return {};
 }
+
+// A voice list filled at its first use, opened or reached by the keyboard: listing the
+// voices starts the speech engine, which opening the settings must not do.
+class VoiceCombo : public QComboBox {
+public:
+    std::function<void()> fill;
+
+protected:
+    void showPopup() override {
+        _fill_once();
+        QComboBox::showPopup();
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        _fill_once();
+        QComboBox::focusInEvent(event);
+    }
+
+private:
+    void _fill_once() {
+        if (fill) {
+            const std::function<void()> run = std::move(fill);
+            fill = nullptr;
+            run();
+        }
+    }
+};
 
 }  // namespace
 
@@ -61,35 +90,19 @@ QWidget* SpeechSettings::group(const AppState& state, QWidget* parent) {
     const QString path = speech_file_beside(state.settings_path());
     const SpeechRecord record = read_speech_record(path);
     const QString tag = active_language(state);
-    const QLocale wanted(tag);
-    const VoiceList list = voice_source() ? voice_source()() : VoiceList{};
-
     auto* voice_row = new QHBoxLayout;
     auto* voice_label = new QLabel(tr("Voice"));
     voice_row->addWidget(voice_label);
-    auto* voice = new QComboBox;
+    auto* voice = new VoiceCombo;
     voice->setObjectName(QStringLiteral("voiceChoice"));
     voice->setAccessibleName(tr("Voice"));
     voice->setAccessibleDescription(tr("The voice that reads the text aloud"));
     voice_label->setBuddy(voice);
     voice->addItem(tr("The language's own voice"), QString());
-    QList<VoiceChoice> others;
-    bool spoken = false;
-    for (const VoiceChoice& choice : list.voices) {
-        if (!tag.isEmpty() && QLocale(choice.language_tag).language() == wanted.language() &&
-            wanted.language() != QLocale::C) {
-            voice->addItem(choice.name, choice.name);
-            spoken = true;
-        } else {
-            others.append(choice);
-        }
+    if (!record.voice.isEmpty()) {
+        voice->addItem(record.voice, record.voice);
+        voice->setCurrentIndex(1);
     }
-    for (const VoiceChoice& choice : others) {
-        voice->addItem(QStringLiteral("%1 (%2)").arg(choice.name, choice.language_name),
-                       choice.name);
-    }
-    const int at = voice->findData(record.voice);
-    voice->setCurrentIndex(at >= 0 ? at : 0);
     voice_row->addWidget(voice, 1);
     layout->addLayout(voice_row);
 
@@ -97,18 +110,45 @@ QWidget* SpeechSettings::group(const AppState& state, QWidget* parent) {
     note->setObjectName(QStringLiteral("voiceNote"));
     note->setWordWrap(true);
     note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    if (!list.trouble.isEmpty()) {
-        set_plain_text(note, list.trouble);
-    } else if (!spoken && !list.voices.isEmpty()) {
-        const QString language = tag.isEmpty() || wanted.language() == QLocale::C
-                                     ? tag
-                                     : QLocale::languageToString(wanted.language());
-        set_plain_text(note, tr("No voice here speaks %1, the language of the edition read. "
-                                "The voices of other languages are offered.")
-                                 .arg(language.isEmpty() ? QStringLiteral("?") : language));
-    }
-    note->setVisible(!note->text().isEmpty());
+    note->hide();
     layout->addWidget(note);
+
+    // The voices of the edition's language first, then the others with their language named.
+    voice->fill = [voice, note, tag, source = voice_source()] {
+        const VoiceList list = source ? source() : VoiceList{};
+        const QLocale wanted(tag);
+        const bool known = !tag.isEmpty() && wanted.language() != QLocale::C;
+        const QString kept = voice->currentData().toString();
+        const QSignalBlocker blocker(voice);
+        while (voice->count() > 1) {
+            voice->removeItem(1);
+        }
+        QList<VoiceChoice> others;
+        bool spoken = false;
+        for (const VoiceChoice& choice : list.voices) {
+            if (known && QLocale(choice.language_tag).language() == wanted.language()) {
+                voice->addItem(choice.name, choice.name);
+                spoken = true;
+            } else {
+                others.append(choice);
+            }
+        }
+        for (const VoiceChoice& choice : others) {
+            voice->addItem(QStringLiteral("%1 (%2)").arg(choice.name, choice.language_name),
+                           choice.name);
+        }
+        voice->setCurrentIndex(std::max(0, voice->findData(kept)));
+        if (!list.trouble.isEmpty()) {
+            set_plain_text(note, list.trouble);
+        } else if (!spoken && !list.voices.isEmpty()) {
+            const QString language = known ? QLocale::languageToString(wanted.language())
+                                           : (tag.isEmpty() ? QStringLiteral("?") : tag);
+            set_plain_text(note, tr("No voice here speaks %1, the language of the edition "
+                                    "read. The voices of other languages are offered.")
+                                     .arg(language));
+        }
+        note->setVisible(!note->text().isEmpty());
+    };
 
     auto* rate_row = new QHBoxLayout;
     auto* rate_label = new QLabel(tr("Speed"));

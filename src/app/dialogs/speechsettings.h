@@ -22,12 +22,14 @@ struct VoiceList {
 };
 
 // Where the group finds the voices; the window gives it before it builds the dialog, so that
-// the dialogs stay apart from the speech engine. Without one the group lists no voices.
+// the dialogs stay apart from the speech engine, and the group keeps it. It is asked once, when
+// the voice list is first opened or reached by the keyboard. Without one no voices are listed.
 using VoiceSource = std::function<VoiceList()>;
 void set_voice_source(VoiceSource source);
 
 // The group of the settings dialog: "voiceChoice" (the voices of the active pane's edition's
-// language first; where none speaks it, "voiceNote" says so and the others are offered),
+// language first, once listed; where none speaks it, "voiceNote" says so and the others are
+// offered),
 // "speechRate" and "continueChapters". A change is written at once to the file beside the
 // settings file (speechrecord.h); nothing is written until the reader changes something.
 QWidget* speech_settings_group(const AppState& state, QWidget* parent);

@@ -10,6 +10,9 @@
 
 namespace {
 
+// How long a verse handed to the engine may wait for its first sound.
+constexpr int SILENCE_MS = 15000;
+
 QString& engine_name() {
     static QString name;
     return name;
@@ -166,8 +169,19 @@ void ReadAloud::_speak_from(qsizetype at) {
     _at = at;
     // The engine first: the window marks the verse while it is being said.
     _waiting = true;
+    _begun = false;
+    const int handed = ++_handed;
     _engine->say(_verses[at].text.trimmed());
     Q_EMIT verse_started(_pane, _verses[at].num);
+    // A service that takes the verse and never begins it (no sound device behind it) would
+    // leave the reading waiting for ever: after a while it is told as a failure.
+    QTimer::singleShot(SILENCE_MS, this, [this, handed] {
+        if (handed == _handed && _waiting && !_begun && _phase == Phase::Reading) {
+            _fail(
+                tr("The speech service took the verse and did not begin reading it. Is "
+                   "there a sound device?"));
+        }
+    });
 }
 
 void ReadAloud::_chapter_ended() {
@@ -195,6 +209,9 @@ void ReadAloud::_engine_state(int state) {
     if (state == QTextToSpeech::Error) {
         _fail(_engine->errorString());
         return;
+    }
+    if (state == QTextToSpeech::Speaking) {
+        _begun = true;
     }
     if (state != QTextToSpeech::Ready || !_waiting || _phase != Phase::Reading) {
         return;

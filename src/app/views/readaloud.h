@@ -93,6 +93,9 @@ private:
     qsizetype _at = 0;
     // Set between a say() and the end of that verse.
     bool _waiting = false;
+    // Set once the engine began the verse handed to it last; the count of verses handed.
+    bool _begun = false;
+    int _handed = 0;
     // Set while the window runs the move this reading asked for.
     bool _own_move = false;
     QString _trouble;

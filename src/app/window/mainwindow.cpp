@@ -315,7 +315,7 @@ RandomizerDialog* MainWindow::make_randomizer_dialog() {
 }
 
 SettingsDialog* MainWindow::make_settings_dialog() {
-    // The group of reading aloud lists the engine's voices while the dialog is built.
+    // The group of reading aloud keeps this to list the engine's voices when asked.
     set_voice_source([this] { return _voice_list(); });
     auto* dialog = new SettingsDialog(_state, this);
     set_voice_source({});
