@@ -650,6 +650,10 @@
         <source>The speech service stopped reading: %1</source>
         <translation>El servicio de voz dejó de leer: %1</translation>
     </message>
+    <message>
+        <source>The speech service took the verse and did not begin reading it. Is there a sound device?</source>
+        <translation>El servicio de voz recibió el versículo y no empezó a leerlo. ¿Hay un dispositivo de sonido?</translation>
+    </message>
 </context>
 <context>
     <name>ReadAloudBar</name>
