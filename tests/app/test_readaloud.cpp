@@ -187,24 +187,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("bcp47");
         QTest::addColumn<QString>("subtag");
         QTest::addColumn<QString>("chosen");
-        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("voice");
         QTest::addColumn<bool>("noted");
-        QTest::newRow("subtag") << QString() << "es" << QString() << "es-ES" << QString() << false;
+        QTest::newRow("subtag") << QString() << "es" << QString() << "es"
+                                << "Carmen" << false;
         QTest::newRow("tag first") << "es-ES"
-                                   << "en" << QString() << "es-ES" << QString() << false;
+                                   << "en" << QString() << "es"
+                                   << "Carmen" << false;
         QTest::newRow("chosen voice") << QString() << "en"
                                       << "Bert"
-                                      << "en-US"
+                                      << "en"
                                       << "Bert" << false;
         QTest::newRow("voice of another language kept out") << QString() << "es"
                                                             << "Bert"
-                                                            << "es-ES" << QString() << false;
-        QTest::newRow("no voice for the language")
-            << QString() << "eo" << QString() << QString() << QString() << true;
+                                                            << "es"
+                                                            << "Carmen" << false;
+        QTest::newRow("no voice for the language") << QString() << "eo" << QString() << "en"
+                                                   << "Anna" << true;
         QTest::newRow("no voice, the chosen one reads") << QString() << "eo"
                                                         << "Carmen"
-                                                        << "es-ES"
+                                                        << "es"
                                                         << "Carmen" << true;
     }
 
@@ -212,7 +215,7 @@ private Q_SLOTS:
         QFETCH(QString, bcp47);
         QFETCH(QString, subtag);
         QFETCH(QString, chosen);
-        QFETCH(QString, locale);
+        QFETCH(QString, language);
         QFETCH(QString, voice);
         QFETCH(bool, noted);
         Fixture f(Texts::None);
@@ -229,24 +232,12 @@ private Q_SLOTS:
                             SpeechRecord{chosen, 0.5, false});
         f.open();
         press(f.window.get(), MainWindow::read_key());
-        const QStringList log = RecorderEngine::log();
-        const qsizetype said = log.indexOf(QStringLiteral("say ED 1 1:1"));
-        QVERIFY2(said >= 0, qPrintable(log.join(QLatin1Char('|'))));
-        // What the engine was set to before the first verse: the last of each kind.
-        QString last_locale;
-        QString last_voice;
-        for (qsizetype i = 0; i < said; ++i) {
-            if (log[i].startsWith(QLatin1String("locale "))) {
-                last_locale = log[i].mid(7);
-            } else if (log[i].startsWith(QLatin1String("voice "))) {
-                last_voice = log[i].mid(6);
-            }
-        }
-        if (!locale.isEmpty()) {
-            QCOMPARE(last_locale, locale);
-        }
-        QCOMPARE(last_voice, voice);
-        QVERIFY(log.mid(0, said).contains(QStringLiteral("rate 0.5")));
+        QCOMPARE(RecorderEngine::said(), QStringList{QStringLiteral("ED 1 1:1")});
+        // The engine as it was when the verse reached it.
+        const RecorderEngine* engine = RecorderEngine::current();
+        QCOMPARE(QLocale::languageToCode(engine->locale().language()), language);
+        QCOMPARE(engine->voice().name(), voice);
+        QVERIFY(RecorderEngine::log().contains(QStringLiteral("rate 0.5")));
         QCOMPARE(!f.window->read_aloud().note().isEmpty(), noted);
     }
 
@@ -383,7 +374,10 @@ void TestReadAloud::reads_through_the_real_speech_service() {
     ReadAloud& reader = f.window->read_aloud();
     QVERIFY2(reader.trouble().isEmpty(), qPrintable(reader.trouble()));
     QVERIFY(reader.engine()->availableLocales().size() > 1);
-    QCOMPARE(reader.engine()->locale().language(), QLocale::English);
+    // A voice of the edition's language was found.
+    QVERIFY2(reader.note().isEmpty(), qPrintable(reader.note()));
+    qDebug() << "speech-dispatcher reads in" << reader.engine()->locale()
+             << reader.engine()->voice().name();
     // The service reads the chapter's verses one after another to the chapter's end, where
     // the reading stops by itself; a failure would stop it too, and say why.
     QTRY_COMPARE_WITH_TIMEOUT(reader.phase(), ReadAloud::Phase::Idle, 60000);
