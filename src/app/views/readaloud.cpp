@@ -90,7 +90,9 @@ void ReadAloud::play(int pane, int verse) {
         }
     }
     _choose_voice(language_of(_state, _place.edition_id));
-    speech->setRate(_choices.rate);
+    if (speech->rate() != _choices.rate) {
+        speech->setRate(_choices.rate);
+    }
     _set_phase(Phase::Reading);
     _speak_from(at);
 }
@@ -232,6 +234,16 @@ void ReadAloud::_engine_state(int state) {
 void ReadAloud::_choose_voice(const QString& language_tag) {
     QTextToSpeech* speech = engine();
     const QLocale wanted(language_tag);
+    _note.clear();
+    // The engine speaking the language already, with no voice of the reader's to find, is
+    // asked nothing: each question to the speech service is a round trip at the first verse.
+    const QLocale current = speech->locale();
+    if (_choices.voice.isEmpty() && wanted.language() != QLocale::C &&
+        current.language() == wanted.language() &&
+        (wanted.territory() == QLocale::AnyTerritory || current.territory() == wanted.territory() ||
+         language_tag.size() <= 3)) {
+        return;
+    }
     const QList<QLocale> locales = speech->availableLocales();
     std::optional<QLocale> chosen;
     for (const QLocale& locale : locales) {
@@ -243,7 +255,6 @@ void ReadAloud::_choose_voice(const QString& language_tag) {
             chosen = locale;
         }
     }
-    _note.clear();
     if (chosen) {
         speech->setLocale(*chosen);
         for (const QVoice& voice : speech->availableVoices()) {
