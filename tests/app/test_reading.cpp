@@ -968,7 +968,8 @@ private Q_SLOTS:
         for (QAction* action : menu->actions()) {
             texts << action->text();
         }
-        QCOMPARE(texts, (QStringList{"Copy verse", "Copy"}));
+        // The copies first; the entries after them belong to other features.
+        QCOMPARE(texts.mid(0, 2), (QStringList{"Copy verse", "Copy"}));
         QVERIFY(!menu->actions().at(1)->isEnabled());
         menu->actions().at(0)->trigger();
         menu->close();

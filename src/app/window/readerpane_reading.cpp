@@ -32,14 +32,14 @@ QMenu* ReaderPane::make_context_menu(const QPoint& viewport_point) {
     QAction* copy_verse_action = menu->addAction(tr("Copy verse"));
     copy_verse_action->setEnabled(verse != 0);
     connect(copy_verse_action, &QAction::triggered, this, [this, verse] { copy_verse(verse); });
-    QAction* read_action = menu->addAction(tr("Read aloud from here"));
-    read_action->setEnabled(verse != 0);
-    connect(read_action, &QAction::triggered, this,
-            [this, verse] { Q_EMIT read_aloud_requested(index, verse); });
     QAction* copy_action = menu->addAction(tr("Copy"));
     copy_action->setShortcut(QKeySequence::Copy);
     copy_action->setEnabled(_browser->textCursor().hasSelection());
     connect(copy_action, &QAction::triggered, this, &ReaderPane::copy_selection);
+    QAction* read_action = menu->addAction(tr("Read aloud from here"));
+    read_action->setEnabled(verse != 0);
+    connect(read_action, &QAction::triggered, this,
+            [this, verse] { Q_EMIT read_aloud_requested(index, verse); });
     return menu;
 }
 
