@@ -149,7 +149,8 @@ private Q_SLOTS:
                               QStringLiteral("Ctrl+-"), QStringLiteral("Ctrl+0"),
                               QStringLiteral("Ctrl+Shift+S"), QStringLiteral("Ctrl+Shift+L"),
                               QStringLiteral("Ctrl+Shift+B"), QStringLiteral("Ctrl+Shift+R"),
-                              QStringLiteral("Ctrl+,")}));
+                              QStringLiteral("Ctrl+,"), QStringLiteral("Ctrl+Shift+A"),
+                              QStringLiteral("Ctrl+Shift+X")}));
     }
 
     // Each of the bar's buttons has a key, and its tooltip names it.
