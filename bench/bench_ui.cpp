@@ -22,6 +22,11 @@
 //       the end of the search dialog's pause (its timer's slot) for a common word, until
 //       the result list has painted its 100 hits
 //
+//   speech/key_to_engine
+//       Ctrl+Shift+A in a single pane at Genesis 1, in a window of its own (the speech engine
+//       starts at the first use in each window), until the first verse was handed to the
+//       speech-dispatcher engine (needs the service bench/run starts, $SPEECHD_ADDRESS)
+//
 //   bench_ui --write-html DIR   writes the chapter documents these figures paint and the
 //                               sizes they are painted at (DIR/manifest.tsv), and the
 //                               document of the first start (DIR/start.html), and
@@ -59,6 +64,7 @@
 #include "reading/state.h"
 #include "store/repo.h"
 #include "views/compareview.h"
+#include "views/readaloud.h"
 #include "window/chaptertext.h"
 #include "window/mainwindow.h"
 #include "window/readerpane.h"
@@ -182,8 +188,13 @@ struct Reader {
                 break;
             }
         }
-        window = std::make_unique<MainWindow>(*state);
+        fresh_window();
         start_html = pane(0)->html();
+    }
+
+    // A new window over the same state, shown and active.
+    void fresh_window() {
+        window = std::make_unique<MainWindow>(*state);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) {
             throw std::runtime_error("the main window was not shown");
@@ -346,6 +357,38 @@ void BM_zoom(benchmark::State& state) {
             const double larger = reader->zoom_step(1);
             const double smaller = reader->zoom_step(-1);
             state.SetIterationTime((larger + smaller) / 2);
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void BM_speech_key(benchmark::State& state) {
+    if (qEnvironmentVariableIsEmpty("SPEECHD_ADDRESS")) {
+        state.SkipWithError("no speech service for the run (bench/run starts one)");
+        return;
+    }
+    try {
+        ReadAloud::set_engine_name(QStringLiteral("speechd"));
+        for (auto _ : state) {
+            reader->fresh_window();
+            reader->place(SCENARIOS[0]);
+            QWidget* target = QApplication::focusWidget();
+            const auto start = std::chrono::steady_clock::now();
+            // The verse is marked in the pane after the key's handler, which ends once the
+            // verse was handed over.
+            QTest::keySequence(target != nullptr ? target : reader->window.get(),
+                               MainWindow::read_key());
+            const auto stop = std::chrono::steady_clock::now();
+            state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+            ReadAloud* made = reader->window->read_aloud_if_made();
+            if (made == nullptr || made->phase() != ReadAloud::Phase::Reading) {
+                state.SkipWithError(made == nullptr ? "the key started nothing"
+                                                    : made->trouble().toStdString().c_str());
+                break;
+            }
+            made->stop();
+            bench::settle();
         }
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
@@ -580,6 +623,10 @@ int main(int argc, char** argv) {
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark("zoom/key", BM_zoom)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("speech/key_to_engine", BM_speech_key)
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);

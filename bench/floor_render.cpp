@@ -15,6 +15,11 @@
 //       C API, then ten two-line items in a bare QListWidget of the view's list size, until
 //       it has painted
 //
+//   speech_floor/engine_start
+//       the floor of bench_ui's read-aloud figure: the speech-dispatcher engine made in a
+//       bare program and its first say() returned, the engine's own start (needs the speech
+//       service bench/run starts, named by $SPEECHD_ADDRESS)
+//
 //   floor_render --html DIR [benchmark flags]
 //       DIR is what `bench_ui --write-html DIR` wrote; the reading font is taken from
 //       $VIRAVEDAD_BENCH_RESOURCES (else resources/ beside the executable), since the
@@ -30,6 +35,7 @@
 #include <QFontDatabase>
 #include <QListWidget>
 #include <QTextBrowser>
+#include <QTextToSpeech>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -358,6 +364,27 @@ void BM_compare_list(benchmark::State& state, std::pair<QSize, QString> setup) {
     sqlite3_close(db);
 }
 
+void BM_speech_start(benchmark::State& state) {
+    if (qEnvironmentVariableIsEmpty("SPEECHD_ADDRESS")) {
+        state.SkipWithError("no speech service for the run (bench/run starts one)");
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto speech = std::make_unique<QTextToSpeech>(QStringLiteral("speechd"));
+        speech->say(QStringLiteral("In the beginning God created the heaven and the earth."));
+        const auto stop = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        if (speech->state() == QTextToSpeech::Error) {
+            state.SkipWithError(speech->errorString().toStdString().c_str());
+            break;
+        }
+        speech->stop();
+        speech.reset();
+        bench::settle();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -403,6 +430,10 @@ int main(int argc, char** argv) {
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
         }
+        benchmark::RegisterBenchmark("speech_floor/engine_start", BM_speech_start)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
         int rest_count = static_cast<int>(rest.size());
         benchmark::Initialize(&rest_count, rest.data());
         if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data())) {

@@ -150,7 +150,8 @@ private Q_SLOTS:
                               QStringLiteral("Ctrl+Shift+S"), QStringLiteral("Ctrl+Shift+L"),
                               QStringLiteral("Ctrl+Shift+B"), QStringLiteral("Ctrl+Shift+R"),
                               QStringLiteral("Ctrl+,"), QStringLiteral("Ctrl+Shift+E"),
-                              QStringLiteral("Ctrl+P"), QStringLiteral("Ctrl+Shift+P")}));
+                              QStringLiteral("Ctrl+P"), QStringLiteral("Ctrl+Shift+P"),
+                              QStringLiteral("Ctrl+Shift+A"), QStringLiteral("Ctrl+Shift+X")}));
     }
 
     // Each of the bar's buttons has a key, and its tooltip names it.

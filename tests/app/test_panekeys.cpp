@@ -232,6 +232,7 @@ private Q_SLOTS:
             texts << action->text();
         }
         QCOMPARE(texts, (QStringList{QStringLiteral("Copy verse"), QStringLiteral("Copy"),
+                                     QStringLiteral("Read aloud from here"),
                                      QStringLiteral("This Verse in Every Edition"),
                                      QStringLiteral("Print or save as PDF\u2026")}));
         // Shown at the text cursor, inside the text.

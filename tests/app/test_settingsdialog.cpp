@@ -362,8 +362,8 @@ private Q_SLOTS:
                 headings << label->text();
             }
         }
-        QCOMPARE(headings,
-                 (QStringList{"<h2>Settings</h2>", "<h3>Editions</h3>", "<h3>Add Edition</h3>"}));
+        QCOMPARE(headings, (QStringList{"<h2>Settings</h2>", "<h3>Reading Aloud</h3>",
+                                        "<h3>Editions</h3>", "<h3>Add Edition</h3>"}));
 
         dialog.show();
         button(&dialog, QStringLiteral("Done"))->click();

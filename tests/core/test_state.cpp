@@ -8,6 +8,7 @@
 
 #include "files/jsonfile.h"
 #include "fixturedb.h"
+#include "reading/speechrecord.h"
 #include "reading/state.h"
 #include "settings_writes.h"
 #include "store/repo.h"
@@ -641,8 +642,8 @@ private Q_SLOTS:
         QCOMPARE(edition_signature_label(dovi), QStringLiteral("DOVI_Re - World English Bible"));
         QCOMPARE(edition_label(alpha), QStringLiteral("ES - ALPHA"));
         QCOMPARE(edition_signature_label(alpha), QStringLiteral("ALPHA - ALPHA"));
-        QCOMPARE(edition_label(
-                     Edition{QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("sr-Latn")}),
+        QCOMPARE(edition_label(Edition{QStringLiteral("X"), QStringLiteral("Y"),
+                                       QStringLiteral("sr-Latn"), QStringLiteral("sr-Latn")}),
                  QStringLiteral("SR-LATN - X"));
     }
 
@@ -701,6 +702,47 @@ private Q_SLOTS:
         QVERIFY(read_view_record(path) == expected);
     }
 
+    // The choices for reading aloud, in their own file beside the settings file: a member
+    // that is not what the program writes counts as absent.
+    void speech_record_read_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("voice");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<bool>("more");
+        QTest::newRow("missing") << QByteArray() << QString() << 0.0 << false;
+        QTest::newRow("not JSON") << QByteArray("{\"voice\": ") << QString() << 0.0 << false;
+        QTest::newRow("whole")
+            << QByteArray(R"({"voice": "Anna", "rate": -0.3, "continue_chapters": true})")
+            << QStringLiteral("Anna") << -0.3 << true;
+        QTest::newRow("wrong types")
+            << QByteArray(R"({"voice": 5, "rate": "fast", "continue_chapters": 1})") << QString()
+            << 0.0 << false;
+        QTest::newRow("rate beyond the engine's")
+            << QByteArray(R"({"rate": 4})") << QString() << 0.0 << false;
+        QTest::newRow("a name no engine gives")
+            << QByteArray("{\"voice\": \"" + QByteArray(300, 'a') + "\"}") << QString() << 0.0
+            << false;
+    }
+
+    void speech_record_read() {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, voice);
+        QFETCH(double, rate);
+        QFETCH(bool, more);
+        const QString path = speech_file_beside(settings_);
+        QCOMPARE(path, dir_->filePath(QStringLiteral("speech.json")));
+        if (!text.isNull()) {
+            write_bytes(path, text);
+        }
+        const SpeechRecord record = read_speech_record(path);
+        QCOMPARE(record.voice, voice);
+        QCOMPARE(record.rate, rate);
+        QCOMPARE(record.continue_chapters, more);
+        // What is written reads back the same.
+        write_speech_record(path, record);
+        QVERIFY(read_speech_record(path) == record);
+    }
+
     // Written whole beside the settings file, which it never touches; the state reads it at
     // construction and sends each pane still on its chapter back to its top, once.
     void view_record_kept_beside_the_settings() {
@@ -755,8 +797,8 @@ private Q_SLOTS:
     void reference_names() {
         QFETCH(QString, display_name);
         QFETCH(QString, expected);
-        QCOMPARE(reference_edition_name(
-                     Edition{QStringLiteral("ID"), display_name, QStringLiteral("en")}),
+        QCOMPARE(reference_edition_name(Edition{QStringLiteral("ID"), display_name,
+                                                QStringLiteral("en"), QStringLiteral("en")}),
                  expected);
     }
 

@@ -15,6 +15,7 @@
 
 #include "dialogs/cataloguechooser.h"
 #include "dialogs/settingsdialog_reading.h"
+#include "dialogs/speechsettings.h"
 #include "look/themes.h"
 #include "look/uiutil.h"
 #include "net/download.h"
@@ -83,6 +84,7 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     layout->addWidget(_preview);
     layout->addWidget(reading_options_group(_state, this, [this] { Q_EMIT view_changed(); }));
 
+    layout->addWidget(speech_settings_group(state, this));
     layout->addWidget(new QLabel(tr("<h3>Editions</h3>")));
     _editions = new QListWidget;
     _editions->setObjectName(QStringLiteral("editionList"));

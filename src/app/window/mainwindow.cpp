@@ -17,11 +17,13 @@
 #include "dialogs/randomizerdialog.h"
 #include "dialogs/searchdialog.h"
 #include "dialogs/settingsdialog.h"
+#include "dialogs/speechsettings.h"
 #include "files/locations.h"
 #include "look/themes.h"
 #include "look/uiutil.h"
 #include "reading/state.h"
 #include "views/printcontrol.h"
+#include "views/readaloud.h"
 #include "window/readerpane.h"
 
 MainWindow::MainWindow(AppState& app_state, QWidget* parent)
@@ -55,6 +57,7 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
             open_compare(pane_passage(_state, pane->index, first, last));
         });
         connect(pane, &ReaderPane::print_requested, this, [this] { _print->open_dialog(); });
+        connect(pane, &ReaderPane::read_aloud_requested, this, &MainWindow::read_aloud_from);
     }
 
     _splitter = new QSplitter(Qt::Horizontal);
@@ -149,6 +152,7 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     _add_bar_shortcuts();
     _add_compare_key();
     _print = new PrintControl(_state, this);
+    _add_speech_shortcuts();
     _watch_slider_drags();
 
     // Without the font the chapter style falls back to Georgia, then any serif. Added
@@ -288,6 +292,10 @@ void MainWindow::refresh_all() {
         }
         _update_history_buttons();
     });
+    // Every change the window shows passes here: a reading pane gone elsewhere stops reading.
+    if (_read_aloud != nullptr) {
+        _read_aloud->moved();
+    }
 }
 
 void MainWindow::apply_style() {
@@ -314,7 +322,10 @@ RandomizerDialog* MainWindow::make_randomizer_dialog() {
 }
 
 SettingsDialog* MainWindow::make_settings_dialog() {
+    // The group of reading aloud keeps this to list the engine's voices when asked.
+    set_voice_source([this] { return _voice_list(); });
     auto* dialog = new SettingsDialog(_state, this);
+    set_voice_source({});
     connect(dialog, &SettingsDialog::style_changed, this, &MainWindow::apply_style);
     connect(dialog, &SettingsDialog::view_changed, this, &MainWindow::refresh_all);
     return dialog;
@@ -350,6 +361,9 @@ void MainWindow::open_settings() {
         auto* dialog = make_settings_dialog();
         dialog->exec();
         dialog->deleteLater();
+        if (_read_aloud != nullptr) {
+            _read_aloud->reload_choices();
+        }
     });
 }
 

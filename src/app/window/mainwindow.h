@@ -19,9 +19,13 @@ class ReaderPane;
 class SearchDialog;
 class SettingsDialog;
 class QSplitter;
+class QAction;
 class QToolButton;
 class QLabel;
 class QSlider;
+class ReadAloud;
+class ReadAloudBar;
+struct VoiceList;
 
 // The passage first to last of the chapter where pane pane_index stands.
 Reference pane_passage(const AppState& state, int pane_index, int first, int last);
@@ -69,6 +73,16 @@ public:
     void open_compare(const Reference& passage);
     CompareView* compare_view() const;
     static QKeySequence compare_key();
+    // Reading aloud (mainwindow_speech.cpp). Play, pause or resume in the active pane, from
+    // its marked verse or else the verse at the top of its view; and stop.
+    void toggle_reading();
+    void stop_reading();
+    void read_aloud_from(int pane, int verse);
+    // The reading, made at the first use: the speech engine never starts with the window.
+    ReadAloud& read_aloud();
+    ReadAloud* read_aloud_if_made() const { return _read_aloud; }
+    static QKeySequence read_key();
+    static QKeySequence stop_reading_key();
 
     // The keys of the bar's buttons, also named in their tooltips.
     static QKeySequence split_key();
@@ -101,6 +115,11 @@ private:
     void _watch_slider_drags();
     void _add_bar_shortcuts();
     void _add_compare_key();
+    void _add_speech_shortcuts();
+    void _show_reading(int pane, int verse);
+    void _update_reading_bar();
+    // The engine's voices for the settings dialog.
+    VoiceList _voice_list();
 
     // The window's frame (mainwindow_place.cpp): the last run's, or the first start's size,
     // always within the available area of the screen it opens on.
@@ -134,4 +153,7 @@ private:
     QToolButton* _lock_button = nullptr;
     bool _syncing_scroll = false;
     PrintControl* _print = nullptr;
+    ReadAloud* _read_aloud = nullptr;
+    ReadAloudBar* _reading_bar = nullptr;
+    QAction* _escape_stop = nullptr;
 };

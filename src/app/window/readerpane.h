@@ -82,6 +82,8 @@ public:
     // The pinned panel's text as shown (its links kept as HTML); empty when it is closed.
     QString pinned_note() const;
     void close_note();
+    // Scrolls the verse into view when it is not wholly in it (the verse read aloud).
+    void keep_verse_in_view(int verse);
 
 Q_SIGNALS:
     // The pane asks to become the active one; sent before the command that follows it.
@@ -100,6 +102,8 @@ Q_SIGNALS:
     void compare_requested(int first, int last);
     // The text's menu asks for the print dialog.
     void print_requested();
+    // "Read aloud from here" on a verse of the text's menu.
+    void read_aloud_requested(int index, int verse);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -37,6 +37,10 @@ QMenu* ReaderPane::make_context_menu(const QPoint& viewport_point) {
     copy_action->setShortcut(QKeySequence::Copy);
     copy_action->setEnabled(_browser->textCursor().hasSelection());
     connect(copy_action, &QAction::triggered, this, &ReaderPane::copy_selection);
+    QAction* read_action = menu->addAction(tr("Read aloud from here"));
+    read_action->setEnabled(verse != 0);
+    connect(read_action, &QAction::triggered, this,
+            [this, verse] { Q_EMIT read_aloud_requested(index, verse); });
     QAction* compare = menu->addAction(tr("This Verse in Every Edition"));
     compare->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     compare->setEnabled(verse != 0);

@@ -1,6 +1,10 @@
 // The pane's place in its text: the scroll position, and the verse at the top of the view.
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBrowser>
+
+#include "reading/state.h"
+#include "window/chaptertext.h"
 
 #include "window/readerpane.h"
 #include "window/topverse.h"
@@ -21,4 +25,20 @@ std::optional<TopOfView> ReaderPane::top_of_view() const {
         return std::nullopt;
     }
     return ::top_of_view(_browser);
+}
+
+void ReaderPane::keep_verse_in_view(int verse) {
+    const QTextBlock block = block_of_verse(_browser->document(), verse);
+    if (!block.isValid()) {
+        return;
+    }
+    const QRectF box = _browser->document()->documentLayout()->blockBoundingRect(block);
+    const int top = _browser->verticalScrollBar()->value();
+    const int height = _browser->viewport()->height();
+    if (box.top() >= top && box.bottom() <= top + height) {
+        return;
+    }
+    _top_hold->release();
+    // A little above the verse, as a jump to it places it.
+    scroll_to_verse(_browser, verse, -_state.font_size() / 2);
 }

@@ -137,6 +137,8 @@ public:
     // The verse pane index was sent to, once: the pane scrolls to it when it next shows its
     // chapter, and later showings keep the reader's place.
     std::optional<int> take_pending_verse(int index);
+    // Marks verse alone in pane index's chapter, or no verse: the verse being read aloud.
+    void mark_verse(int index, std::optional<int> verse);
     // The top of the view pane index returns to, once, when it next shows its chapter;
     // nothing when it has moved to another chapter since. Set by go_to_place and, at
     // construction, by the record of the last run.

@@ -168,6 +168,12 @@ void AppState::mark_verses(const std::array<Place, 2>& before) {
     }
 }
 
+void AppState::mark_verse(int index, std::optional<int> verse) {
+    const int at = index < 1 ? 0 : 1;
+    _marked_verses[at] = verse;
+    _marked_last[at].reset();
+}
+
 std::optional<int> AppState::take_pending_verse(int index) {
     return std::exchange(_panes[index].pending_verse, std::nullopt);
 }

@@ -11,6 +11,7 @@ struct Edition {
     QString id;
     QString display_name;  // the edition id when the stored name is null
     QString language;      // language_subtag as stored
+    QString language_tag;  // bcp47_tag, else language_subtag: the language a voice must speak
 };
 
 struct Book {

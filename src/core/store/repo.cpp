@@ -77,14 +77,17 @@ void BibleRepo::_ensure_bookmarks_table() {
 }
 
 QList<Edition> BibleRepo::editions() {
-    SQLite::Statement query(connection(),
-                            "SELECT edition_id, display_name, language_subtag FROM editions "
-                            "ORDER BY edition_id");
+    SQLite::Statement query(
+        connection(),
+        "SELECT edition_id, display_name, language_subtag, bcp47_tag FROM editions "
+        "ORDER BY edition_id");
     QList<Edition> result;
     while (query.executeStep()) {
         const QString id = text_of(query.getColumn("edition_id"));
-        result.append(Edition{id, name_or_id(query.getColumn("display_name"), id),
-                              text_of(query.getColumn("language_subtag"))});
+        const QString language = text_of(query.getColumn("language_subtag"));
+        const QString tag = text_of(query.getColumn("bcp47_tag")).trimmed();
+        result.append(Edition{id, name_or_id(query.getColumn("display_name"), id), language,
+                              tag.isEmpty() ? language : tag});
     }
     return result;
 }
