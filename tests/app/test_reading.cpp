@@ -968,7 +968,8 @@ private Q_SLOTS:
         for (QAction* action : menu->actions()) {
             texts << action->text();
         }
-        QCOMPARE(texts, (QStringList{"Copy verse", "Copy"}));
+        QCOMPARE(texts,
+                 (QStringList{"Copy verse", "Copy", "", "Note…", "Highlight", "All Notes…"}));
         QVERIFY(!menu->actions().at(1)->isEnabled());
         menu->actions().at(0)->trigger();
         menu->close();

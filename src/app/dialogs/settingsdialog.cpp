@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "dialogs/cataloguechooser.h"
+#include "dialogs/keepsection.h"
 #include "look/themes.h"
 #include "look/uiutil.h"
 #include "net/download.h"
@@ -122,6 +123,8 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     layout->addLayout(progress_row);
     _progress->hide();
     _cancel_button->hide();
+
+    layout->addWidget(new KeepSection(_state, this));
 
     _status = new QLabel;
     _status->setObjectName(QStringLiteral("statusLine"));

@@ -3,6 +3,7 @@
 #include "look/themes.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <array>
 #include <cctype>
@@ -66,6 +67,8 @@ const Palette LIGHT{
     .empty_note = "#767d78",
     .edition_note = "#888",
     .target_verse = "#f3e6c4",
+    .note_marker = "#9b6b1f",
+    .highlight = {"#f8eaa8", "#d5ebcf", "#d3e3f4", "#f4d6e0", "#e3daf2"},
 };
 
 const Palette DARK{
@@ -123,6 +126,8 @@ const Palette DARK{
     .empty_note = "#9fa8a2",
     .edition_note = "#888",
     .target_verse = "#3b3626",
+    .note_marker = "#d2ad62",
+    .highlight = {"#4d4520", "#22402c", "#1f3a52", "#4b2636", "#3a2f52"},
 };
 
 // Object names and the dynamic property "active" are set by the window and the panes. Each
@@ -364,6 +369,17 @@ Role role_named(const QByteArray& name) {
 }
 
 }  // namespace
+
+QString highlight_name(int colour) {
+    static const char* const NAMES[HIGHLIGHT_COLOURS] = {
+        QT_TRANSLATE_NOOP("Highlight", "Yellow"), QT_TRANSLATE_NOOP("Highlight", "Green"),
+        QT_TRANSLATE_NOOP("Highlight", "Blue"), QT_TRANSLATE_NOOP("Highlight", "Pink"),
+        QT_TRANSLATE_NOOP("Highlight", "Purple")};
+    if (colour < 1 || colour > HIGHLIGHT_COLOURS) {
+        return {};
+    }
+    return QCoreApplication::translate("Highlight", NAMES[colour - 1]);
+}
 
 const Palette& palette(bool dark_mode) {
     return dark_mode ? DARK : LIGHT;

@@ -57,6 +57,13 @@ void warning(QWidget* parent, const QString& title, const QString& text);
 void critical(QWidget* parent, const QString& title, const QString& text);
 QString open_file_name(QWidget* parent, const QString& caption, const QString& filter);
 
+// A file name to write, and a folder to use; the seam below answers them as it does
+// open_file_name.
+QString save_file_name(QWidget* parent, const QString& caption, const QString& filter);
+QString folder_name(QWidget* parent, const QString& caption);
+// A message that does not wait for an answer: the box shows and the reading goes on.
+void notice(QWidget* parent, const QString& title, const QString& text);
+
 // Test seams: the next question is answered with answer without showing a box; the next
 // file dialog returns path. Shown warnings and critical messages are recorded and no box
 // is shown while recording is on; a question with no answer set then counts as closed

@@ -6,12 +6,14 @@
 
 #include "look/themes.h"
 #include "look/uiutil.h"
+#include "window/chapterkeep.h"
 #include "window/chaptertext.h"
 #include "window/readerpane.h"
 
 QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
                      const QString& font_key, int font_size, bool dark_mode,
-                     std::optional<int> marked, std::optional<int> marked_last) {
+                     std::optional<int> marked, std::optional<int> marked_last,
+                     const VerseLayer* layer) {
     const Palette& colours = palette(dark_mode);
     const QLatin1String text_color(colours.chapter_text);
     const QLatin1String num_color(colours.verse_number);
@@ -37,6 +39,10 @@ QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
     style += QStringLiteral("a.bookmarked { color: %1; }\n").arg(bookmarked_color);
     style += QStringLiteral(".empty { color: %1; text-align: center; margin-top: 40px; }\n")
                  .arg(empty_color);
+    const bool keep = layer != nullptr && !layer->empty();
+    if (keep) {
+        style += keep_style(*layer, colours, num_size);
+    }
     if (marked) {
         style += QStringLiteral("p.target { background-color: %1; }\n")
                      .arg(QLatin1String(colours.target_verse));
@@ -63,6 +69,9 @@ QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
             body += num;
             if (marked && verse.num >= *marked && verse.num <= last_marked) {
                 body += QLatin1String("' class='target");
+            } else if (keep && !highlight_class(*layer, verse.num).isEmpty()) {
+                body += QLatin1String("' class='");
+                body += highlight_class(*layer, verse.num);
             }
             body += QLatin1String("'><a name='v");
             body += num;
@@ -72,7 +81,11 @@ QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
             body += num;
             body += QLatin1String("'>");
             body += num;
-            body += QLatin1String("</a> ");
+            body += QLatin1String("</a>");
+            if (keep) {
+                append_note_marker(body, *layer, verse.num, num);
+            }
+            body += QLatin1Char(' ');
             body += html_escape(verse.text);
             body += QLatin1String("</p>");
         }

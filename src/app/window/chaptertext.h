@@ -1,6 +1,7 @@
 #pragma once
 // Finding verses in a shown chapter, and the plain text copied from it with its reference.
 
+#include <QList>
 #include <QString>
 #include <QTextBlock>
 
@@ -40,5 +41,11 @@ QString verse_copy_text(const QTextBlock& block, const QString& book_name, int c
 // of the verses it touches; an empty string when nothing is selected.
 QString selection_copy_text(const QTextCursor& selection, const QString& book_name, int chapter,
                             const QString& edition_id);
+// The selected text as the browser would copy it, without the marks of noted verses.
+QString selection_plain_text(const QTextCursor& selection);
+// Whether the selection holds the mark of a noted verse.
+bool has_note_marker(const QTextCursor& selection);
+// The verses the selection touches, first to last.
+QList<int> selected_verses(const QTextCursor& selection);
 // Whether the selection reaches over more than one verse.
 bool spans_verses(const QTextCursor& selection);

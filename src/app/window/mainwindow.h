@@ -10,6 +10,8 @@
 #include "reading/state.h"
 
 class BookmarksDialog;
+class NoteEditor;
+class NotesDialog;
 class GotoBox;
 class QHBoxLayout;
 class RandomizerDialog;
@@ -66,6 +68,16 @@ public:
     static QKeySequence random_key();
     static QKeySequence settings_key();
 
+    // The reader's own layer (mainwindow_keep.cpp). The note editor of a verse of a pane's
+    // chapter, or of any verse; one editor, kept open beside the text ("noteEditor").
+    void open_note_editor(int pane_index, int verse);
+    void open_note(int conical, int chapter, int verse);
+    NoteEditor* note_editor() const;
+    // The notes list, built like the other dialogs, and run.
+    NotesDialog* make_notes_dialog();
+    void open_notes();
+    static QKeySequence notes_key();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Once shown, the window manager's frame is known: the window is kept inside the screen.
@@ -87,6 +99,11 @@ private:
     // A drag of the chapter slider is one move: one history entry, from where it began.
     void _watch_slider_drags();
     void _add_bar_shortcuts();
+    void _wire_keep();
+    // "John 3:16", with the active pane's book names.
+    QString _verse_name(int conical, int chapter, int verse) const;
+    // Stores what the note editor holds; a refusal is told with the text.
+    void _save_note();
 
     // The window's frame (mainwindow_place.cpp): the last run's, or the first start's size,
     // always within the available area of the screen it opens on.
@@ -106,6 +123,7 @@ private:
     std::optional<std::array<Place, 2>> _drag_start;
     bool _shown_once = false;
     QPointer<SearchDialog> _search_dialog;
+    QPointer<NoteEditor> _note_editor;
     std::array<ReaderPane*, 2> _panes{};
     QSplitter* _splitter = nullptr;
     QToolButton* _first = nullptr;

@@ -240,9 +240,10 @@ void ReaderPane::_render_verses() {
     AppState& state = _state;
     const QList<Verse> verses = state.verses(index);
     const QSet<int> bookmarked = state.bookmarked_verses(index);
+    const VerseLayer layer = _layer();
     QString html =
         chapter_html(verses, bookmarked, state.font_key(), state.font_size(), state.dark_mode(),
-                     state.marked_verse(index), state.marked_last_verse(index));
+                     state.marked_verse(index), state.marked_last_verse(index), &layer);
     const Place here = state.place(index);
     // The same chapter drawn again (the pane made active, a bookmark, the look or the size
     // changed) keeps the reader's place; only a new chapter starts at the top.
@@ -300,6 +301,10 @@ void ReaderPane::focus_text() {
 }
 
 void ReaderPane::open_verse_action(const QUrl& url) {
+    if (url.scheme() == QLatin1String(NOTE_SCHEME)) {
+        _open_note_link(url);
+        return;
+    }
     if (url.scheme() != QLatin1String("bookmark")) {
         return;
     }

@@ -36,6 +36,7 @@ QMenu* ReaderPane::make_context_menu(const QPoint& viewport_point) {
     copy_action->setShortcut(QKeySequence::Copy);
     copy_action->setEnabled(_browser->textCursor().hasSelection());
     connect(copy_action, &QAction::triggered, this, &ReaderPane::copy_selection);
+    _add_keep_actions(menu, verse);
     return menu;
 }
 
@@ -144,6 +145,13 @@ bool ReaderPane::_reading_event(QObject* watched, QEvent* event) {
                 static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) &&
                 spans_verses(_browser->textCursor())) {
                 copy_selection();
+                return true;
+            }
+            // Within one verse, the plain selection without the mark of a note.
+            if (watched == _browser &&
+                static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) &&
+                has_note_marker(_browser->textCursor())) {
+                QGuiApplication::clipboard()->setText(selection_plain_text(_browser->textCursor()));
                 return true;
             }
             return false;
