@@ -10,6 +10,7 @@
 
 #include "files/jsonfile.h"
 #include "files/jsonwriter.h"
+#include "keep/keepsync.h"
 #include "store/repo.h"
 
 namespace {
@@ -140,6 +141,7 @@ AppState::AppState(std::unique_ptr<BibleRepo> opened, QString path)
     // The repaired positions reach the file with the first change, not now.
     refresh_editions(false);
     _return_to_saved_tops(read_view_record(view_file_beside(_settings_path)));
+    _start_sync();
 }
 
 AppState::~AppState() = default;

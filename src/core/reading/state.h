@@ -2,14 +2,17 @@
 // The reader's state (panes, layout, appearance) kept in the settings file, and the one way
 // the widgets reach the store behind it.
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "keep/keepitem.h"
 #include "reading/history.h"
 #include "reading/reference.h"
 #include "reading/viewrecord.h"
@@ -18,6 +21,7 @@
 
 class BibleRepo;
 class JsonFileWriter;
+class KeepSync;
 
 struct PaneState {
     QString edition_id;
@@ -182,6 +186,40 @@ public:
     // that a failed save after a done removal is told apart from a failed removal.
     void remove_edition(const QString& edition_id);
 
+    // The reader's own layer (state_keep.cpp): notes and highlights belong to the verse,
+    // whatever the edition; labels go on bookmarks. Nothing of it is read before a chapter
+    // or a list asks. Each change is kept in the working database and, with a sync folder,
+    // written to this installation's file there soon after.
+    QHash<int, QString> chapter_notes(int pane_index) const;   // verse -> note, pane's chapter
+    QHash<int, int> chapter_highlights(int pane_index) const;  // verse -> colour 1..5
+    QString note(int conical, int chapter, int verse) const;   // empty when none
+    // Empty text removes the note, colour 0 the highlight. Throw std::runtime_error in words.
+    void set_note(int conical, int chapter, int verse, const QString& text);
+    void set_highlight(int conical, int chapter, int verse, int colour);
+    QList<VerseNote> notes() const;  // every note, in book order
+    QList<Label> labels() const;     // by name
+    // Returns the new label's id; throws std::runtime_error with a message in words.
+    QString add_label(const QString& name);
+    void rename_label(const QString& id, const QString& name);
+    void remove_label(const QString& id);
+    QStringList bookmark_labels(qint64 bookmark_id) const;  // label ids
+    void set_bookmark_label(qint64 bookmark_id, const QString& label_id, bool on);
+    // The export file (docs/reader-layer-format.md). Both throw std::runtime_error with a
+    // message in words; a refused import changes nothing.
+    void export_keep(const QString& path) const;
+    KeepImportReport import_keep(const QString& path);
+    // Every note as text, with the verse in edition_id: plain text or Markdown.
+    QString notes_as_text(const QString& edition_id, bool markdown) const;
+    // The sync folder (empty: none), kept in keep.json beside the settings file.
+    QString sync_folder() const;
+    // Throws std::runtime_error when the choice cannot be kept.
+    void set_sync_folder(const QString& folder);
+    // Called after a merge from the sync folder changed items, so the window repaints.
+    void on_keep_changed(std::function<void()> callback);
+    // Called once with a message in words when the sync folder is missing or cannot be
+    // written.
+    void on_keep_problem(std::function<void(const QString&)> callback);
+
     // Closes the store's connection at the end of the run.
     void close_store();
     // The store itself, for tests and benchmarks that inspect or prepare the database;
@@ -196,6 +234,11 @@ private:
     // Holds the record of the last run, and sends each pane still on the chapter it names
     // back to its top verse.
     void _return_to_saved_tops(ViewRecord record);
+    // After each change of the reader's own layer: the sync file follows.
+    void _keep_touched();
+    // Starts the sync folder's work when keep.json names a folder.
+    void _start_sync();
+    void _start_sync(const QString& folder, const QString& installation_id);
 
     QString _settings_path;
     QList<Edition> _editions;
@@ -222,6 +265,11 @@ private:
     // The book names typed references are read against, made at the first use and again
     // after the edition list changes.
     mutable std::optional<QList<NamedBook>> _named_books;
+    // The sync folder, read from its file at the first use.
+    mutable std::optional<QString> _sync_folder;
+    std::function<void()> _keep_changed;
+    std::function<void(const QString&)> _keep_problem;
+    std::unique_ptr<KeepSync> _keep_sync;
 };
 
 // The edition texts of the selectors and dialogs.

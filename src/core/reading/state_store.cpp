@@ -4,8 +4,11 @@
 #include <sqlite3.h>
 #include <QCoreApplication>
 #include <stdexcept>
+#include <utility>
 
+#include "keep/keepsync.h"
 #include "reading/state.h"
+#include "reading/storewrite.h"
 #include "store/repo.h"
 
 namespace {
@@ -13,36 +16,8 @@ namespace {
 // A bookmark change the disk refuses, said in the reader's words rather than the engine's.
 template <class F>
 void write_bookmark(bool read_only, F&& change) {
-    const auto refuse = [](const char* reason) {
-        throw std::runtime_error(
-            QCoreApplication::translate("State", "The bookmark cannot be saved: %1")
-                .arg(QCoreApplication::translate("State", reason))
-                .toStdString());
-    };
-    if (read_only) {
-        refuse(QT_TRANSLATE_NOOP("State", "the data folder cannot be written to."));
-    }
-    try {
-        change();
-    } catch (const SQLite::Exception& e) {
-        switch (e.getErrorCode() & 0xFF) {
-            case SQLITE_FULL:
-                refuse(QT_TRANSLATE_NOOP("State", "the disk is full."));
-                break;
-            case SQLITE_READONLY:
-            case SQLITE_CANTOPEN:
-            case SQLITE_PERM:
-                refuse(QT_TRANSLATE_NOOP("State", "the data folder cannot be written to."));
-                break;
-            case SQLITE_BUSY:
-            case SQLITE_LOCKED:
-                refuse(
-                    QT_TRANSLATE_NOOP("State", "another program is using the working database."));
-                break;
-            default:
-                throw;
-        }
-    }
+    write_store(read_only, QT_TRANSLATE_NOOP("State", "The bookmark cannot be saved: %1"),
+                std::forward<F>(change));
 }
 
 }  // namespace
@@ -83,6 +58,7 @@ void AppState::set_bookmarked(int pane_index, int verse, bool bookmarked) {
             repo->remove_bookmark(pane.edition_id, pane.conical, pane.chapter, verse);
         }
     });
+    _keep_touched();
 }
 
 QList<Bookmark> AppState::bookmarks_near_active() const {
@@ -92,6 +68,7 @@ QList<Bookmark> AppState::bookmarks_near_active() const {
 
 void AppState::remove_bookmark(qint64 bookmark_id) {
     write_bookmark(_read_only, [&] { repo->remove_bookmark_id(bookmark_id); });
+    _keep_touched();
 }
 
 QList<SearchHit> AppState::search_active(const QString& text) const {
@@ -122,5 +99,6 @@ void AppState::remove_edition(const QString& edition_id) {
 }
 
 void AppState::close_store() {
+    _keep_sync.reset();  // its last write reads the store
     repo->close();
 }

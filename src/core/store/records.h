@@ -46,3 +46,18 @@ struct Bookmark {
     QString text;
     qint64 created_at = 0;
 };
+
+// A note on a verse: it belongs to the verse, whatever the edition shown.
+struct VerseNote {
+    QString id;
+    int conical = 0;
+    int chapter = 0;
+    int verse = 0;
+    QString text;
+    qint64 changed_at = 0;  // UTC ms
+};
+
+struct Label {
+    QString id;
+    QString name;
+};

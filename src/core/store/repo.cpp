@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "store/editioncopy.h"
+#include "store/keepstore.h"
 #include "store/sqltext.h"
 
 using sqltext::name_or_id;
@@ -26,6 +27,7 @@ BibleRepo::BibleRepo(const QString& path)
     db->exec(READING_CACHE);
     ensure_optional_tables(*db);
     _ensure_bookmarks_table();
+    keepstore::ensure_tables(*db);
 }
 
 BibleRepo::~BibleRepo() = default;
@@ -220,7 +222,9 @@ void BibleRepo::add_bookmark(const QString& edition_id, int conical, int chapter
     insert.bind(2, conical);
     insert.bind(3, chapter);
     insert.bind(4, verse);
-    insert.exec();
+    if (insert.exec() > 0) {
+        keepstore::bookmark_added(conn, edition_id, conical, chapter, verse);
+    }
     tx.commit();
 }
 
@@ -234,7 +238,9 @@ void BibleRepo::remove_bookmark(const QString& edition_id, int conical, int chap
     remove.bind(2, conical);
     remove.bind(3, chapter);
     remove.bind(4, verse);
-    remove.exec();
+    if (remove.exec() > 0) {
+        keepstore::bookmark_removed(conn, edition_id, conical, chapter, verse);
+    }
     tx.commit();
 }
 
@@ -276,8 +282,21 @@ std::optional<RandomVerse> BibleRepo::random_verse(const QString& edition_id) {
 void BibleRepo::remove_bookmark_id(qint64 bookmark_id) {
     SQLite::Database& conn = connection();
     SQLite::Transaction tx(conn);
+    // The key first, for the tombstone that lets the removal travel.
+    SQLite::Statement key(conn,
+                          "SELECT edition_id, conical, chapter, verse FROM bookmarks WHERE id = ?");
+    key.bind(1, static_cast<int64_t>(bookmark_id));
+    if (!key.executeStep()) {
+        return;
+    }
+    const QString edition_id = text_of(key.getColumn(0));
+    const int conical = key.getColumn(1).getInt();
+    const int chapter = key.getColumn(2).getInt();
+    const int verse = key.getColumn(3).getInt();
+    key.reset();
     SQLite::Statement remove(conn, "DELETE FROM bookmarks WHERE id = ?");
     remove.bind(1, static_cast<int64_t>(bookmark_id));
     remove.exec();
+    keepstore::bookmark_removed(conn, edition_id, conical, chapter, verse);
     tx.commit();
 }

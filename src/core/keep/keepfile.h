@@ -1,0 +1,37 @@
+// The export file of the reader's own layer (docs/reader-layer-format.md): writing it,
+// reading it with every field checked, and merging it into the working database.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <nlohmann/json.hpp>
+
+#include "keep/keepitem.h"
+
+class BibleRepo;
+
+inline constexpr const char* KEEP_FORMAT = "viravedad-reader-layer";
+inline constexpr int KEEP_VERSION = 1;
+// Beyond these a file is refused before it is parsed.
+inline constexpr std::size_t KEEP_MAX_BYTES = std::size_t{64} << 20;
+inline constexpr int KEEP_MAX_DEPTH = 8;
+
+// Every item, tombstones included, in the file's layout. Gives bookmarks made before the
+// layer existed their ids first.
+nlohmann::ordered_json keep_export_json(BibleRepo& repo);
+// Writes the file whole or not at all; throws std::runtime_error in words.
+void export_keep_file(BibleRepo& repo, const QString& path);
+
+// The items of a file's bytes that pass every check, with the count of those that do not.
+// Throws std::runtime_error in words when the bytes are not a whole file of ours.
+KeepItems parse_keep(BibleRepo& repo, const QByteArray& bytes);
+// Reads path (at most KEEP_MAX_BYTES) and parses it; throws as parse_keep does.
+KeepItems read_keep_file(BibleRepo& repo, const QString& path);
+
+// Merges items in one transaction: per item, the newer change wins; a tombstone removes.
+// Merging the same items again changes nothing.
+KeepImportReport merge_keep(BibleRepo& repo, const KeepItems& items);
+
+// Every note with its reference and the verse's text in edition_id.
+QString keep_notes_text(BibleRepo& repo, const QString& edition_id, bool markdown);
