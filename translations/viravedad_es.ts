@@ -27,6 +27,82 @@
         <source>Nearest first; Enter goes to the verse</source>
         <translation>Los más cercanos primero; Intro lleva al versículo</translation>
     </message>
+    <message>
+        <source>No bookmarks with this label.</source>
+        <translation>Ningún marcador tiene esta etiqueta.</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Etiqueta</translation>
+    </message>
+    <message>
+        <source>Show bookmarks with label</source>
+        <translation>Mostrar marcadores con la etiqueta</translation>
+    </message>
+    <message>
+        <source>Only the bookmarks that carry the chosen label</source>
+        <translation>Solo los marcadores que llevan la etiqueta elegida</translation>
+    </message>
+    <message>
+        <source>Labels of Bookmark</source>
+        <translation>Etiquetas del marcador</translation>
+    </message>
+    <message>
+        <source>Set or clear labels on the selected bookmark</source>
+        <translation>Pone o quita etiquetas del marcador seleccionado</translation>
+    </message>
+    <message>
+        <source>Label name</source>
+        <translation>Nombre de la etiqueta</translation>
+    </message>
+    <message>
+        <source>Name for a new label, or the new name of the chosen label</source>
+        <translation>Nombre de una etiqueta nueva, o el nuevo nombre de la etiqueta elegida</translation>
+    </message>
+    <message>
+        <source>Add Label</source>
+        <translation>Añadir etiqueta</translation>
+    </message>
+    <message>
+        <source>Rename Label</source>
+        <translation>Renombrar etiqueta</translation>
+    </message>
+    <message>
+        <source>Give the chosen label the typed name</source>
+        <translation>Da a la etiqueta elegida el nombre escrito</translation>
+    </message>
+    <message>
+        <source>Remove Label</source>
+        <translation>Quitar etiqueta</translation>
+    </message>
+    <message>
+        <source>Remove the chosen label from every bookmark</source>
+        <translation>Quita la etiqueta elegida de todos los marcadores</translation>
+    </message>
+    <message>
+        <source>All bookmarks</source>
+        <translation>Todos los marcadores</translation>
+    </message>
+    <message>
+        <source>Labels: %1</source>
+        <translation>Etiquetas: %1</translation>
+    </message>
+    <message>
+        <source>Label &quot;%1&quot; added.</source>
+        <translation>Etiqueta «%1» añadida.</translation>
+    </message>
+    <message>
+        <source>Remove the label &quot;%1&quot;? Its bookmarks stay.</source>
+        <translation>¿Quitar la etiqueta «%1»? Sus marcadores se quedan.</translation>
+    </message>
+    <message>
+        <source>Select a bookmark first</source>
+        <translation>Seleccione primero un marcador</translation>
+    </message>
+    <message>
+        <source>No labels yet: type a name and add one</source>
+        <translation>Aún no hay etiquetas: escriba un nombre y añada una</translation>
+    </message>
 </context>
 <context>
     <name>CatalogueChooser</name>
@@ -340,6 +416,29 @@
     </message>
 </context>
 <context>
+    <name>Highlight</name>
+    <message>
+        <source>Yellow</source>
+        <translation>Amarillo</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Verde</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Azul</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>Rosa</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Morado</translation>
+    </message>
+</context>
+<context>
     <name>Import</name>
     <message>
         <source>The file&apos;s %1 table has a text in %2 that holds a paragraph separator.</source>
@@ -436,6 +535,184 @@
     <message>
         <source>The file has a chapter with more than %1 verses.</source>
         <translation>El archivo tiene un capítulo con más de %1 versículos.</translation>
+    </message>
+</context>
+<context>
+    <name>Keep</name>
+    <message>
+        <source>The file is too big to be an export of notes.</source>
+        <translation>El archivo es demasiado grande para ser una exportación de notas.</translation>
+    </message>
+    <message>
+        <source>The file is nested too deeply to be an export of notes.</source>
+        <translation>El archivo está anidado demasiado hondo para ser una exportación de notas.</translation>
+    </message>
+    <message>
+        <source>The file is incomplete or damaged: it is not whole JSON.</source>
+        <translation>El archivo está incompleto o dañado: no es JSON completo.</translation>
+    </message>
+    <message>
+        <source>The file is not an export of Vira Vedad&apos;s notes.</source>
+        <translation>El archivo no es una exportación de notas de Vira Vedad.</translation>
+    </message>
+    <message>
+        <source>The file was made by a newer version of Vira Vedad.</source>
+        <translation>El archivo lo hizo una versión más nueva de Vira Vedad.</translation>
+    </message>
+    <message>
+        <source>The file cannot be read: %1</source>
+        <translation>No se puede leer el archivo: %1</translation>
+    </message>
+    <message>
+        <source>The sync folder %1 is missing; notes are kept here only.</source>
+        <translation>Falta la carpeta de sincronización %1; las notas se guardan solo aquí.</translation>
+    </message>
+    <message>
+        <source>The sync folder cannot be written: %1</source>
+        <translation>No se puede escribir en la carpeta de sincronización: %1</translation>
+    </message>
+    <message>
+        <source>A label needs a name.</source>
+        <translation>Una etiqueta necesita un nombre.</translation>
+    </message>
+    <message>
+        <source>The label name is too long.</source>
+        <translation>El nombre de la etiqueta es demasiado largo.</translation>
+    </message>
+    <message>
+        <source>There is already a label with that name.</source>
+        <translation>Ya hay una etiqueta con ese nombre.</translation>
+    </message>
+    <message>
+        <source>The note is too long.</source>
+        <translation>La nota es demasiado larga.</translation>
+    </message>
+</context>
+<context>
+    <name>KeepSection</name>
+    <message>
+        <source>Notes and highlights</source>
+        <translation>Notas y resaltados</translation>
+    </message>
+    <message>
+        <source>Export My Notes…</source>
+        <translation>Exportar mis notas…</translation>
+    </message>
+    <message>
+        <source>Write bookmarks, labels, notes and highlights to one file</source>
+        <translation>Escribe marcadores, etiquetas, notas y resaltados en un archivo</translation>
+    </message>
+    <message>
+        <source>Import…</source>
+        <translation>Importar…</translation>
+    </message>
+    <message>
+        <source>Merge notes, highlights, labels and bookmarks from a file</source>
+        <translation>Combina notas, resaltados, etiquetas y marcadores de un archivo</translation>
+    </message>
+    <message>
+        <source>Notes as Text…</source>
+        <translation>Notas como texto…</translation>
+    </message>
+    <message>
+        <source>Write every note with its verse as plain text, or as Markdown when the name ends in .md</source>
+        <translation>Escribe cada nota con su versículo como texto, o como Markdown si el nombre termina en .md</translation>
+    </message>
+    <message>
+        <source>Sync Folder…</source>
+        <translation>Carpeta de sincronización…</translation>
+    </message>
+    <message>
+        <source>A folder that a file-sync service keeps the same on your computers</source>
+        <translation>Una carpeta que un servicio de sincronización mantiene igual en sus computadoras</translation>
+    </message>
+    <message>
+        <source>Stop Syncing</source>
+        <translation>Dejar de sincronizar</translation>
+    </message>
+    <message>
+        <source>Use no sync folder</source>
+        <translation>No usar carpeta de sincronización</translation>
+    </message>
+    <message>
+        <source>Export my notes</source>
+        <translation>Exportar mis notas</translation>
+    </message>
+    <message>
+        <source>Vira Vedad notes (*.json);;All files (*)</source>
+        <translation>Notas de Vira Vedad (*.json);;Todos los archivos (*)</translation>
+    </message>
+    <message>
+        <source>Exported to %1.</source>
+        <translation>Exportado a %1.</translation>
+    </message>
+    <message>
+        <source>Not exported: %1</source>
+        <translation>No se exportó: %1</translation>
+    </message>
+    <message>
+        <source>Import notes</source>
+        <translation>Importar notas</translation>
+    </message>
+    <message>
+        <source>Nothing imported: %1</source>
+        <translation>No se importó nada: %1</translation>
+    </message>
+    <message>
+        <source>Imported: %1 added, %2 changed, %3 removed.</source>
+        <translation>Importado: %1 añadidos, %2 cambiados, %3 quitados.</translation>
+    </message>
+    <message>
+        <source>%1 items were not valid and were skipped.</source>
+        <translation>%1 elementos no eran válidos y se omitieron.</translation>
+    </message>
+    <message>
+        <source>Notes as text</source>
+        <translation>Notas como texto</translation>
+    </message>
+    <message>
+        <source>Plain text (*.txt);;Markdown (*.md);;All files (*)</source>
+        <translation>Texto (*.txt);;Markdown (*.md);;Todos los archivos (*)</translation>
+    </message>
+    <message>
+        <source>Notes written as Markdown to %1.</source>
+        <translation>Notas escritas como Markdown en %1.</translation>
+    </message>
+    <message>
+        <source>Notes written as text to %1.</source>
+        <translation>Notas escritas como texto en %1.</translation>
+    </message>
+    <message>
+        <source>Not written: %1</source>
+        <translation>No se escribió: %1</translation>
+    </message>
+    <message>
+        <source>Sync folder</source>
+        <translation>Carpeta de sincronización</translation>
+    </message>
+    <message>
+        <source>Notes are kept in step through %1.</source>
+        <translation>Las notas se mantienen al día a través de %1.</translation>
+    </message>
+    <message>
+        <source>Sync folder not set: %1</source>
+        <translation>No se eligió la carpeta de sincronización: %1</translation>
+    </message>
+    <message>
+        <source>No sync folder: the notes stay on this computer.</source>
+        <translation>Sin carpeta de sincronización: las notas se quedan en esta computadora.</translation>
+    </message>
+    <message>
+        <source>Sync folder not cleared: %1</source>
+        <translation>No se quitó la carpeta de sincronización: %1</translation>
+    </message>
+    <message>
+        <source>No sync folder</source>
+        <translation>Sin carpeta de sincronización</translation>
+    </message>
+    <message>
+        <source>Sync folder: %1</source>
+        <translation>Carpeta de sincronización: %1</translation>
     </message>
 </context>
 <context>
@@ -551,6 +828,100 @@
     <message>
         <source>Chapter %1 of %2</source>
         <translation>Capítulo %1 de %2</translation>
+    </message>
+    <message>
+        <source>Notes and highlights</source>
+        <translation>Notas y resaltados</translation>
+    </message>
+    <message>
+        <source>Book %1</source>
+        <translation>Libro %1</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Nota</translation>
+    </message>
+    <message>
+        <source>The note could not be saved. Its text: %1</source>
+        <translation>No se pudo guardar la nota. Su texto: %1</translation>
+    </message>
+</context>
+<context>
+    <name>NoteEditor</name>
+    <message>
+        <source>Note</source>
+        <translation>Nota</translation>
+    </message>
+    <message>
+        <source>The note of the verse; it is kept as you type, and an empty note is removed</source>
+        <translation>La nota del versículo; se guarda mientras escribe, y una nota vacía se quita</translation>
+    </message>
+    <message>
+        <source>Note: %1</source>
+        <translation>Nota: %1</translation>
+    </message>
+    <message>
+        <source>Not saved: %1</source>
+        <translation>No se guardó: %1</translation>
+    </message>
+    <message>
+        <source>Note removed.</source>
+        <translation>Nota quitada.</translation>
+    </message>
+    <message>
+        <source>Saved.</source>
+        <translation>Guardada.</translation>
+    </message>
+</context>
+<context>
+    <name>NotesDialog</name>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;Notes&lt;/h2&gt;</source>
+        <translation>&lt;h2&gt;Notas&lt;/h2&gt;</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Filter notes</source>
+        <translation>Filtrar notas</translation>
+    </message>
+    <message>
+        <source>Shows the notes that hold every word typed</source>
+        <translation>Muestra las notas que contienen cada palabra escrita</translation>
+    </message>
+    <message>
+        <source>Order of the notes</source>
+        <translation>Orden de las notas</translation>
+    </message>
+    <message>
+        <source>Book order</source>
+        <translation>Orden de los libros</translation>
+    </message>
+    <message>
+        <source>Newest first</source>
+        <translation>Más recientes primero</translation>
+    </message>
+    <message>
+        <source>Enter goes to the verse and opens its note</source>
+        <translation>Intro va al versículo y abre su nota</translation>
+    </message>
+    <message>
+        <source>Book %1</source>
+        <translation>Libro %1</translation>
+    </message>
+    <message>
+        <source>No notes yet. Right-click a verse and choose &quot;Note…&quot;, or press %1.</source>
+        <translation>Aún no hay notas. Haga clic derecho en un versículo y elija «Nota…», o pulse %1.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 notes</source>
+        <translation>%1 de %2 notas</translation>
     </message>
 </context>
 <context>
@@ -709,6 +1080,22 @@
     <message>
         <source>Text of the chapter; a verse number is a link that adds or removes its bookmark</source>
         <translation>Texto del capítulo; el número de un versículo es un enlace que añade o quita su marcador</translation>
+    </message>
+    <message>
+        <source>Note…</source>
+        <translation>Nota…</translation>
+    </message>
+    <message>
+        <source>Highlight</source>
+        <translation>Resaltar</translation>
+    </message>
+    <message>
+        <source>No highlight</source>
+        <translation>Sin resaltado</translation>
+    </message>
+    <message>
+        <source>All Notes…</source>
+        <translation>Todas las notas…</translation>
     </message>
 </context>
 <context>
@@ -1040,6 +1427,10 @@ Cualquier otra opción pasa a Qt (por ejemplo -platform, -style).
     <message>
         <source>The Bible database has no editions.</source>
         <translation>La base de datos de la Biblia no tiene ediciones.</translation>
+    </message>
+    <message>
+        <source>The change cannot be saved: %1</source>
+        <translation>No se puede guardar el cambio: %1</translation>
     </message>
 </context>
 </TS>
