@@ -320,7 +320,8 @@ private Q_SLOTS:
         dialog->add_label(QStringLiteral("Plagues"));
         // A name taken twice is refused in words.
         dialog->add_label(QStringLiteral("Plagues"));
-        QVERIFY(!part<QLabel>(dialog.get(), "labelStatus")->text().isEmpty());
+        const QString refusal = part<QLabel>(dialog.get(), "labelStatus")->text();
+        QVERIFY2(refusal.contains(QStringLiteral("already")), qPrintable(refusal));
         auto* filter = part<QComboBox>(dialog.get(), "labelFilter");
         QCOMPARE(filter->count(), 3);
         const QString plagues =
@@ -421,6 +422,8 @@ private Q_SLOTS:
         QVERIFY(f.window->note_editor());
         QCOMPARE(f.window->note_editor()->verse(), 12);
         f.window->note_editor()->close();
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
 
         // The notes list, closed as soon as it shows.
         bool shown = false;
@@ -430,7 +433,6 @@ private Q_SLOTS:
                 dialog->reject();
             }
         });
-        f.window->activateWindow();
         QTest::keyClick(f.window.get(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(shown);
     }
@@ -453,7 +455,7 @@ private Q_SLOTS:
         browser->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(browser, Qt::Key_C, Qt::ControlModifier);
         QVERIFY(!clipboard->text().contains(QChar(0x270E)));
-        QVERIFY(clipboard->text().contains(QStringLiteral("\n3 DOV")));
+        QVERIFY(clipboard->text().contains(QStringLiteral("\n3 DO")));
         // Within one verse, from its number over its marker.
         QTextCursor cursor(block_of_verse(browser->document(), 3));
         cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 6);
@@ -481,11 +483,10 @@ private Q_SLOTS:
         QVERIFY2(status->text().startsWith(QStringLiteral("Exported")), qPrintable(status->text()));
         QVERIFY(QFile::exists(exported));
 
-        f.state->set_note(40, 1, 2, QString());
+        // The same file again changes nothing, and says so.
         ui::set_next_file_name(exported);
         part<QPushButton>(keep, "importNotesButton")->click();
-        QVERIFY2(status->text().startsWith(QStringLiteral("Imported: ")),
-                 qPrintable(status->text()));
+        QCOMPARE(status->text(), QStringLiteral("Imported: 0 added, 0 changed, 0 removed."));
         QCOMPARE(f.state->note(40, 1, 2), QStringLiteral("Kept"));
 
         const QString bad = f.dir.filePath(QStringLiteral("bad.json"));

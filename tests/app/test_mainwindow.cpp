@@ -143,17 +143,16 @@ private Q_SLOTS:
         QCOMPARE(shortcuts.mid(0, 3),
                  (QStringList{QKeySequence(QKeySequence::Find).toString(), QStringLiteral("Left"),
                               QStringLiteral("Right")}));
-        QCOMPARE(shortcuts.mid(3),
-                 (QStringList{QStringLiteral("Ctrl+L"), QStringLiteral("Alt+Left"),
-                              QStringLiteral("Alt+Right"), QStringLiteral("Ctrl++"),
-                              QStringLiteral("Ctrl+-"), QStringLiteral("Ctrl+0"),
-                              QStringLiteral("Ctrl+Shift+S"), QStringLiteral("Ctrl+Shift+L"),
-                              QStringLiteral("Ctrl+Shift+B"), QStringLiteral("Ctrl+Shift+R"),
-                              QStringLiteral("Ctrl+,"), QStringLiteral("Ctrl+N"),
-                              QStringLiteral("Alt+0"), QStringLiteral("Alt+1"),
-                              QStringLiteral("Alt+2"), QStringLiteral("Alt+3"),
-                              QStringLiteral("Alt+4"), QStringLiteral("Alt+5"),
-                              QStringLiteral("Ctrl+Shift+N")}));
+        QCOMPARE(
+            shortcuts.mid(3),
+            (QStringList{
+                QStringLiteral("Ctrl+L"), QStringLiteral("Alt+Left"), QStringLiteral("Alt+Right"),
+                QStringLiteral("Ctrl++"), QStringLiteral("Ctrl+-"), QStringLiteral("Ctrl+0"),
+                QStringLiteral("Ctrl+Shift+S"), QStringLiteral("Ctrl+Shift+L"),
+                QStringLiteral("Ctrl+Shift+B"), QStringLiteral("Ctrl+Shift+R"),
+                QStringLiteral("Ctrl+,"), QStringLiteral("Ctrl+N"), QStringLiteral("Alt+0"),
+                QStringLiteral("Alt+1"), QStringLiteral("Alt+2"), QStringLiteral("Alt+3"),
+                QStringLiteral("Alt+4"), QStringLiteral("Alt+5"), QStringLiteral("Ctrl+Shift+N")}));
     }
 
     // Each of the bar's buttons has a key, and its tooltip names it.

@@ -231,7 +231,8 @@ private Q_SLOTS:
         for (QAction* action : menu->actions()) {
             texts << action->text();
         }
-        QCOMPARE(texts.mid(0, 2), (QStringList{QStringLiteral("Copy verse"), QStringLiteral("Copy")}));
+        QCOMPARE(texts.mid(0, 2),
+                 (QStringList{QStringLiteral("Copy verse"), QStringLiteral("Copy")}));
         // Shown at the text cursor, inside the text.
         const QRect text_area(parts.browser->viewport()->mapToGlobal(QPoint(0, 0)),
                               parts.browser->viewport()->size());
