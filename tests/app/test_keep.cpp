@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QToolTip>
 #include <QtTest>
 
 #include "appfixture.h"
@@ -128,26 +129,21 @@ private Q_SLOTS:
         QVERIFY(html.contains(QStringLiteral("p.h4 { background-color: %1; }")
                                   .arg(QLatin1String(palette(false).highlight[3]))));
         QVERIFY(!html.contains(QStringLiteral("p.h1")));
-        QVERIFY(!html.contains(QStringLiteral("<b>mine")));
 
         QTextDocument document;
         document.setHtml(chapter_display_html(html));
         const QTextBlock noted = block_of_verse(&document, 2);
         QVERIFY(noted.isValid());
         QCOMPARE(verse_of_block(noted), 2);
-        QString tip;
         QString href;
         for (auto it = noted.begin(); !it.atEnd(); ++it) {
             if (it.fragment().charFormat().anchorHref().startsWith(QLatin1String("note:"))) {
-                tip = it.fragment().charFormat().toolTip();
                 href = it.fragment().charFormat().anchorHref();
             }
         }
         QCOMPARE(href, QStringLiteral("note:2"));
-        // The tooltip shows the note's markup as text.
-        QTextDocument shown;
-        shown.setHtml(tip);
-        QCOMPARE(shown.toPlainText(), QStringLiteral("<b>mine</b> & 'yours'"));
+        // The note itself stays out of the document.
+        QVERIFY(!html.contains(QStringLiteral("mine")));
         // The verse's copy leaves the marker out.
         QCOMPARE(verse_copy_text(noted, QStringLiteral("Genesis"), 1, QStringLiteral("WEB")),
                  QStringLiteral("Second\nGenesis 1:2 (WEB)"));
@@ -183,6 +179,26 @@ private Q_SLOTS:
             QVERIFY(html.contains(QStringLiteral("<p id='v3' class='h2'>")));
             QVERIFY(!html.contains(QStringLiteral("href='note:3'")));
         }
+        // Hovering the marker shows the note as plain text.
+        QTextBrowser* browser = appfix::PaneParts(f.pane(1)).browser;
+        QPoint marker;
+        for (auto it = block_of_verse(browser->document(), 2).begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().anchorHref() == QLatin1String("note:2")) {
+                QTextCursor cursor(browser->document());
+                cursor.setPosition(it.fragment().position());
+                marker = browser->cursorRect(cursor).center() + QPoint(3, 0);
+            }
+        }
+        f.state->set_note(40, 1, 2, QStringLiteral("<b>A</b> note"));
+        f.window->refresh_all();
+        QHelpEvent hover(QEvent::ToolTip, marker, browser->viewport()->mapToGlobal(marker));
+        QApplication::sendEvent(browser->viewport(), &hover);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QTextDocument tip;
+        tip.setHtml(QToolTip::text());
+        QCOMPARE(tip.toPlainText(), QStringLiteral("<b>A</b> note"));
+        QToolTip::hideText();
+
         // The other edition in pane 0 shows them too.
         f.window->navigate([](AppState& s) { s.set_edition(QStringLiteral("SPA")); });
         QVERIFY(f.pane(0).html().contains(QStringLiteral("href='note:2'")));

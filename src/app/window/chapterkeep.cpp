@@ -5,13 +5,8 @@
 #include <array>
 
 #include "look/themes.h"
-#include "look/uiutil.h"
 
 namespace {
-
-// A tooltip longer than this shows its start and "…": a whole page of note over the text
-// would hide what it is about.
-constexpr qsizetype TIP_LENGTH = 600;
 
 const std::array<QLatin1String, HIGHLIGHT_COLOURS> CLASSES = {
     QLatin1String("h1"), QLatin1String("h2"), QLatin1String("h3"), QLatin1String("h4"),
@@ -56,16 +51,9 @@ void append_note_marker(QString& body, const VerseLayer& layer, int verse, const
     if (found == layer.notes.cend() || found->isEmpty()) {
         return;
     }
-    QString tip = *found;
-    if (tip.size() > TIP_LENGTH) {
-        tip = tip.left(TIP_LENGTH) + QChar(0x2026);
-    }
-    // The attribute is escaped for the document; the tooltip it becomes shows the note's
-    // own markup literally.
+    // The note itself stays out of the document: the pane shows it over the marker.
     body += QLatin1String("<a class='note' href='note:");
     body += num;
-    body += QLatin1String("' title='");
-    body += html_escape(plain_tip(tip));
     body += QLatin1String("'>");
     body += QChar(0x270E);  // a pencil
     body += QLatin1String("</a>");

@@ -20,8 +20,8 @@ struct VerseLayer {
 QString keep_style(const VerseLayer& layer, const Palette& colours, int marker_size);
 // The class of a verse's paragraph for its highlight ("h1" … "h5"), or empty.
 QLatin1String highlight_class(const VerseLayer& layer, int verse);
-// Appends the note marker of a verse, a link "note:{verse}" whose tooltip shows the note
-// as plain text; nothing when the verse has no note.
+// Appends the note marker of a verse, a link "note:{verse}"; nothing when the verse has no
+// note. The pane shows the note over it.
 void append_note_marker(QString& body, const VerseLayer& layer, int verse, const QString& num);
 
 // The link scheme of a note marker, so that copying and verse finding can pass it by.

@@ -240,7 +240,8 @@ void ReaderPane::_render_verses() {
     AppState& state = _state;
     const QList<Verse> verses = state.verses(index);
     const QSet<int> bookmarked = state.bookmarked_verses(index);
-    const VerseLayer layer = _layer();
+    _shown_layer = _layer();
+    const VerseLayer& layer = _shown_layer;
     QString html =
         chapter_html(verses, bookmarked, state.font_key(), state.font_size(), state.dark_mode(),
                      state.marked_verse(index), state.marked_last_verse(index), &layer);
@@ -272,7 +273,9 @@ void ReaderPane::_render_verses() {
     if (const std::optional<TopOfView> top = pending_top ? pending_top : _top_hold->held()) {
         if (html != _html) {
             _html = std::move(html);
+            const CursorPlace cursor = same_chapter ? _cursor_place() : CursorPlace{};
             _browser->setHtml(_html);
+            _restore_cursor(cursor);
         }
         _top_hold->hold(*top);
         return;
@@ -282,8 +285,10 @@ void ReaderPane::_render_verses() {
             return;
         }
         const ViewPlace place = view_place(_browser);
+        const CursorPlace cursor = _cursor_place();
         _html = std::move(html);
         _browser->setHtml(chapter_display_html(_html));
+        _restore_cursor(cursor);
         if (place.verse != 0) {
             scroll_to_verse(_browser, place.verse, place.offset);
         } else {

@@ -123,6 +123,18 @@ private:
     void _add_keep_actions(QMenu* menu, int verse);
     void _open_note_link(const QUrl& url);
     VerseLayer _layer() const;
+    // The text cursor as verses and places in them, kept over a new document of the same
+    // chapter (a highlight or a note drawn): the keys act on the verse the reader chose.
+    struct CursorPlace {
+        int anchor_verse = 0;
+        int anchor_offset = 0;
+        int verse = 0;
+        int offset = 0;
+    };
+    CursorPlace _cursor_place() const;
+    void _restore_cursor(const CursorPlace& place);
+    // The note of the marker under the pointer, as plain text; true when one was shown.
+    bool _show_note_tip(const QPoint& viewport_point, const QPoint& global_point);
 
     QFrame* _header = nullptr;
     QComboBox* _edition_combo = nullptr;
@@ -140,6 +152,8 @@ private:
     // Set while a Ctrl+Tab is handed to the browser as a Tab that steps through the links.
     bool _stepping_links = false;
     QString _html;
+    // The notes and highlights of the chapter shown, for the markers' tooltips.
+    VerseLayer _shown_layer;
     // The chapter the browser shows, to tell a new chapter from the same one drawn again.
     std::optional<Place> _shown;
     // Keeps the verse the pane returned to at the top of the view until the reader moves.

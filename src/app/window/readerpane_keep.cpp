@@ -3,8 +3,11 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QToolTip>
+#include <algorithm>
 
 #include "look/themes.h"
 #include "look/uiutil.h"
@@ -113,4 +116,54 @@ void ReaderPane::_open_note_link(const QUrl& url) {
 
 VerseLayer ReaderPane::_layer() const {
     return VerseLayer{_state.chapter_notes(index), _state.chapter_highlights(index)};
+}
+
+ReaderPane::CursorPlace ReaderPane::_cursor_place() const {
+    const QTextCursor cursor = _browser->textCursor();
+    if (cursor.position() == 0 && !cursor.hasSelection()) {
+        return {};
+    }
+    const QTextDocument* document = _browser->document();
+    const QTextBlock anchor = document->findBlock(cursor.anchor());
+    const QTextBlock at = document->findBlock(cursor.position());
+    return {verse_of_block(anchor), cursor.anchor() - anchor.position(), verse_of_block(at),
+            cursor.position() - at.position()};
+}
+
+void ReaderPane::_restore_cursor(const CursorPlace& place) {
+    if (place.verse == 0 || place.anchor_verse == 0) {
+        return;
+    }
+    const QTextDocument* document = _browser->document();
+    const QTextBlock anchor = block_of_verse(document, place.anchor_verse);
+    const QTextBlock at = block_of_verse(document, place.verse);
+    if (!anchor.isValid() || !at.isValid()) {
+        return;
+    }
+    // A marker added or taken away moves the text of its verse by one place at most.
+    QTextCursor cursor(_browser->document());
+    cursor.setPosition(anchor.position() + std::min(place.anchor_offset, anchor.length() - 1));
+    cursor.setPosition(at.position() + std::min(place.offset, at.length() - 1),
+                       QTextCursor::KeepAnchor);
+    _browser->setTextCursor(cursor);
+}
+
+bool ReaderPane::_show_note_tip(const QPoint& viewport_point, const QPoint& global_point) {
+    const QString href = _browser->anchorAt(viewport_point);
+    if (!href.startsWith(QLatin1String("note:"))) {
+        return false;
+    }
+    bool ok = false;
+    const int verse = QStringView(href).mid(5).toInt(&ok);
+    QString note = ok ? _shown_layer.notes.value(verse) : QString();
+    if (note.isEmpty()) {
+        return false;
+    }
+    // A long note shows its start: a page of it over the text hides what it is about.
+    constexpr qsizetype TIP_LENGTH = 600;
+    if (note.size() > TIP_LENGTH) {
+        note = note.left(TIP_LENGTH) + QChar(0x2026);
+    }
+    QToolTip::showText(global_point, plain_tip(note), _browser->viewport());
+    return true;
 }

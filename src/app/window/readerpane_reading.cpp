@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -155,6 +156,12 @@ bool ReaderPane::_reading_event(QObject* watched, QEvent* event) {
                 return true;
             }
             return false;
+        case QEvent::ToolTip: {
+            // A note marker shows its note, as plain text, whatever it holds.
+            auto* help = static_cast<QHelpEvent*>(event);
+            return watched == _browser->viewport() &&
+                   _show_note_tip(help->pos(), help->globalPos());
+        }
         case QEvent::MouseButtonPress: {
             const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
             if (button == Qt::BackButton || button == Qt::ForwardButton) {
