@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <exception>
 
-#include "dialogs/settingsdialog.h"
 #include "files/jsonfile.h"
 #include "look/uiutil.h"
 #include "reading/state.h"
@@ -22,8 +21,8 @@ QString message_of(const std::exception& e) {
 
 }  // namespace
 
-KeepSection::KeepSection(AppState& app_state, SettingsDialog* dialog)
-    : QGroupBox(tr("Notes and highlights")), _state(app_state), _dialog(dialog) {
+KeepSection::KeepSection(AppState& app_state, QWidget* parent)
+    : QGroupBox(tr("Notes and highlights"), parent), _state(app_state) {
     setObjectName(QStringLiteral("keepSettings"));
     auto* grid = new QGridLayout(this);
     const auto button = [this](const QString& text, const char* name, const QString& about) {
@@ -106,7 +105,7 @@ void KeepSection::import_notes() {
             tr("%1 items were not valid and were skipped.").arg(QString::number(report.skipped));
     }
     _status->setText(told);
-    ui::guarded(this, [&] { Q_EMIT _dialog->view_changed(); });
+    ui::guarded(this, [&] { Q_EMIT layer_changed(); });
 }
 
 void KeepSection::notes_as_text() {
@@ -143,7 +142,7 @@ void KeepSection::choose_sync_folder() {
         _status->setText(tr("Sync folder not set: %1").arg(message_of(e)));
     }
     _show_folder();
-    ui::guarded(this, [&] { Q_EMIT _dialog->view_changed(); });
+    ui::guarded(this, [&] { Q_EMIT layer_changed(); });
 }
 
 void KeepSection::stop_syncing() {

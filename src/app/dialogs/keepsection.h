@@ -6,7 +6,6 @@
 class AppState;
 class QLabel;
 class QPushButton;
-class SettingsDialog;
 
 // "Notes and highlights": writes the export file, merges one, writes the notes as plain
 // text or Markdown (by the file name's suffix), and chooses or clears the sync folder. Each
@@ -16,7 +15,7 @@ class SettingsDialog;
 class KeepSection : public QGroupBox {
     Q_OBJECT
 public:
-    KeepSection(AppState& app_state, SettingsDialog* dialog);
+    KeepSection(AppState& app_state, QWidget* parent = nullptr);
 
     void export_notes();
     void import_notes();
@@ -24,11 +23,14 @@ public:
     void choose_sync_folder();
     void stop_syncing();
 
+Q_SIGNALS:
+    // An import or a new sync folder changed what the panes show.
+    void layer_changed();
+
 private:
     void _show_folder();
 
     AppState& _state;
-    SettingsDialog* _dialog;
     QLabel* _folder = nullptr;
     QPushButton* _stop = nullptr;
     QLabel* _status = nullptr;

@@ -124,7 +124,9 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     _progress->hide();
     _cancel_button->hide();
 
-    layout->addWidget(new KeepSection(_state, this));
+    auto* keep = new KeepSection(_state, this);
+    connect(keep, &KeepSection::layer_changed, this, &SettingsDialog::view_changed);
+    layout->addWidget(keep);
 
     _status = new QLabel;
     _status->setObjectName(QStringLiteral("statusLine"));
