@@ -433,7 +433,8 @@ private Q_SLOTS:
         QCOMPARE(f.state->chapter_highlights(0).value(20), 1);
         QCOMPARE(f.state->chapter_highlights(0).value(21), 1);
 
-        browser->setTextCursor(cursor);
+        // A cursor of its own: the document was drawn again since.
+        browser->setTextCursor(QTextCursor(block_of_verse(browser->document(), 12)));
         QTest::keyClick(f.window.get(), Qt::Key_N, Qt::ControlModifier);
         QVERIFY(f.window->note_editor());
         QCOMPARE(f.window->note_editor()->verse(), 12);
