@@ -126,6 +126,8 @@ NotesDialog::NotesDialog(AppState& app_state, QWidget* parent)
     _list->setAccessibleDescription(tr("Enter goes to the verse and opens its note"));
     // Every row is two lines: the view need not measure each one.
     _list->setUniformItemSizes(true);
+    // Air between the notes, as the sheet gives the other lists' rows.
+    _list->setSpacing(4);
     _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _list->setModel(_model);
     layout->addWidget(_list, 1);
