@@ -21,6 +21,12 @@
 //   search_dialog/100_hits
 //       the end of the search dialog's pause (its timer's slot) for a common word, until
 //       the result list has painted its 100 hits
+//   right_key/keep/ps118
+//       right_key/single/ps118 with 50 verses of Psalm 119 highlighted and 50 noted
+//   notes_list/filter_10000, notes_list_floor/bare_10000
+//       typing "water" into the notes list's filter over 10,000 notes, each letter until
+//       the list has painted; the floor types the same into a bare line edit whose slot
+//       filters the same texts by hand into a bare list view over a string list
 //
 //   speech/key_to_engine
 //       Ctrl+Shift+A in a single pane at Genesis 1, in a window of its own (the speech engine
@@ -40,7 +46,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -57,6 +65,7 @@
 
 #include "apparatusdb.h"
 #include "benchfiles.h"
+#include "dialogs/notesdialog.h"
 #include "dialogs/searchdialog.h"
 #include "files/locations.h"
 #include "files/provision.h"
@@ -510,6 +519,134 @@ void BM_compare(benchmark::State& state) {
     }
 }
 
+// The reader's marks on Psalm 119, the chapter the Psalm step paints, or none.
+void mark_psalm(bool on) {
+    for (int verse = 1; verse <= 100; ++verse) {
+        if (verse % 2 == 0) {
+            reader->state->set_note(19, 119, verse,
+                                    on ? QStringLiteral("A note on verse %1, with a few words "
+                                                        "that a reader might keep.")
+                                             .arg(verse)
+                                       : QString());
+        } else {
+            reader->state->set_highlight(19, 119, verse, on ? 1 + verse % 5 : 0);
+        }
+    }
+}
+
+void BM_right_key_keep(benchmark::State& state) {
+    try {
+        mark_psalm(true);
+        const Scenario scenario{"keep/ps118", false, 19, 118};
+        BM_right_key(state, scenario);
+        mark_psalm(false);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// The notes of the list: 10,000 of them over the whole book order, some holding the word.
+QList<NoteRow> many_notes() {
+    QList<NoteRow> rows;
+    for (int i = 0; i < 10000; ++i) {
+        NoteRow row;
+        row.conical = 1 + i / 200;
+        row.chapter = 1 + (i / 20) % 10;
+        row.verse = 1 + i % 20;
+        row.changed_at = i;
+        row.reference = QStringLiteral("Book %1 %2:%3")
+                            .arg(QString::number(row.conical), QString::number(row.chapter),
+                                 QString::number(row.verse));
+        row.first_line = i % 7 == 0 ? QStringLiteral("Living water, note %1").arg(i)
+                                    : QStringLiteral("A thought kept on the verse, note %1").arg(i);
+        row.folded = (row.reference + QLatin1Char(' ') + row.first_line).toCaseFolded();
+        rows.append(row);
+    }
+    return rows;
+}
+
+// Types the word into field letter by letter, each until view has painted; the seconds.
+double type_word(QLineEdit* field, QWidget* view) {
+    field->clear();
+    bench::settle();
+    bench::PaintWatch watch({view});
+    double total = 0;
+    for (const QChar letter : QStringLiteral("water")) {
+        watch.reset();
+        const auto start = std::chrono::steady_clock::now();
+        QTest::keyClick(field, letter.toLatin1());
+        bench::wait_painted(watch);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return total;
+}
+
+void BM_notes_list(benchmark::State& state) {
+    try {
+        static NotesDialog* dialog = nullptr;
+        if (dialog == nullptr) {
+            dialog = reader->window->make_notes_dialog();
+            dialog->model().set_rows(many_notes());
+            dialog->show();
+            if (!QTest::qWaitForWindowExposed(dialog)) {
+                throw std::runtime_error("the notes list was not shown");
+            }
+            type_word(part<QLineEdit>(dialog, "notesFilter"),
+                      part<QListView>(dialog, "notesList")->viewport());
+        }
+        for (auto _ : state) {
+            state.SetIterationTime(type_word(part<QLineEdit>(dialog, "notesFilter"),
+                                             part<QListView>(dialog, "notesList")->viewport()));
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+void BM_notes_floor(benchmark::State& state) {
+    try {
+        static QWidget* window = nullptr;
+        static QLineEdit* field = nullptr;
+        static QListView* view = nullptr;
+        if (window == nullptr) {
+            window = new QWidget;
+            window->resize(620, 520);
+            field = new QLineEdit(window);
+            view = new QListView(window);
+            view->setGeometry(0, 40, 620, 480);
+            view->setUniformItemSizes(true);
+            auto* model = new QStringListModel(window);
+            view->setModel(model);
+            static QStringList texts;
+            static QStringList folded;
+            for (const NoteRow& row : many_notes()) {
+                texts << row.reference + QLatin1Char('\n') + row.first_line;
+                folded << row.folded;
+            }
+            QObject::connect(field, &QLineEdit::textChanged, model, [model](const QString& typed) {
+                const QString word = typed.toCaseFolded();
+                QStringList shown;
+                for (qsizetype i = 0; i < texts.size(); ++i) {
+                    if (folded[i].contains(word)) {
+                        shown << texts[i];
+                    }
+                }
+                model->setStringList(shown);
+            });
+            window->show();
+            if (!QTest::qWaitForWindowExposed(window)) {
+                throw std::runtime_error("the bare list was not shown");
+            }
+            type_word(field, view->viewport());
+        }
+        for (auto _ : state) {
+            state.SetIterationTime(type_word(field, view->viewport()));
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
 void write_file(const QString& path, const QString& text) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
@@ -631,6 +768,18 @@ int main(int argc, char** argv) {
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark("search_dialog/100_hits", BM_search_dialog)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("right_key/keep/ps118", BM_right_key_keep)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("notes_list/filter_10000", BM_notes_list)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("notes_list_floor/bare_10000", BM_notes_floor)
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);

@@ -45,10 +45,15 @@ BookmarksDialog::BookmarksDialog(AppState& app_state, QWidget* parent)
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setAccessibleName(tr("Bookmarks"));
     _list->setAccessibleDescription(tr("Nearest first; Enter goes to the verse"));
+    auto* above = new QHBoxLayout;
+    layout->addLayout(above);
     layout->addWidget(_list, 1);
 
     auto* remove = new QPushButton(tr("Remove Selected Bookmark"));
     layout->addWidget(remove);
+    auto* below = new QVBoxLayout;
+    layout->addLayout(below);
+    _build_label_tools(above, below);
 
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(_list, &QListWidget::itemActivated, this, &BookmarksDialog::open_bookmark);
@@ -60,7 +65,19 @@ BookmarksDialog::BookmarksDialog(AppState& app_state, QWidget* parent)
 void BookmarksDialog::refresh() {
     _list->clear();
     ui::guarded(this, [&] {
-        const QList<Bookmark> bookmarks = _state.bookmarks_near_active();
+        QList<Bookmark> bookmarks = _state.bookmarks_near_active();
+        const QString label = chosen_label();
+        if (!label.isEmpty()) {
+            bookmarks.removeIf([&](const Bookmark& bookmark) {
+                return !_state.bookmark_labels(bookmark.id).contains(label);
+            });
+        }
+        if (bookmarks.isEmpty() && !label.isEmpty()) {
+            auto* item = new QListWidgetItem(tr("No bookmarks with this label."));
+            item->setFlags(Qt::NoItemFlags);
+            _list->addItem(item);
+            return;
+        }
         if (bookmarks.isEmpty()) {
             auto* item = new QListWidgetItem(tr("No bookmarks yet."));
             item->setFlags(Qt::NoItemFlags);
@@ -71,7 +88,8 @@ void BookmarksDialog::refresh() {
             auto* item = new QListWidgetItem(
                 QStringLiteral("%1 %2:%3\n%4\n%5")
                     .arg(bookmark.book_name, QString::number(bookmark.chapter),
-                         QString::number(bookmark.verse), bookmark.edition_name, bookmark.text));
+                         QString::number(bookmark.verse), bookmark.edition_name, bookmark.text) +
+                _labels_line(bookmark));
             item->setData(Qt::UserRole, QVariant::fromValue(bookmark));
             _list->addItem(item);
         }

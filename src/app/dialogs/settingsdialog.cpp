@@ -16,6 +16,7 @@
 #include "dialogs/cataloguechooser.h"
 #include "dialogs/settingsdialog_reading.h"
 #include "dialogs/speechsettings.h"
+#include "dialogs/keepsection.h"
 #include "look/themes.h"
 #include "look/uiutil.h"
 #include "net/download.h"
@@ -126,6 +127,10 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     layout->addLayout(progress_row);
     _progress->hide();
     _cancel_button->hide();
+
+    auto* keep = new KeepSection(_state, this);
+    connect(keep, &KeepSection::layer_changed, this, &SettingsDialog::view_changed);
+    layout->addWidget(keep);
 
     _status = new QLabel;
     _status->setObjectName(QStringLiteral("statusLine"));

@@ -3,6 +3,7 @@
 #include "look/themes.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QList>
 #include <array>
 #include <cctype>
@@ -69,6 +70,8 @@ const Palette LIGHT{
     .christ_text = "#b0241b",
     .note_mark = "#2f6f8f",
     .heading_text = "#6b5438",
+    .note_marker = "#9b6b1f",
+    .highlight = {"#f8eaa8", "#d5ebcf", "#d3e3f4", "#f4d6e0", "#e3daf2"},
 };
 
 const Palette DARK{
@@ -129,6 +132,8 @@ const Palette DARK{
     .christ_text = "#f28b82",
     .note_mark = "#8fc3dc",
     .heading_text = "#d8c3a0",
+    .note_marker = "#d2ad62",
+    .highlight = {"#4d4520", "#22402c", "#1f3a52", "#4b2636", "#3a2f52"},
 };
 
 // Object names and the dynamic property "active" are set by the window and the panes. Each
@@ -370,6 +375,17 @@ Role role_named(const QByteArray& name) {
 }
 
 }  // namespace
+
+QString highlight_name(int colour) {
+    static const char* const NAMES[HIGHLIGHT_COLOURS] = {
+        QT_TRANSLATE_NOOP("Highlight", "Yellow"), QT_TRANSLATE_NOOP("Highlight", "Green"),
+        QT_TRANSLATE_NOOP("Highlight", "Blue"), QT_TRANSLATE_NOOP("Highlight", "Pink"),
+        QT_TRANSLATE_NOOP("Highlight", "Purple")};
+    if (colour < 1 || colour > HIGHLIGHT_COLOURS) {
+        return {};
+    }
+    return QCoreApplication::translate("Highlight", NAMES[colour - 1]);
+}
 
 const Palette& palette(bool dark_mode) {
     return dark_mode ? DARK : LIGHT;

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+// The reader's highlight colours: each palette has this many, numbered 1 to 5.
+inline constexpr int HIGHLIGHT_COLOURS = 5;
+
 // Colours as CSS values. Each field names the role it plays; the sheet uses each of the first
 // group, the chapter HTML the second.
 struct Palette {
@@ -66,7 +69,14 @@ struct Palette {
     const char* christ_text;        // words of Christ, when shown in red
     const char* note_mark;          // footnote and cross-reference marks
     const char* heading_text;       // headings the edition prints above verses
+    const char* note_marker;        // the mark after the number of a verse with a note
+    // Backgrounds of highlighted verses, colour 1 to 5; the chapter text stays readable on
+    // each.
+    const char* highlight[HIGHLIGHT_COLOURS];
 };
+
+// The name of highlight colour 1 to 5, as the menus show it ("Yellow").
+QString highlight_name(int colour);
 
 // The palette of the given look.
 const Palette& palette(bool dark_mode);

@@ -225,6 +225,39 @@ QString save_file_name(QWidget* parent, const QString& caption, const QString& f
     return dialog.selectedFiles().value(0);
 }
 
+QString folder_name(QWidget* parent, const QString& caption) {
+    auto& s = seams();
+    if (s.next_file_name) {
+        const QString path = *s.next_file_name;
+        s.next_file_name.reset();
+        return path;
+    }
+    if (s.recording) {
+        return QString();
+    }
+    QFileDialog dialog(parent, caption);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setStyleSheet(QStringLiteral("QToolButton { padding: 2px; }"));
+    if (dialog.exec() != QDialog::Accepted) {
+        return QString();
+    }
+    return dialog.selectedFiles().value(0);
+}
+
+void notice(QWidget* parent, const QString& title, const QString& text) {
+    auto& s = seams();
+    if (s.recording) {
+        s.messages.append(title + QStringLiteral(": ") + text);
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);  // never markup
+    box->setModal(false);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+}
+
 void set_next_answer(QMessageBox::StandardButton answer) {
     seams().next_answer = answer;
 }

@@ -58,8 +58,13 @@ void critical(QWidget* parent, const QString& title, const QString& text);
 QString open_file_name(QWidget* parent, const QString& caption, const QString& filter);
 // The name of a file to write, suggested as suggested, suffix added to a name typed without
 // one; a file that exists is replaced only once the reader agrees. Empty when cancelled.
+// The seam below answers it, and folder_name, as it does open_file_name.
 QString save_file_name(QWidget* parent, const QString& caption, const QString& filter,
-                       const QString& suggested, const QString& suffix);
+                       const QString& suggested = QString(), const QString& suffix = QString());
+// A folder to use; empty when cancelled.
+QString folder_name(QWidget* parent, const QString& caption);
+// A message that does not wait for an answer: the box shows and the reading goes on.
+void notice(QWidget* parent, const QString& title, const QString& text);
 
 // Test seams: the next question is answered with answer without showing a box; the next
 // file dialog returns path. Shown warnings and critical messages are recorded and no box

@@ -9,6 +9,7 @@
 
 #include "look/themes.h"
 #include "look/uiutil.h"
+#include "window/chapterkeep.h"
 
 namespace {
 
@@ -252,7 +253,8 @@ void append_verse_text(QString& out, const QString& text, const VerseItems& item
 }
 
 QString apparatus_body(const QList<Verse>& verses, const QSet<int>& bookmarked,
-                       std::optional<int> marked, int last_marked, const ApparatusRender& render) {
+                       std::optional<int> marked, int last_marked, const ApparatusRender& render,
+                       const VerseLayer* layer) {
     const ReadingOptions& options = render.options;
     const ChapterApparatus& apparatus = render.apparatus;
     // Each verse's items; a cross-reference note shows one mark for all its targets.
@@ -344,7 +346,13 @@ QString apparatus_body(const QList<Verse>& verses, const QSet<int>& bookmarked,
             (bookmarked.contains(verse.num) ? QLatin1String("'></a><a class='num bookmarked")
                                             : QLatin1String("'></a><a class='num")) +
             QLatin1String("' href='bookmark:") + num + QLatin1String("'>") + num +
-            QLatin1String("</a> ");
+            QLatin1String("</a>");
+        const QLatin1String highlight =
+            layer != nullptr && !target ? highlight_class(*layer, verse.num) : QLatin1String();
+        if (layer != nullptr) {
+            append_note_marker(number_link, *layer, verse.num, num);
+        }
+        number_link += QLatin1Char(' ');
         if (flowing) {
             // A paragraph or line that starts with the verse opens before its number.
             std::optional<QString> starts;
@@ -364,16 +372,28 @@ QString apparatus_body(const QList<Verse>& verses, const QSet<int>& bookmarked,
             }
             if (target) {
                 body += QLatin1String("<span class='tg'>") + number_link + QLatin1String("</span>");
+            } else if (!highlight.isEmpty()) {
+                body += QLatin1String("<span class='") + highlight + QLatin1String("'>") +
+                        number_link;
             } else {
                 body += number_link;
             }
             append_verse_text(body, verse.text, verse_items, render, true, target, mark_counter);
+            if (!target && !highlight.isEmpty()) {
+                body += QLatin1String("</span>");
+            }
         } else {
             if (!body.isEmpty()) {
                 body += QLatin1Char('\n');
             }
-            body += QLatin1String("<p id='v") + num +
-                    (target ? QLatin1String("' class='target'>") : QLatin1String("'>"));
+            body += QLatin1String("<p id='v") + num;
+            if (target) {
+                body += QLatin1String("' class='target'>");
+            } else if (!highlight.isEmpty()) {
+                body += QLatin1String("' class='") + highlight + QLatin1String("'>");
+            } else {
+                body += QLatin1String("'>");
+            }
             body += number_link;
             append_verse_text(body, verse.text, verse_items, render, false, false, mark_counter);
             body += QLatin1String("</p>");

@@ -11,6 +11,8 @@
 #include "store/apparatus.h"
 #include "store/records.h"
 
+struct VerseLayer;
+
 struct Palette;
 
 // What chapter_html is given to show the apparatus with.
@@ -33,8 +35,10 @@ QString apparatus_style(const Palette& colours, const ApparatusRender& render, i
 
 // The document's body, one block per verse as without apparatus, or the edition's paragraphs
 // and lines when the option asks for them. marked..last_marked are the target verses.
+// The reader's own marks (layer, may be null) go on the verses as in the plain chapter.
 QString apparatus_body(const QList<Verse>& verses, const QSet<int>& bookmarked,
-                       std::optional<int> marked, int last_marked, const ApparatusRender& render);
+                       std::optional<int> marked, int last_marked, const ApparatusRender& render,
+                       const VerseLayer* layer = nullptr);
 
 // One verse's text with its spans and marks, escaped; the breaks of paragraphs and poetry
 // lines become block changes when in_paragraphs. Items that do not fit the text (offsets

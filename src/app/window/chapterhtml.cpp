@@ -7,13 +7,14 @@
 #include "look/themes.h"
 #include "look/uiutil.h"
 #include "window/chapterapparatus.h"
+#include "window/chapterkeep.h"
 #include "window/chaptertext.h"
 #include "window/readerpane.h"
 
 QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
                      const QString& font_key, int font_size, bool dark_mode,
                      std::optional<int> marked, std::optional<int> marked_last,
-                     const ApparatusRender* apparatus) {
+                     const ApparatusRender* apparatus, const VerseLayer* layer) {
     const Palette& colours = palette(dark_mode);
     const QLatin1String text_color(colours.chapter_text);
     const QLatin1String num_color(colours.verse_number);
@@ -39,6 +40,10 @@ QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
     style += QStringLiteral("a.bookmarked { color: %1; }\n").arg(bookmarked_color);
     style += QStringLiteral(".empty { color: %1; text-align: center; margin-top: 40px; }\n")
                  .arg(empty_color);
+    const bool keep = layer != nullptr && !layer->empty();
+    if (keep) {
+        style += keep_style(*layer, colours, num_size);
+    }
     if (marked) {
         style += QStringLiteral("p.target { background-color: %1; }\n")
                      .arg(QLatin1String(colours.target_verse));
@@ -47,7 +52,7 @@ QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
     QString body;
     if (apparatus != nullptr && apparatus->active() && !verses.isEmpty()) {
         style += apparatus_style(colours, *apparatus, font_size);
-        body = apparatus_body(verses, bookmarked, marked, last_marked, *apparatus);
+        body = apparatus_body(verses, bookmarked, marked, last_marked, *apparatus, layer);
     } else if (verses.isEmpty()) {
         body = QStringLiteral("<p class='empty'>") +
                QCoreApplication::translate("ReaderPane", "Not available in this edition") +
@@ -68,6 +73,9 @@ QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
             body += num;
             if (marked && verse.num >= *marked && verse.num <= last_marked) {
                 body += QLatin1String("' class='target");
+            } else if (keep && !highlight_class(*layer, verse.num).isEmpty()) {
+                body += QLatin1String("' class='");
+                body += highlight_class(*layer, verse.num);
             }
             body += QLatin1String("'><a name='v");
             body += num;
@@ -77,7 +85,11 @@ QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
             body += num;
             body += QLatin1String("'>");
             body += num;
-            body += QLatin1String("</a> ");
+            body += QLatin1String("</a>");
+            if (keep) {
+                append_note_marker(body, *layer, verse.num, num);
+            }
+            body += QLatin1Char(' ');
             body += html_escape(verse.text);
             body += QLatin1String("</p>");
         }

@@ -163,6 +163,48 @@ QString verse_reference(const QString& book_name, int chapter, int first, int la
         .arg(book_name, QString::number(chapter), verses, edition_id);
 }
 
+namespace {
+
+bool is_note_marker(const QTextFragment& fragment) {
+    return fragment.charFormat().anchorHref().startsWith(QLatin1String("mine:"));
+}
+
+// The paragraph's text without its note marker.
+QString block_text(const QTextBlock& block) {
+    QString text;
+    bool marker = false;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (is_note_marker(it.fragment())) {
+            marker = true;
+        } else {
+            text += it.fragment().text();
+        }
+    }
+    return marker ? text : block.text();
+}
+
+}  // namespace
+
+bool has_note_marker(const QTextCursor& selection) {
+    if (!selection.hasSelection()) {
+        return false;
+    }
+    const QTextDocument* document = selection.document();
+    const int start = selection.selectionStart();
+    const int end = selection.selectionEnd();
+    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (is_note_marker(fragment) && fragment.position() < end &&
+                fragment.position() + fragment.length() > start) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 QString verse_copy_text(const QTextBlock& block, const QString& book_name, int chapter,
                         const QString& edition_id) {
     const int verse = verse_of_block(block);
@@ -170,7 +212,7 @@ QString verse_copy_text(const QTextBlock& block, const QString& book_name, int c
         return {};
     }
     // The paragraph reads "{num} {text}".
-    QString text = block.text();
+    QString text = block_text(block);
     const QString number = QString::number(verse) + QLatin1Char(' ');
     if (text.startsWith(number)) {
         text.remove(0, number.size());
@@ -205,7 +247,7 @@ QString selection_copy_text(const QTextCursor& selection, const QString& book_na
     if (!selection.hasSelection()) {
         return {};
     }
-    const QString text = selection.selection().toPlainText().trimmed();
+    const QString text = selection_plain_text(selection).trimmed();
     const auto [first, last] = selection_verses(selection);
     if (first == 0 || last == 0) {
         return text;
@@ -218,7 +260,7 @@ QString selection_copy_text(const QTextCursor& selection, const QString& book_na
 namespace {
 
 bool is_mark(const QString& href) {
-    return href.startsWith(QLatin1String("note:")) || href.startsWith(QLatin1String("xref:"));
+    return href.startsWith(QLatin1String("note:")) || href.startsWith(QLatin1String("mine:")) || href.startsWith(QLatin1String("xref:"));
 }
 
 // The document's text from from to to as it reads, without note marks, headings or, when
@@ -295,4 +337,19 @@ QString selection_copy_text(const QTextCursor& selection, const QString& book_na
     return text + QLatin1Char('\n') +
            verse_reference(book_name, chapter, std::min(first, last), std::max(first, last),
                            edition_id);
+QList<int> selected_verses(const QTextCursor& selection) {
+    if (!selection.hasSelection()) {
+        return {};
+    }
+    // The verses the chapter has between the two ends, never a number it lacks.
+    const QTextDocument* document = selection.document();
+    const int end = std::max(selection.selectionStart(), selection.selectionEnd() - 1);
+    QList<int> verses;
+    for (QTextBlock block = document->findBlock(selection.selectionStart());
+         block.isValid() && block.position() <= end; block = block.next()) {
+        if (const int verse = verse_of_block(block); verse != 0) {
+            verses.append(verse);
+        }
+    }
+    return verses;
 }

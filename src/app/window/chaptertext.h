@@ -1,6 +1,7 @@
 #pragma once
 // Finding verses in a shown chapter, and the plain text copied from it with its reference.
 
+#include <QList>
 #include <QString>
 #include <QTextBlock>
 
@@ -54,5 +55,9 @@ QString selection_copy_text(const QTextCursor& selection, const QString& book_na
 QString verse_plain_text(const QTextDocument* document, int verse);
 // The selected text without note marks or headings, verse numbers kept.
 QString selection_plain_text(const QTextCursor& selection);
+// Whether the selection holds the mark of a noted verse.
+bool has_note_marker(const QTextCursor& selection);
+// The verses the selection touches, first to last.
+QList<int> selected_verses(const QTextCursor& selection);
 // Whether the selection reaches over more than one verse.
 bool spans_verses(const QTextCursor& selection);

@@ -154,6 +154,7 @@ MainWindow::MainWindow(AppState& app_state, QWidget* parent)
     _print = new PrintControl(_state, this);
     _add_speech_shortcuts();
     _watch_slider_drags();
+    _wire_keep();
 
     // Without the font the chapter style falls back to Georgia, then any serif. Added
     // after the widgets are made and before the first chapter: start-up may still be
@@ -374,6 +375,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     // A failed save is reported, and the window closes all the same: keeping it open would
     // trap the reader in a window that cannot be left while the disk refuses the file.
+    _save_note();
     ui::guarded(this, [&] { _state.save(); });
     ui::guarded(this, [&] { _state.save_view(_view_record()); });
     ui::guarded(this, [&] { _state.finish_writes(); });

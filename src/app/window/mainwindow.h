@@ -11,6 +11,8 @@
 
 class BookmarksDialog;
 class CompareView;
+class NoteEditor;
+class NotesDialog;
 class GotoBox;
 class PrintControl;
 class QHBoxLayout;
@@ -93,6 +95,16 @@ public:
     // Print (Ctrl+P) and Save as PDF (Ctrl+Shift+P); the text's menu opens the print dialog.
     PrintControl* print_control() const { return _print; }
 
+    // The reader's own layer (mainwindow_keep.cpp). The note editor of a verse of a pane's
+    // chapter, or of any verse; one editor, kept open beside the text ("noteEditor").
+    void open_note_editor(int pane_index, int verse);
+    void open_note(int conical, int chapter, int verse);
+    NoteEditor* note_editor() const;
+    // The notes list, built like the other dialogs, and run.
+    NotesDialog* make_notes_dialog();
+    void open_notes();
+    static QKeySequence notes_key();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Once shown, the window manager's frame is known: the window is kept inside the screen.
@@ -120,6 +132,11 @@ private:
     void _update_reading_bar();
     // The engine's voices for the settings dialog.
     VoiceList _voice_list();
+    void _wire_keep();
+    // "John 3:16", with the active pane's book names.
+    QString _verse_name(int conical, int chapter, int verse) const;
+    // Stores what the note editor holds; a refusal is told with the text.
+    void _save_note();
 
     // The window's frame (mainwindow_place.cpp): the last run's, or the first start's size,
     // always within the available area of the screen it opens on.
@@ -140,6 +157,7 @@ private:
     bool _shown_once = false;
     QPointer<SearchDialog> _search_dialog;
     QPointer<CompareView> _compare_view;
+    QPointer<NoteEditor> _note_editor;
     std::array<ReaderPane*, 2> _panes{};
     QSplitter* _splitter = nullptr;
     QToolButton* _first = nullptr;

@@ -241,9 +241,12 @@ void ReaderPane::_render_verses() {
     AppState& state = _state;
     const QList<Verse> verses = state.verses(index);
     const QSet<int> bookmarked = state.bookmarked_verses(index);
+    _shown_layer = _layer();
+    const VerseLayer& layer = _shown_layer;
     QString html =
         chapter_html(verses, bookmarked, state.font_key(), state.font_size(), state.dark_mode(),
-                     state.marked_verse(index), state.marked_last_verse(index), _read_apparatus());
+                     state.marked_verse(index), state.marked_last_verse(index), _read_apparatus(),
+                     &layer);
     const Place here = state.place(index);
     // The same chapter drawn again (the pane made active, a bookmark, the look or the size
     // changed) keeps the reader's place; only a new chapter starts at the top.
@@ -272,7 +275,9 @@ void ReaderPane::_render_verses() {
     if (const std::optional<TopOfView> top = pending_top ? pending_top : _top_hold->held()) {
         if (html != _html) {
             _html = std::move(html);
+            const CursorPlace cursor = same_chapter ? _cursor_place() : CursorPlace{};
             _browser->setHtml(_html);
+            _restore_cursor(cursor);
         }
         _top_hold->hold(*top);
         return;
@@ -282,8 +287,10 @@ void ReaderPane::_render_verses() {
             return;
         }
         const ViewPlace place = view_place(_browser);
+        const CursorPlace cursor = _cursor_place();
         _html = std::move(html);
         _browser->setHtml(chapter_display_html(_html));
+        _restore_cursor(cursor);
         if (place.verse != 0) {
             scroll_to_verse(_browser, place.verse, place.offset);
         } else {
@@ -301,6 +308,10 @@ void ReaderPane::focus_text() {
 }
 
 void ReaderPane::open_verse_action(const QUrl& url) {
+    if (url.scheme() == QLatin1String(NOTE_SCHEME)) {
+        _open_note_link(url);
+        return;
+    }
     if (url.scheme() != QLatin1String("bookmark")) {
         return;
     }

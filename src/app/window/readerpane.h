@@ -1,6 +1,7 @@
 #pragma once
 // One reading pane: edition, book and chapter selectors over the chapter's text.
 
+#include <QKeySequence>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -11,6 +12,7 @@
 
 #include "reading/state.h"
 #include "store/records.h"
+#include "window/chapterkeep.h"
 
 class QComboBox;
 class QMenu;
@@ -27,11 +29,14 @@ struct ApparatusRender;
 // The whole document of one chapter: a style head and one paragraph per verse.
 // A marked verse, the target of the last jump, gets a soft background, and so does every verse
 // up to marked_last when a range was marked; without one the document has no rule for it.
+// The reader's notes and highlights (layer) mark their verses; without any the document is
+// the same as without a layer.
 QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
                      const QString& font_key, int font_size, bool dark_mode,
                      std::optional<int> marked = std::nullopt,
                      std::optional<int> marked_last = std::nullopt,
-                     const ApparatusRender* apparatus = nullptr);
+                     const ApparatusRender* apparatus = nullptr,
+                     const VerseLayer* layer = nullptr);
 
 // One reading position: a header with edition, book and chapter selectors and step buttons
 // above a card with the chapter. It reads the state and asks for every change by a signal;
@@ -61,6 +66,19 @@ public:
     // Puts the verse, or the selection, on the clipboard with its reference.
     void copy_verse(int verse);
     void copy_selection();
+
+    // The reader's own layer (readerpane_keep.cpp). The keys the window gives the commands.
+    static QKeySequence note_key();
+    static QKeySequence highlight_key(int colour);  // 0: no highlight
+    // The verse the keys act on: the verse a jump led to while the reader has not placed
+    // the text cursor, else the cursor's verse; 0 for none. The highlight keys act on every
+    // verse of a selection.
+    int key_verse() const;
+    QList<int> key_verses() const;
+    // Asks the window for the note editor of a verse of the pane's chapter.
+    void open_note(int verse);
+    // Gives the verses colour 1..5, or none (0).
+    void highlight(const QList<int>& verses, int colour);
 
     // How far the text is scrolled down, as its scroll bar counts.
     int scroll_position() const;
@@ -104,6 +122,12 @@ Q_SIGNALS:
     void print_requested();
     // "Read aloud from here" on a verse of the text's menu.
     void read_aloud_requested(int index, int verse);
+    // The note editor of a verse of the pane's chapter is asked for.
+    void note_requested(int index, int verse);
+    // A note or highlight changed: the panes must be shown again.
+    void keep_changed();
+    // The list of every note is asked for.
+    void notes_list_requested();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -133,6 +157,21 @@ private:
     void _show_text_menu(const QPoint& viewport_point, const QPoint& global_point);
     void _show_text_menu_at_cursor();
     QString _book_name() const;
+    void _add_keep_actions(QMenu* menu, int verse);
+    void _open_note_link(const QUrl& url);
+    VerseLayer _layer() const;
+    // The text cursor as verses and places in them, kept over a new document of the same
+    // chapter (a highlight or a note drawn): the keys act on the verse the reader chose.
+    struct CursorPlace {
+        int anchor_verse = 0;
+        int anchor_offset = 0;
+        int verse = 0;
+        int offset = 0;
+    };
+    CursorPlace _cursor_place() const;
+    void _restore_cursor(const CursorPlace& place);
+    // The note of the marker under the pointer, as plain text; true when one was shown.
+    bool _show_note_tip(const QPoint& viewport_point, const QPoint& global_point);
 
     QFrame* _header = nullptr;
     QComboBox* _edition_combo = nullptr;
@@ -150,6 +189,8 @@ private:
     // Set while a Ctrl+Tab is handed to the browser as a Tab that steps through the links.
     bool _stepping_links = false;
     QString _html;
+    // The notes and highlights of the chapter shown, for the markers' tooltips.
+    VerseLayer _shown_layer;
     // The chapter the browser shows, to tell a new chapter from the same one drawn again.
     std::optional<Place> _shown;
     // The apparatus the browser shows, and whether it changed the document.

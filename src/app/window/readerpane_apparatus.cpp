@@ -17,6 +17,7 @@
 #include "look/themes.h"
 #include "look/uiutil.h"
 #include "window/chapterapparatus.h"
+#include "window/chapterkeep.h"
 #include "window/chaptertext.h"
 #include "window/readerpane.h"
 
@@ -126,7 +127,7 @@ void ReaderPane::_build_note_panel(QVBoxLayout* card_layout) {
 }
 
 void ReaderPane::_open_link(const QUrl& url) {
-    if (url.scheme() == QLatin1String("bookmark")) {
+    if (url.scheme() == QLatin1String("bookmark") || url.scheme() == QLatin1String(NOTE_SCHEME)) {
         open_verse_action(url);
     } else {
         open_apparatus_link(url);

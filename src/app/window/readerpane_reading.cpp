@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -37,6 +38,7 @@ QMenu* ReaderPane::make_context_menu(const QPoint& viewport_point) {
     copy_action->setShortcut(QKeySequence::Copy);
     copy_action->setEnabled(_browser->textCursor().hasSelection());
     connect(copy_action, &QAction::triggered, this, &ReaderPane::copy_selection);
+    _add_keep_actions(menu, verse);
     QAction* read_action = menu->addAction(tr("Read aloud from here"));
     read_action->setEnabled(verse != 0);
     connect(read_action, &QAction::triggered, this,
@@ -71,8 +73,9 @@ void ReaderPane::copy_selection() {
     ui::guarded(this, [&] {
         const PaneState& pane = _state.pane(index);
         const QTextCursor cursor = _browser->textCursor();
-        // Without note marks or headings when the chapter shows them.
-        const QString text = _apparatus_shown
+        // Without note marks, the reader's note markers or headings when the chapter shows
+        // them.
+        const QString text = _apparatus_shown || has_note_marker(cursor)
                                  ? selection_copy_text(cursor, _book_name(), pane.chapter,
                                                        _state.reference_name(pane.edition_id),
                                                        selection_plain_text(cursor))
@@ -190,13 +193,20 @@ bool ReaderPane::_reading_event(QObject* watched, QEvent* event) {
                 return true;
             }
             // Within one verse, the marks the chapter shows stay out of the copy.
-            if (watched == _browser && _apparatus_shown &&
+            if (watched == _browser &&
                 static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy) &&
-                _browser->textCursor().hasSelection()) {
+                _browser->textCursor().hasSelection() &&
+                (_apparatus_shown || has_note_marker(_browser->textCursor()))) {
                 QGuiApplication::clipboard()->setText(selection_plain_text(_browser->textCursor()));
                 return true;
             }
             return false;
+        case QEvent::ToolTip: {
+            // A note marker shows its note, as plain text, whatever it holds.
+            auto* help = static_cast<QHelpEvent*>(event);
+            return watched == _browser->viewport() &&
+                   _show_note_tip(help->pos(), help->globalPos());
+        }
         case QEvent::MouseButtonPress: {
             const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
             if (button == Qt::BackButton || button == Qt::ForwardButton) {

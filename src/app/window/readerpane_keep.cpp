@@ -1,0 +1,169 @@
+// The pane's part in the reader's own layer: the note and highlight commands of the text's
+// menu and keys, and the verses they apply to.
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QToolTip>
+#include <algorithm>
+
+#include "look/themes.h"
+#include "look/uiutil.h"
+#include "window/chapterkeep.h"
+#include "window/chaptertext.h"
+#include "window/readerpane.h"
+
+QKeySequence ReaderPane::note_key() {
+    return QKeySequence(Qt::CTRL | Qt::Key_N);
+}
+
+QKeySequence ReaderPane::highlight_key(int colour) {
+    return QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_0 + colour));
+}
+
+int ReaderPane::key_verse() const {
+    const QTextCursor cursor = _browser->textCursor();
+    // A chapter just shown has its cursor at the start: the verse a jump led to is the one
+    // meant, until the reader puts the cursor somewhere.
+    if (cursor.position() == 0 && !cursor.hasSelection()) {
+        if (const std::optional<int> marked = _state.marked_verse(index)) {
+            if (block_of_verse(_browser->document(), *marked).isValid()) {
+                return *marked;
+            }
+        }
+    }
+    return verse_of_block(cursor.block());
+}
+
+QList<int> ReaderPane::key_verses() const {
+    const QList<int> selected = selected_verses(_browser->textCursor());
+    if (!selected.isEmpty()) {
+        return selected;
+    }
+    const int verse = key_verse();
+    return verse == 0 ? QList<int>{} : QList<int>{verse};
+}
+
+void ReaderPane::open_note(int verse) {
+    if (verse == 0) {
+        return;
+    }
+    Q_EMIT activation_requested(index);
+    Q_EMIT note_requested(index, verse);
+}
+
+void ReaderPane::highlight(const QList<int>& verses, int colour) {
+    if (verses.isEmpty()) {
+        return;
+    }
+    Q_EMIT activation_requested(index);
+    ui::guarded(this, [&] {
+        const PaneState& pane = _state.pane(index);
+        for (const int verse : verses) {
+            _state.set_highlight(pane.conical, pane.chapter, verse, colour);
+        }
+    });
+    // Shown whatever part was stored before a failure.
+    Q_EMIT keep_changed();
+}
+
+void ReaderPane::_add_keep_actions(QMenu* menu, int verse) {
+    // The selection's verses when the menu was asked over one of them; else the verse under
+    // the pointer.
+    QList<int> verses = selected_verses(_browser->textCursor());
+    if (!verses.contains(verse)) {
+        verses = verse == 0 ? QList<int>{} : QList<int>{verse};
+    }
+    menu->addSeparator();
+    QAction* note = menu->addAction(tr("Note…"));
+    note->setObjectName(QStringLiteral("noteAction"));
+    note->setShortcut(note_key());
+    note->setEnabled(verse != 0);
+    connect(note, &QAction::triggered, this, [this, verse] { open_note(verse); });
+
+    QMenu* colours = menu->addMenu(tr("Highlight"));
+    colours->setObjectName(QStringLiteral("highlightMenu"));
+    colours->setEnabled(!verses.isEmpty());
+    for (int colour = 1; colour <= HIGHLIGHT_COLOURS; ++colour) {
+        QAction* action = colours->addAction(highlight_name(colour));
+        action->setShortcut(highlight_key(colour));
+        action->setData(colour);
+        connect(action, &QAction::triggered, this,
+                [this, verses, colour] { highlight(verses, colour); });
+    }
+    colours->addSeparator();
+    QAction* none = colours->addAction(tr("No highlight"));
+    none->setShortcut(highlight_key(0));
+    none->setData(0);
+    connect(none, &QAction::triggered, this, [this, verses] { highlight(verses, 0); });
+
+    QAction* list = menu->addAction(tr("All Notes…"));
+    list->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    connect(list, &QAction::triggered, this, &ReaderPane::notes_list_requested);
+}
+
+void ReaderPane::_open_note_link(const QUrl& url) {
+    // "mine:{verse}", made by the chapter document itself.
+    const QString whole = url.toString();
+    bool ok = false;
+    const int verse = QStringView(whole).mid(whole.indexOf(QLatin1Char(':')) + 1).toInt(&ok);
+    if (ok) {
+        open_note(verse);
+    }
+}
+
+VerseLayer ReaderPane::_layer() const {
+    return VerseLayer{_state.chapter_notes(index), _state.chapter_highlights(index)};
+}
+
+ReaderPane::CursorPlace ReaderPane::_cursor_place() const {
+    const QTextCursor cursor = _browser->textCursor();
+    if (cursor.position() == 0 && !cursor.hasSelection()) {
+        return {};
+    }
+    const QTextDocument* document = _browser->document();
+    const QTextBlock anchor = document->findBlock(cursor.anchor());
+    const QTextBlock at = document->findBlock(cursor.position());
+    return {verse_of_block(anchor), cursor.anchor() - anchor.position(), verse_of_block(at),
+            cursor.position() - at.position()};
+}
+
+void ReaderPane::_restore_cursor(const CursorPlace& place) {
+    if (place.verse == 0 || place.anchor_verse == 0) {
+        return;
+    }
+    const QTextDocument* document = _browser->document();
+    const QTextBlock anchor = block_of_verse(document, place.anchor_verse);
+    const QTextBlock at = block_of_verse(document, place.verse);
+    if (!anchor.isValid() || !at.isValid()) {
+        return;
+    }
+    // A marker added or taken away moves the text of its verse by one place at most.
+    QTextCursor cursor(_browser->document());
+    cursor.setPosition(anchor.position() + std::min(place.anchor_offset, anchor.length() - 1));
+    cursor.setPosition(at.position() + std::min(place.offset, at.length() - 1),
+                       QTextCursor::KeepAnchor);
+    _browser->setTextCursor(cursor);
+}
+
+bool ReaderPane::_show_note_tip(const QPoint& viewport_point, const QPoint& global_point) {
+    const QString href = _browser->anchorAt(viewport_point);
+    if (!href.startsWith(QLatin1String("mine:"))) {
+        return false;
+    }
+    bool ok = false;
+    const int verse = QStringView(href).mid(5).toInt(&ok);
+    QString note = ok ? _shown_layer.notes.value(verse) : QString();
+    if (note.isEmpty()) {
+        return false;
+    }
+    // A long note shows its start: a page of it over the text hides what it is about.
+    constexpr qsizetype TIP_LENGTH = 600;
+    if (note.size() > TIP_LENGTH) {
+        note = note.left(TIP_LENGTH) + QChar(0x2026);
+    }
+    QToolTip::showText(global_point, plain_tip(note), _browser->viewport());
+    return true;
+}
