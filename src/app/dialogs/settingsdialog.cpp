@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "dialogs/cataloguechooser.h"
+#include "dialogs/keepsection.h"
 #include "dialogs/settingsdialog_reading.h"
 #include "dialogs/speechsettings.h"
-#include "dialogs/keepsection.h"
 #include "look/themes.h"
 #include "look/uiutil.h"
 #include "net/download.h"

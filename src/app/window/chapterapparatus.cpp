@@ -373,8 +373,8 @@ QString apparatus_body(const QList<Verse>& verses, const QSet<int>& bookmarked,
             if (target) {
                 body += QLatin1String("<span class='tg'>") + number_link + QLatin1String("</span>");
             } else if (!highlight.isEmpty()) {
-                body += QLatin1String("<span class='") + highlight + QLatin1String("'>") +
-                        number_link;
+                body +=
+                    QLatin1String("<span class='") + highlight + QLatin1String("'>") + number_link;
             } else {
                 body += number_link;
             }

@@ -28,7 +28,8 @@ QString keep_style(const VerseLayer& layer, const Palette& colours, int marker_s
     for (int i = 0; i < HIGHLIGHT_COLOURS; ++i) {
         if (used[i]) {
             // The span: a highlighted verse inside a paragraph the edition lays out.
-            style += QStringLiteral("p.%1 { background-color: %2; }\nspan.%1 { background-color: %2; }\n")
+            style += QStringLiteral(
+                         "p.%1 { background-color: %2; }\nspan.%1 { background-color: %2; }\n")
                          .arg(CLASSES[i], QLatin1String(colours.highlight[i]));
         }
     }

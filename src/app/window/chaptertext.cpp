@@ -260,7 +260,8 @@ QString selection_copy_text(const QTextCursor& selection, const QString& book_na
 namespace {
 
 bool is_mark(const QString& href) {
-    return href.startsWith(QLatin1String("note:")) || href.startsWith(QLatin1String("mine:")) || href.startsWith(QLatin1String("xref:"));
+    return href.startsWith(QLatin1String("note:")) || href.startsWith(QLatin1String("mine:")) ||
+           href.startsWith(QLatin1String("xref:"));
 }
 
 // The document's text from from to to as it reads, without note marks, headings or, when
@@ -337,19 +338,19 @@ QString selection_copy_text(const QTextCursor& selection, const QString& book_na
     return text + QLatin1Char('\n') +
            verse_reference(book_name, chapter, std::min(first, last), std::max(first, last),
                            edition_id);
-QList<int> selected_verses(const QTextCursor& selection) {
-    if (!selection.hasSelection()) {
-        return {};
-    }
-    // The verses the chapter has between the two ends, never a number it lacks.
-    const QTextDocument* document = selection.document();
-    const int end = std::max(selection.selectionStart(), selection.selectionEnd() - 1);
-    QList<int> verses;
-    for (QTextBlock block = document->findBlock(selection.selectionStart());
-         block.isValid() && block.position() <= end; block = block.next()) {
-        if (const int verse = verse_of_block(block); verse != 0) {
-            verses.append(verse);
+    QList<int> selected_verses(const QTextCursor& selection) {
+        if (!selection.hasSelection()) {
+            return {};
         }
+        // The verses the chapter has between the two ends, never a number it lacks.
+        const QTextDocument* document = selection.document();
+        const int end = std::max(selection.selectionStart(), selection.selectionEnd() - 1);
+        QList<int> verses;
+        for (QTextBlock block = document->findBlock(selection.selectionStart());
+             block.isValid() && block.position() <= end; block = block.next()) {
+            if (const int verse = verse_of_block(block); verse != 0) {
+                verses.append(verse);
+            }
+        }
+        return verses;
     }
-    return verses;
-}

@@ -243,10 +243,9 @@ void ReaderPane::_render_verses() {
     const QSet<int> bookmarked = state.bookmarked_verses(index);
     _shown_layer = _layer();
     const VerseLayer& layer = _shown_layer;
-    QString html =
-        chapter_html(verses, bookmarked, state.font_key(), state.font_size(), state.dark_mode(),
-                     state.marked_verse(index), state.marked_last_verse(index), _read_apparatus(),
-                     &layer);
+    QString html = chapter_html(verses, bookmarked, state.font_key(), state.font_size(),
+                                state.dark_mode(), state.marked_verse(index),
+                                state.marked_last_verse(index), _read_apparatus(), &layer);
     const Place here = state.place(index);
     // The same chapter drawn again (the pane made active, a bookmark, the look or the size
     // changed) keeps the reader's place; only a new chapter starts at the top.

@@ -35,8 +35,7 @@ QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
                      const QString& font_key, int font_size, bool dark_mode,
                      std::optional<int> marked = std::nullopt,
                      std::optional<int> marked_last = std::nullopt,
-                     const ApparatusRender* apparatus = nullptr,
-                     const VerseLayer* layer = nullptr);
+                     const ApparatusRender* apparatus = nullptr, const VerseLayer* layer = nullptr);
 
 // One reading position: a header with edition, book and chapter selectors and step buttons
 // above a card with the chapter. It reads the state and asks for every change by a signal;
