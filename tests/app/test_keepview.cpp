@@ -547,4 +547,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestKeep)
-#include "test_keep.moc"
+#include "test_keepview.moc"
