@@ -27,6 +27,82 @@
         <source>Nearest first; Enter goes to the verse</source>
         <translation>Los más cercanos primero; Intro lleva al versículo</translation>
     </message>
+    <message>
+        <source>No bookmarks with this label.</source>
+        <translation>Ningún marcador tiene esta etiqueta.</translation>
+    </message>
+    <message>
+        <source>Label</source>
+        <translation>Etiqueta</translation>
+    </message>
+    <message>
+        <source>Show bookmarks with label</source>
+        <translation>Mostrar marcadores con la etiqueta</translation>
+    </message>
+    <message>
+        <source>Only the bookmarks that carry the chosen label</source>
+        <translation>Solo los marcadores que llevan la etiqueta elegida</translation>
+    </message>
+    <message>
+        <source>Labels of Bookmark</source>
+        <translation>Etiquetas del marcador</translation>
+    </message>
+    <message>
+        <source>Set or clear labels on the selected bookmark</source>
+        <translation>Pone o quita etiquetas del marcador seleccionado</translation>
+    </message>
+    <message>
+        <source>Label name</source>
+        <translation>Nombre de la etiqueta</translation>
+    </message>
+    <message>
+        <source>Name for a new label, or the new name of the chosen label</source>
+        <translation>Nombre de una etiqueta nueva, o el nuevo nombre de la etiqueta elegida</translation>
+    </message>
+    <message>
+        <source>Add Label</source>
+        <translation>Añadir etiqueta</translation>
+    </message>
+    <message>
+        <source>Rename Label</source>
+        <translation>Renombrar etiqueta</translation>
+    </message>
+    <message>
+        <source>Give the chosen label the typed name</source>
+        <translation>Da a la etiqueta elegida el nombre escrito</translation>
+    </message>
+    <message>
+        <source>Remove Label</source>
+        <translation>Quitar etiqueta</translation>
+    </message>
+    <message>
+        <source>Remove the chosen label from every bookmark</source>
+        <translation>Quita la etiqueta elegida de todos los marcadores</translation>
+    </message>
+    <message>
+        <source>All bookmarks</source>
+        <translation>Todos los marcadores</translation>
+    </message>
+    <message>
+        <source>Labels: %1</source>
+        <translation>Etiquetas: %1</translation>
+    </message>
+    <message>
+        <source>Label &quot;%1&quot; added.</source>
+        <translation>Etiqueta «%1» añadida.</translation>
+    </message>
+    <message>
+        <source>Remove the label &quot;%1&quot;? Its bookmarks stay.</source>
+        <translation>¿Quitar la etiqueta «%1»? Sus marcadores se quedan.</translation>
+    </message>
+    <message>
+        <source>Select a bookmark first</source>
+        <translation>Seleccione primero un marcador</translation>
+    </message>
+    <message>
+        <source>No labels yet: type a name and add one</source>
+        <translation>Aún no hay etiquetas: escriba un nombre y añada una</translation>
+    </message>
 </context>
 <context>
     <name>CatalogueChooser</name>
@@ -49,6 +125,37 @@
     <message>
         <source>Editions to download</source>
         <translation>Ediciones para descargar</translation>
+    </message>
+</context>
+<context>
+    <name>ChapterPrint</name>
+    <message>
+        <source>Not available in this edition</source>
+        <translation>No disponible en esta edición</translation>
+    </message>
+    <message>
+        <source>There is nothing to print.</source>
+        <translation>No hay nada que imprimir.</translation>
+    </message>
+    <message>
+        <source>The printer could not be started.</source>
+        <translation>No se pudo poner en marcha la impresora.</translation>
+    </message>
+    <message>
+        <source>The page is too small for the printout.</source>
+        <translation>La página es demasiado pequeña para la impresión.</translation>
+    </message>
+    <message>
+        <source>The printer did not take the next page.</source>
+        <translation>La impresora no aceptó la página siguiente.</translation>
+    </message>
+    <message>
+        <source>The printout could not be finished.</source>
+        <translation>No se pudo terminar la impresión.</translation>
+    </message>
+    <message>
+        <source>The PDF could not be saved as %1: %2</source>
+        <translation>No se pudo guardar el PDF como %1: %2</translation>
     </message>
 </context>
 <context>
@@ -402,6 +509,29 @@
     </message>
 </context>
 <context>
+    <name>Highlight</name>
+    <message>
+        <source>Yellow</source>
+        <translation>Amarillo</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Verde</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Azul</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>Rosa</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Morado</translation>
+    </message>
+</context>
+<context>
     <name>Import</name>
     <message>
         <source>The file&apos;s %1 table has a text in %2 that holds a paragraph separator.</source>
@@ -552,6 +682,133 @@
     </message>
 </context>
 <context>
+    <name>KeepSection</name>
+    <message>
+        <source>Notes and highlights</source>
+        <translation>Notas y resaltados</translation>
+    </message>
+    <message>
+        <source>Export My Notes…</source>
+        <translation>Exportar mis notas…</translation>
+    </message>
+    <message>
+        <source>Write bookmarks, labels, notes and highlights to one file</source>
+        <translation>Escribe marcadores, etiquetas, notas y resaltados en un archivo</translation>
+    </message>
+    <message>
+        <source>Import…</source>
+        <translation>Importar…</translation>
+    </message>
+    <message>
+        <source>Merge notes, highlights, labels and bookmarks from a file</source>
+        <translation>Combina notas, resaltados, etiquetas y marcadores de un archivo</translation>
+    </message>
+    <message>
+        <source>Notes as Text…</source>
+        <translation>Notas como texto…</translation>
+    </message>
+    <message>
+        <source>Write every note with its verse as plain text, or as Markdown when the name ends in .md</source>
+        <translation>Escribe cada nota con su versículo como texto, o como Markdown si el nombre termina en .md</translation>
+    </message>
+    <message>
+        <source>Sync Folder…</source>
+        <translation>Carpeta de sincronización…</translation>
+    </message>
+    <message>
+        <source>A folder that a file-sync service keeps the same on your computers</source>
+        <translation>Una carpeta que un servicio de sincronización mantiene igual en sus computadoras</translation>
+    </message>
+    <message>
+        <source>Stop Syncing</source>
+        <translation>Dejar de sincronizar</translation>
+    </message>
+    <message>
+        <source>Use no sync folder</source>
+        <translation>No usar carpeta de sincronización</translation>
+    </message>
+    <message>
+        <source>Export my notes</source>
+        <translation>Exportar mis notas</translation>
+    </message>
+    <message>
+        <source>Vira Vedad notes (*.json);;All files (*)</source>
+        <translation>Notas de Vira Vedad (*.json);;Todos los archivos (*)</translation>
+    </message>
+    <message>
+        <source>Exported to %1.</source>
+        <translation>Exportado a %1.</translation>
+    </message>
+    <message>
+        <source>Not exported: %1</source>
+        <translation>No se exportó: %1</translation>
+    </message>
+    <message>
+        <source>Import notes</source>
+        <translation>Importar notas</translation>
+    </message>
+    <message>
+        <source>Nothing imported: %1</source>
+        <translation>No se importó nada: %1</translation>
+    </message>
+    <message>
+        <source>Imported: %1 added, %2 changed, %3 removed.</source>
+        <translation>Importado: %1 añadidos, %2 cambiados, %3 quitados.</translation>
+    </message>
+    <message>
+        <source>%1 items were not valid and were skipped.</source>
+        <translation>%1 elementos no eran válidos y se omitieron.</translation>
+    </message>
+    <message>
+        <source>Notes as text</source>
+        <translation>Notas como texto</translation>
+    </message>
+    <message>
+        <source>Plain text (*.txt);;Markdown (*.md);;All files (*)</source>
+        <translation>Texto (*.txt);;Markdown (*.md);;Todos los archivos (*)</translation>
+    </message>
+    <message>
+        <source>Notes written as Markdown to %1.</source>
+        <translation>Notas escritas como Markdown en %1.</translation>
+    </message>
+    <message>
+        <source>Notes written as text to %1.</source>
+        <translation>Notas escritas como texto en %1.</translation>
+    </message>
+    <message>
+        <source>Not written: %1</source>
+        <translation>No se escribió: %1</translation>
+    </message>
+    <message>
+        <source>Sync folder</source>
+        <translation>Carpeta de sincronización</translation>
+    </message>
+    <message>
+        <source>Notes are kept in step through %1.</source>
+        <translation>Las notas se mantienen al día a través de %1.</translation>
+    </message>
+    <message>
+        <source>Sync folder not set: %1</source>
+        <translation>No se eligió la carpeta de sincronización: %1</translation>
+    </message>
+    <message>
+        <source>No sync folder: the notes stay on this computer.</source>
+        <translation>Sin carpeta de sincronización: las notas se quedan en esta computadora.</translation>
+    </message>
+    <message>
+        <source>Sync folder not cleared: %1</source>
+        <translation>No se quitó la carpeta de sincronización: %1</translation>
+    </message>
+    <message>
+        <source>No sync folder</source>
+        <translation>Sin carpeta de sincronización</translation>
+    </message>
+    <message>
+        <source>Sync folder: %1</source>
+        <translation>Carpeta de sincronización: %1</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Split</source>
@@ -665,6 +922,162 @@
         <source>Chapter %1 of %2</source>
         <translation>Capítulo %1 de %2</translation>
     </message>
+    <message>
+        <source>Notes and highlights</source>
+        <translation>Notas y resaltados</translation>
+    </message>
+    <message>
+        <source>Book %1</source>
+        <translation>Libro %1</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Nota</translation>
+    </message>
+    <message>
+        <source>The note could not be saved. Its text: %1</source>
+        <translation>No se pudo guardar la nota. Su texto: %1</translation>
+    </message>
+</context>
+<context>
+    <name>NoteEditor</name>
+    <message>
+        <source>Note</source>
+        <translation>Nota</translation>
+    </message>
+    <message>
+        <source>The note of the verse; it is kept as you type, and an empty note is removed</source>
+        <translation>La nota del versículo; se guarda mientras escribe, y una nota vacía se quita</translation>
+    </message>
+    <message>
+        <source>Note: %1</source>
+        <translation>Nota: %1</translation>
+    </message>
+    <message>
+        <source>Not saved: %1</source>
+        <translation>No se guardó: %1</translation>
+    </message>
+    <message>
+        <source>Note removed.</source>
+        <translation>Nota quitada.</translation>
+    </message>
+    <message>
+        <source>Saved.</source>
+        <translation>Guardada.</translation>
+    </message>
+</context>
+<context>
+    <name>NotesDialog</name>
+    <message>
+        <source>Notes</source>
+        <translation>Notas</translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;Notes&lt;/h2&gt;</source>
+        <translation>&lt;h2&gt;Notas&lt;/h2&gt;</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Filter notes</source>
+        <translation>Filtrar notas</translation>
+    </message>
+    <message>
+        <source>Shows the notes that hold every word typed</source>
+        <translation>Muestra las notas que contienen cada palabra escrita</translation>
+    </message>
+    <message>
+        <source>Order of the notes</source>
+        <translation>Orden de las notas</translation>
+    </message>
+    <message>
+        <source>Book order</source>
+        <translation>Orden de los libros</translation>
+    </message>
+    <message>
+        <source>Newest first</source>
+        <translation>Más recientes primero</translation>
+    </message>
+    <message>
+        <source>Enter goes to the verse and opens its note</source>
+        <translation>Intro va al versículo y abre su nota</translation>
+    </message>
+    <message>
+        <source>Book %1</source>
+        <translation>Libro %1</translation>
+    </message>
+    <message>
+        <source>No notes yet. Right-click a verse and choose &quot;Note…&quot;, or press %1.</source>
+        <translation>Aún no hay notas. Haga clic derecho en un versículo y elija «Nota…», o pulse %1.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 notes</source>
+        <translation>%1 de %2 notas</translation>
+    </message>
+</context>
+<context>
+    <name>PrintControl</name>
+    <message>
+        <source>Side by side: %1 and %2</source>
+        <translation>Lado a lado: %1 y %2</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Imprimir</translation>
+    </message>
+    <message>
+        <source>Save as PDF</source>
+        <translation>Guardar como PDF</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>Archivos PDF (*.pdf)</translation>
+    </message>
+</context>
+<context>
+    <name>PrintDialog</name>
+    <message>
+        <source>Print</source>
+        <translation>Imprimir</translation>
+    </message>
+    <message>
+        <source>What is printed</source>
+        <translation>Lo que se imprime</translation>
+    </message>
+    <message>
+        <source>Print size</source>
+        <translation>Tamaño de impresión</translation>
+    </message>
+    <message>
+        <source>Size of the printed text; the reading size is %1</source>
+        <translation>Tamaño del texto impreso; el tamaño de lectura es %1</translation>
+    </message>
+    <message>
+        <source>The reading size is %1</source>
+        <translation>El tamaño de lectura es %1</translation>
+    </message>
+    <message>
+        <source>Print &amp;size</source>
+        <translation>&amp;Tamaño de impresión</translation>
+    </message>
+    <message>
+        <source>&amp;Print…</source>
+        <translation>&amp;Imprimir…</translation>
+    </message>
+    <message>
+        <source>Choose a printer and print</source>
+        <translation>Elegir una impresora e imprimir</translation>
+    </message>
+    <message>
+        <source>Save as P&amp;DF…</source>
+        <translation>Guardar como P&amp;DF…</translation>
+    </message>
+    <message>
+        <source>Choose a file name and save the pages as PDF</source>
+        <translation>Elegir un nombre de archivo y guardar las páginas como PDF</translation>
+    </message>
 </context>
 <context>
     <name>RandomizerDialog</name>
@@ -727,6 +1140,92 @@
     <message>
         <source>Draw another verse at random</source>
         <translation>Elegir otro versículo al azar</translation>
+    </message>
+</context>
+<context>
+    <name>ReadAloud</name>
+    <message>
+        <source>Reading aloud needs a speech engine, and none is installed.</source>
+        <translation>Leer en voz alta necesita un motor de voz, y no hay ninguno instalado.</translation>
+    </message>
+    <message>
+        <source>The speech service does not answer.</source>
+        <translation>El servicio de voz no responde.</translation>
+    </message>
+    <message>
+        <source>The speech service does not answer: %1</source>
+        <translation>El servicio de voz no responde: %1</translation>
+    </message>
+    <message>
+        <source>The speech service took the verse and did not begin reading it. Is there a sound device?</source>
+        <translation>El servicio de voz recibió el versículo y no empezó a leerlo. ¿Hay un dispositivo de sonido?</translation>
+    </message>
+    <message>
+        <source>this edition&apos;s language</source>
+        <translation>el idioma de esta edición</translation>
+    </message>
+    <message>
+        <source>No voice speaks %1 here; another voice reads. Choose one in Settings.</source>
+        <translation>Aquí ninguna voz habla %1; lee otra voz. Elija una en Ajustes.</translation>
+    </message>
+    <message>
+        <source>No voice speaks %1 here; %2 reads.</source>
+        <translation>Aquí ninguna voz habla %1; lee %2.</translation>
+    </message>
+    <message>
+        <source>The speech service stopped reading.</source>
+        <translation>El servicio de voz dejó de leer.</translation>
+    </message>
+    <message>
+        <source>The speech service stopped reading: %1</source>
+        <translation>El servicio de voz dejó de leer: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ReadAloudBar</name>
+    <message>
+        <source>Reading aloud</source>
+        <translation>Lectura en voz alta</translation>
+    </message>
+    <message>
+        <source>Stop reading</source>
+        <translation>Detener la lectura</translation>
+    </message>
+    <message>
+        <source>Stop reading (%1)</source>
+        <translation>Detener la lectura (%1)</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message>
+        <source>Close the reading bar</source>
+        <translation>Cerrar la barra de lectura</translation>
+    </message>
+    <message>
+        <source>Pause reading</source>
+        <translation>Pausar la lectura</translation>
+    </message>
+    <message>
+        <source>Resume reading</source>
+        <translation>Reanudar la lectura</translation>
+    </message>
+    <message>
+        <source>Read aloud</source>
+        <translation>Leer en voz alta</translation>
+    </message>
+    <message>
+        <source>Reading %1</source>
+        <translation>Leyendo %1</translation>
+    </message>
+    <message>
+        <source>Paused at %1</source>
+        <translation>En pausa en %1</translation>
+    </message>
+    <message>
+        <source>Stopped</source>
+        <translation>Detenido</translation>
     </message>
 </context>
 <context>
@@ -838,6 +1337,30 @@
     <message>
         <source>Close note</source>
         <translation>Cerrar la nota</translation>
+    </message>
+    <message>
+        <source>Read aloud from here</source>
+        <translation>Leer en voz alta desde aquí</translation>
+    </message>
+    <message>
+        <source>Print or save as PDF…</source>
+        <translation>Imprimir o guardar como PDF…</translation>
+    </message>
+    <message>
+        <source>Note…</source>
+        <translation>Nota…</translation>
+    </message>
+    <message>
+        <source>Highlight</source>
+        <translation>Resaltar</translation>
+    </message>
+    <message>
+        <source>No highlight</source>
+        <translation>Sin resaltado</translation>
+    </message>
+    <message>
+        <source>All Notes…</source>
+        <translation>Todas las notas…</translation>
     </message>
 </context>
 <context>
@@ -1169,6 +1692,45 @@ Idioma: %2</translation>
     <message>
         <source>Reading</source>
         <translation>Lectura</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechSettings</name>
+    <message>
+        <source>&lt;h3&gt;Reading Aloud&lt;/h3&gt;</source>
+        <translation>&lt;h3&gt;Lectura en voz alta&lt;/h3&gt;</translation>
+    </message>
+    <message>
+        <source>Voice</source>
+        <translation>Voz</translation>
+    </message>
+    <message>
+        <source>The voice that reads the text aloud</source>
+        <translation>La voz que lee el texto en voz alta</translation>
+    </message>
+    <message>
+        <source>The language&apos;s own voice</source>
+        <translation>La voz propia del idioma</translation>
+    </message>
+    <message>
+        <source>No voice here speaks %1, the language of the edition read. The voices of other languages are offered.</source>
+        <translation>Aquí ninguna voz habla %1, el idioma de la edición leída. Se ofrecen las voces de otros idiomas.</translation>
+    </message>
+    <message>
+        <source>Speed</source>
+        <translation>Velocidad</translation>
+    </message>
+    <message>
+        <source>Reading speed</source>
+        <translation>Velocidad de lectura</translation>
+    </message>
+    <message>
+        <source>Slower to the left, faster to the right</source>
+        <translation>Más lenta a la izquierda, más rápida a la derecha</translation>
+    </message>
+    <message>
+        <source>Continue into the next chapter</source>
+        <translation>Seguir con el capítulo siguiente</translation>
     </message>
 </context>
 <context>
