@@ -25,4 +25,4 @@ QLatin1String highlight_class(const VerseLayer& layer, int verse);
 void append_note_marker(QString& body, const VerseLayer& layer, int verse, const QString& num);
 
 // The link scheme of a note marker, so that copying and verse finding can pass it by.
-inline constexpr const char* NOTE_SCHEME = "mine";
+inline constexpr const char* MY_NOTE_SCHEME = "mine";

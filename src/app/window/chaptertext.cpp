@@ -338,19 +338,31 @@ QString selection_copy_text(const QTextCursor& selection, const QString& book_na
     return text + QLatin1Char('\n') +
            verse_reference(book_name, chapter, std::min(first, last), std::max(first, last),
                            edition_id);
-    QList<int> selected_verses(const QTextCursor& selection) {
-        if (!selection.hasSelection()) {
-            return {};
-        }
-        // The verses the chapter has between the two ends, never a number it lacks.
-        const QTextDocument* document = selection.document();
-        const int end = std::max(selection.selectionStart(), selection.selectionEnd() - 1);
-        QList<int> verses;
-        for (QTextBlock block = document->findBlock(selection.selectionStart());
-             block.isValid() && block.position() <= end; block = block.next()) {
-            if (const int verse = verse_of_block(block); verse != 0) {
+}
+
+QList<int> selected_verses(const QTextCursor& selection) {
+    if (!selection.hasSelection()) {
+        return {};
+    }
+    // The verse the selection starts in, then every verse whose number it reaches; by the
+    // number links, so that verses flowing in one paragraph count one by one.
+    const QTextDocument* document = selection.document();
+    const int start = selection.selectionStart();
+    const int end = std::max(start, selection.selectionEnd() - 1);
+    QList<int> verses;
+    if (const int first = verse_at(document, start); first != 0) {
+        verses.append(first);
+    }
+    for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int verse = verse_of_href(fragment.charFormat().anchorHref());
+            if (verse != 0 && fragment.position() > start && fragment.position() <= end &&
+                !verses.contains(verse)) {
                 verses.append(verse);
             }
         }
-        return verses;
     }
+    return verses;
+}

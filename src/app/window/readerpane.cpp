@@ -307,7 +307,7 @@ void ReaderPane::focus_text() {
 }
 
 void ReaderPane::open_verse_action(const QUrl& url) {
-    if (url.scheme() == QLatin1String(NOTE_SCHEME)) {
+    if (url.scheme() == QLatin1String(MY_NOTE_SCHEME)) {
         _open_note_link(url);
         return;
     }

@@ -127,7 +127,8 @@ void ReaderPane::_build_note_panel(QVBoxLayout* card_layout) {
 }
 
 void ReaderPane::_open_link(const QUrl& url) {
-    if (url.scheme() == QLatin1String("bookmark") || url.scheme() == QLatin1String(NOTE_SCHEME)) {
+    if (url.scheme() == QLatin1String("bookmark") ||
+        url.scheme() == QLatin1String(MY_NOTE_SCHEME)) {
         open_verse_action(url);
     } else {
         open_apparatus_link(url);
