@@ -109,7 +109,8 @@ private Q_SLOTS:
         const QList<Verse> verses{{1, QStringLiteral("First")}, {2, QStringLiteral("Second")}};
         const VerseLayer empty;
         for (const bool dark : {false, true}) {
-            QCOMPARE(chapter_html(verses, {2}, QStringLiteral("literata"), 16, dark, 1, 1, &empty),
+            QCOMPARE(chapter_html(verses, {2}, QStringLiteral("literata"), 16, dark, 1, 1, nullptr,
+                                  &empty),
                      chapter_html(verses, {2}, QStringLiteral("literata"), 16, dark, 1, 1));
         }
     }
@@ -123,7 +124,7 @@ private Q_SLOTS:
         layer.highlights.insert(1, 4);
         layer.highlights.insert(3, 9);  // no such colour: no mark
         const QString html = chapter_html(verses, {}, QStringLiteral("serif"), 16, false,
-                                          std::nullopt, std::nullopt, &layer);
+                                          std::nullopt, std::nullopt, nullptr, &layer);
         QVERIFY(html.contains(QStringLiteral("<p id='v1' class='h4'>")));
         QVERIFY(html.contains(QStringLiteral("<p id='v3'>")));
         QVERIFY(html.contains(QStringLiteral("p.h4 { background-color: %1; }")
