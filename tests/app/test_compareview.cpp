@@ -211,8 +211,13 @@ private Q_SLOTS:
         QApplication::sendEvent(browser->viewport(), &request);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
-        QAction* compare = menu->actions().last();
-        QCOMPARE(compare->text(), QStringLiteral("This Verse in Every Edition"));
+        QAction* compare = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("This Verse in Every Edition")) {
+                compare = action;
+            }
+        }
+        QVERIFY(compare != nullptr);
         compare->trigger();
         menu->close();
         QCOMPARE(view->entries().first().reference(), QStringLiteral("Genesis 2:3"));

@@ -120,7 +120,7 @@ private Q_SLOTS:
                                   {2, QStringLiteral("Second")},
                                   {3, QStringLiteral("Third")}};
         VerseLayer layer;
-        layer.notes.insert(2, QStringLiteral("<b>mine</b> & 'yours'"));
+        layer.notes.insert(2, QStringLiteral("<b>kept</b> & 'yours'"));
         layer.highlights.insert(1, 4);
         layer.highlights.insert(3, 9);  // no such colour: no mark
         const QString html = chapter_html(verses, {}, QStringLiteral("serif"), 16, false,
@@ -144,7 +144,7 @@ private Q_SLOTS:
         }
         QCOMPARE(href, QStringLiteral("mine:2"));
         // The note itself stays out of the document.
-        QVERIFY(!html.contains(QStringLiteral("mine")));
+        QVERIFY(!html.contains(QStringLiteral("kept")));
         // The verse's copy leaves the marker out.
         QCOMPARE(verse_copy_text(noted, QStringLiteral("Genesis"), 1, QStringLiteral("WEB")),
                  QStringLiteral("Second\nGenesis 1:2 (WEB)"));
@@ -387,7 +387,9 @@ private Q_SLOTS:
         QMenu* menu = menu_over(pane, 3);
         QVERIFY(menu);
         QCOMPARE(texts_of(menu->actions()),
-                 (QStringList{"Copy verse", "Copy", "", "Note…", "Highlight", "All Notes…"}));
+                 (QStringList{"Copy verse", "Copy", "", "Note…", "Highlight", "All Notes…",
+                              "Read aloud from here", "This Verse in Every Edition",
+                              "Print or save as PDF\u2026"}));
         QMenu* colours = menu->findChild<QMenu*>(QStringLiteral("highlightMenu"));
         QVERIFY(colours);
         QCOMPARE(texts_of(colours->actions()),

@@ -144,14 +144,18 @@ private Q_SLOTS:
                  (QStringList{QKeySequence(QKeySequence::Find).toString(), QStringLiteral("Left"),
                               QStringLiteral("Right")}));
         QCOMPARE(shortcuts.mid(3),
-                 (QStringList{QStringLiteral("Ctrl+L"), QStringLiteral("Alt+Left"),
-                              QStringLiteral("Alt+Right"), QStringLiteral("Ctrl++"),
-                              QStringLiteral("Ctrl+-"), QStringLiteral("Ctrl+0"),
+                 (QStringList{QStringLiteral("Ctrl+L"),       QStringLiteral("Alt+Left"),
+                              QStringLiteral("Alt+Right"),    QStringLiteral("Ctrl++"),
+                              QStringLiteral("Ctrl+-"),       QStringLiteral("Ctrl+0"),
                               QStringLiteral("Ctrl+Shift+S"), QStringLiteral("Ctrl+Shift+L"),
                               QStringLiteral("Ctrl+Shift+B"), QStringLiteral("Ctrl+Shift+R"),
-                              QStringLiteral("Ctrl+,"), QStringLiteral("Ctrl+Shift+E"),
-                              QStringLiteral("Ctrl+P"), QStringLiteral("Ctrl+Shift+P"),
-                              QStringLiteral("Ctrl+Shift+A"), QStringLiteral("Ctrl+Shift+X")}));
+                              QStringLiteral("Ctrl+,"),       QStringLiteral("Ctrl+Shift+E"),
+                              QStringLiteral("Ctrl+P"),       QStringLiteral("Ctrl+Shift+P"),
+                              QStringLiteral("Ctrl+Shift+A"), QStringLiteral("Ctrl+Shift+X"),
+                              QStringLiteral("Ctrl+N"),       QStringLiteral("Alt+0"),
+                              QStringLiteral("Alt+1"),        QStringLiteral("Alt+2"),
+                              QStringLiteral("Alt+3"),        QStringLiteral("Alt+4"),
+                              QStringLiteral("Alt+5"),        QStringLiteral("Ctrl+Shift+N")}));
     }
 
     // Each of the bar's buttons has a key, and its tooltip names it.

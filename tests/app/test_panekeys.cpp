@@ -232,6 +232,8 @@ private Q_SLOTS:
             texts << action->text();
         }
         QCOMPARE(texts, (QStringList{QStringLiteral("Copy verse"), QStringLiteral("Copy"),
+                                     QString(), QStringLiteral("Note\u2026"),
+                                     QStringLiteral("Highlight"), QStringLiteral("All Notes\u2026"),
                                      QStringLiteral("Read aloud from here"),
                                      QStringLiteral("This Verse in Every Edition"),
                                      QStringLiteral("Print or save as PDF\u2026")}));

@@ -270,9 +270,13 @@ private Q_SLOTS:
         });
         // From the text's menu, as the reader reaches the dialog.
         std::unique_ptr<QMenu> menu(f->pane(0).make_context_menu(QPoint(5, 5)));
-        QAction* print = menu->actions().value(2);
+        QAction* print = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("Print or save as PDF\u2026")) {
+                print = action;
+            }
+        }
         QVERIFY(print != nullptr);
-        QCOMPARE(print->text(), QStringLiteral("Print or save as PDF\u2026"));
         print->trigger();
         QVERIFY(seen);
         QCOMPARE(control().print_size(), 28);

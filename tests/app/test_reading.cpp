@@ -968,8 +968,9 @@ private Q_SLOTS:
         for (QAction* action : menu->actions()) {
             texts << action->text();
         }
-        QCOMPARE(texts, (QStringList{"Copy verse", "Copy", "Read aloud from here",
-                                     "This Verse in Every Edition", "Print or save as PDF\u2026"}));
+        QCOMPARE(texts, (QStringList{"Copy verse", "Copy", "", "Note…", "Highlight", "All Notes…",
+                                     "Read aloud from here", "This Verse in Every Edition",
+                                     "Print or save as PDF\u2026"}));
         QVERIFY(!menu->actions().at(1)->isEnabled());
         menu->actions().at(0)->trigger();
         menu->close();

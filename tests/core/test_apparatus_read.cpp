@@ -24,6 +24,12 @@ void write_store(const QString& path) {
     }
     fixture::write_edition_db(path, fixture::standard_books(),
                               {{"DOVI_Re", "World English Bible", "en"}}, verses);
+    // The fixture writes every table of the layout; these tests start from a file of the
+    // older form and add the apparatus tables themselves.
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    db.exec(
+        "DROP TABLE IF EXISTS headings; DROP TABLE IF EXISTS footnotes;"
+        " DROP TABLE IF EXISTS crossrefs; DROP TABLE IF EXISTS spans;");
 }
 
 }  // namespace
