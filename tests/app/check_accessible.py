@@ -300,7 +300,7 @@ def check_verse_numbers(checker, frame):
         _, node = settled_focus(checker, frame)
         if node is not None and node.getRole() in (at.ROLE_TEXT, at.ROLE_LABEL,
                                                    at.ROLE_DOCUMENT_TEXT) and \
-                "In the beginning" in node.queryText().getText(0, 40):
+                "In the beginning" in node.queryText().getText(0, 200):
             text_node = node
             break
         key("Tab")
@@ -312,8 +312,9 @@ def check_verse_numbers(checker, frame):
         print(f"Verse numbers: {links} link objects")
     except NotImplementedError:
         print("Verse numbers: no link objects (Qt's text view has no hypertext interface)")
+    # The edition's note marks are links too, between the numbers.
     selected = []
-    for _ in range(2):
+    for _ in range(6):
         key("ctrl+Tab")
         time.sleep(0.2)
         text = text_node.queryText()
@@ -321,8 +322,8 @@ def check_verse_numbers(checker, frame):
             break
         start, end = text.getSelection(0)
         selected.append(text.getText(start, end).strip())
-    print(f"Ctrl+Tab selects the verse numbers: {selected}")
-    if selected != ["1", "2"]:
+    print(f"Ctrl+Tab selects: {selected}")
+    if [s for s in selected if s.isdigit()][:2] != ["1", "2"]:
         checker.fail(f"Ctrl+Tab from the text does not step through its verse numbers "
                      f"(selected {selected})")
 
