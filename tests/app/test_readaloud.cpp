@@ -320,6 +320,9 @@ private Q_SLOTS:
 };
 
 void TestReadAloud::reads_through_the_real_speech_service() {
+#ifdef VIRAVEDAD_SANITIZED
+    QSKIP("the real service is checked in the plain build");
+#endif
     if (!QTextToSpeech::availableEngines().contains(QLatin1String("speechd"))) {
         QSKIP("the speech-dispatcher engine of the toolkit is not installed");
     }
