@@ -8,10 +8,10 @@
 #include <QStyledItemDelegate>
 #include <utility>
 
+#include "look/wrappedtext.h"
 #include "search/editionsearch.h"
 
 class QListView;
-class QTextLayout;
 
 // "Book chapter:verse", the first line of a hit.
 QString hit_reference(const SearchHit& hit);
@@ -40,10 +40,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    // Where the text goes in an item of the list's full width.
-    QRect text_rect(QStyleOptionViewItem& option, const QModelIndex& index) const;
-    // The hit laid out in the layout at this width; its height.
-    qreal lay_out(QTextLayout& layout, const SearchHit& hit, const QFont& font, int width) const;
+    // What the hit's item shows: the reference, then the verse with its spans marked.
+    WrappedText wrapped(const SearchHit& hit) const;
 
     QListView* _list;
     Colours _colours;

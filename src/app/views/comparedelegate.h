@@ -4,9 +4,10 @@
 #include <QHash>
 #include <QStyledItemDelegate>
 
+#include "look/wrappedtext.h"
+
 class AppState;
 class QListView;
-class QTextLayout;
 
 // Paints the row an item holds: its label (LABEL_ROLE) in bold and its reference
 // (REFERENCE_ROLE) on the first line, then the text (TEXT_ROLE) wrapped to the list's width,
@@ -27,10 +28,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    QRect _text_rect(QStyleOptionViewItem& option, const QModelIndex& index) const;
-    // The row laid out at this width; its height.
-    qreal _lay_out(QTextLayout& layout, const QModelIndex& index, const QFont& font, int width,
-                   bool selected) const;
+    // What the row shows, coloured for a selected row or not.
+    WrappedText _text(const QModelIndex& index, bool selected) const;
 
     QListView* _list;
     const AppState& _state;
