@@ -11,19 +11,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
-#include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
-#include <string>
 
 #include "benchfiles.h"
-#include "files/locations.h"
-#include "files/provision.h"
 #include "look/uiutil.h"
 #include "reading/state.h"
 #include "store/repo.h"
@@ -36,11 +31,10 @@ struct Reader {
     std::unique_ptr<AppState> state;
 
     Reader() {
-        const QString app = bench::make_app_dir(dir.filePath(QStringLiteral("app")), true);
-        const Locations locations(app);
-        auto repo = std::make_unique<BibleRepo>(provision_working_db(locations));
-        state = std::make_unique<AppState>(std::move(repo), locations.settings_file());
-        register_font(locations.font_file());
+        const bench::Installation app = bench::install(dir.filePath(QStringLiteral("app")), true);
+        state = std::make_unique<AppState>(std::make_unique<BibleRepo>(app.working_db),
+                                           app.locations.settings_file());
+        register_font(app.locations.font_file());
         state->set_edition(QStringLiteral("DOVI_Re"));
         state->set_book(19);
         state->set_chapter(119);
@@ -64,41 +58,24 @@ void BM_print_pdf(benchmark::State& st) {
 
 void write_html(const QString& dir) {
     QDir().mkpath(dir);
-    QFile file(QDir(dir).filePath(QStringLiteral("print_ps119.html")));
-    const QByteArray html =
-        print_html(print_job_of(*reader->state, reader->state->font_size())).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(html) != html.size()) {
-        throw std::runtime_error("cannot write " + file.fileName().toStdString());
-    }
+    bench::write_text(QDir(dir).filePath(QStringLiteral("print_ps119.html")),
+                      print_html(print_job_of(*reader->state, reader->state->font_size())));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    int status = 0;
-    try {
+    return bench::run_app("bench_print", argc, argv, [&] {
         Reader shared;
         reader = &shared;
-        if (argc == 3 && std::string(argv[1]) == "--write-html") {
-            write_html(QString::fromLocal8Bit(argv[2]));
+        int status = 0;
+        if (const std::optional<QString> dir = bench::write_html_dir(argc, argv)) {
+            write_html(*dir);
         } else {
-            benchmark::RegisterBenchmark("print_pdf/ps119", BM_print_pdf)
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::Initialize(&argc, argv);
-            if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-                status = 2;
-            } else {
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
-            }
+            bench::timed_once("print_pdf/ps119", BM_print_pdf);
+            status = bench::run_benchmarks(argc, argv);
         }
         reader = nullptr;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_print: %s\n", e.what());
-        status = 1;
-    }
-    return status;
+        return status;
+    });
 }

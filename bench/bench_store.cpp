@@ -26,7 +26,6 @@
 #include "files/bundlesync.h"
 #include "files/jsonwriter.h"
 #include "files/locations.h"
-#include "files/provision.h"
 #include "keep/keepfile.h"
 #include "search/editionsearch.h"
 #include "store/repo.h"
@@ -134,14 +133,12 @@ void add_keep_items(BibleRepo& repo) {
 //                         layer, and their export file (floor_store writes and parses it)
 void prepare(const QString& dir) {
     QDir().mkpath(dir);
-    const QString app = bench::make_app_dir(at(dir, "app"));
-    const Locations locations(app);
-    const QString working = provision_working_db(locations);
-    bench::copy_synced(working, at(dir, "replace_target.db"));
-    bench::copy_synced(locations.bundled_db(), at(dir, "source.db"));
+    const bench::Installation app = bench::install(at(dir, "app"));
+    bench::copy_synced(app.working_db, at(dir, "replace_target.db"));
+    bench::copy_synced(app.locations.bundled_db(), at(dir, "source.db"));
     bench::copy_synced(QStringLiteral(VIRAVEDAD_CATALOGUE_KJV), at(dir, "kjv.db"));
 
-    bench::copy_synced(working, at(dir, "new_target.db"));
+    bench::copy_synced(app.working_db, at(dir, "new_target.db"));
     {
         BibleRepo repo(at(dir, "new_target.db"));
         repo.remove_edition(DEFAULT_EDITION);
@@ -149,14 +146,14 @@ void prepare(const QString& dir) {
     }
 
     const QString third = at(dir, "third.db");
-    write_third_edition(locations.bundled_db(), third);
-    bench::copy_synced(working, at(dir, "reading.db"));
+    write_third_edition(app.locations.bundled_db(), third);
+    bench::copy_synced(app.working_db, at(dir, "reading.db"));
     {
         BibleRepo repo(at(dir, "reading.db"));
         repo.merge_from(third);
         add_bookmarks(repo);
     }
-    bench::copy_synced(working, at(dir, "keep.db"));
+    bench::copy_synced(app.working_db, at(dir, "keep.db"));
     {
         BibleRepo repo(at(dir, "keep.db"));
         add_keep_items(repo);

@@ -54,8 +54,8 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <chrono>
-#include <cstdio>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -67,8 +67,6 @@
 #include "benchfiles.h"
 #include "dialogs/notesdialog.h"
 #include "dialogs/searchdialog.h"
-#include "files/locations.h"
-#include "files/provision.h"
 #include "paintwait.h"
 #include "reading/state.h"
 #include "store/repo.h"
@@ -184,11 +182,10 @@ struct Reader {
     QString start_html;
 
     Reader() {
-        const QString app = bench::make_app_dir(dir.filePath(QStringLiteral("app")), true);
-        const Locations locations(app);
-        auto repo = std::make_unique<BibleRepo>(provision_working_db(locations));
+        const bench::Installation app = bench::install(dir.filePath(QStringLiteral("app")), true);
+        auto repo = std::make_unique<BibleRepo>(app.working_db);
         add_apparatus(*repo);
-        state = std::make_unique<AppState>(std::move(repo), locations.settings_file());
+        state = std::make_unique<AppState>(std::move(repo), app.locations.settings_file());
         // As start-up does: every move writes the settings file, flushed beside the window.
         state->write_in_background();
         for (const Edition& edition : state->editions()) {
@@ -647,19 +644,12 @@ void BM_notes_floor(benchmark::State& state) {
     }
 }
 
-void write_file(const QString& path, const QString& text) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
-        throw std::runtime_error("cannot write " + path.toStdString());
-    }
-}
-
 // For each scenario and painted pane: the document before and after the key press, in the
 // form the browser is given it, and the viewport it is painted in.
 void write_html(const QString& dir) {
     QDir().mkpath(dir);
-    write_file(QDir(dir).filePath(QStringLiteral("start.html")),
-               chapter_display_html(reader->start_html));
+    bench::write_text(QDir(dir).filePath(QStringLiteral("start.html")),
+                      chapter_display_html(reader->start_html));
     QString manifest = QStringLiteral("second_edition\t%1\n").arg(reader->second_edition);
     for (const Scenario& scenario : SCENARIOS) {
         reader->place(scenario);
@@ -676,10 +666,10 @@ void write_html(const QString& dir) {
             const QString stem =
                 QString::fromLatin1(scenario.name).replace(QLatin1Char('/'), QLatin1Char('_')) +
                 QStringLiteral("_pane%1").arg(index);
-            write_file(QDir(dir).filePath(stem + QStringLiteral("_before.html")),
-                       chapter_display_html(before[index]));
-            write_file(QDir(dir).filePath(stem + QStringLiteral("_after.html")),
-                       chapter_display_html(pane->html()));
+            bench::write_text(QDir(dir).filePath(stem + QStringLiteral("_before.html")),
+                              chapter_display_html(before[index]));
+            bench::write_text(QDir(dir).filePath(stem + QStringLiteral("_after.html")),
+                              chapter_display_html(pane->html()));
             const QSize size = part<QTextBrowser>(pane, "chapterText")->viewport()->size();
             manifest += QStringLiteral("pane\t%1\t%2\t%3\t%4\t%5_before.html\t%5_after.html\n")
                             .arg(QString::fromLatin1(scenario.name))
@@ -697,10 +687,10 @@ void write_html(const QString& dir) {
         reader->zoom_step(1);
         const QString after = pane->html();
         reader->zoom_step(-1);
-        write_file(QDir(dir).filePath(QStringLiteral("zoom_before.html")),
-                   chapter_display_html(before));
-        write_file(QDir(dir).filePath(QStringLiteral("zoom_after.html")),
-                   chapter_display_html(after));
+        bench::write_text(QDir(dir).filePath(QStringLiteral("zoom_before.html")),
+                          chapter_display_html(before));
+        bench::write_text(QDir(dir).filePath(QStringLiteral("zoom_after.html")),
+                          chapter_display_html(after));
         const QSize size = part<QTextBrowser>(pane, "chapterText")->viewport()->size();
         manifest += QStringLiteral("zoom\t%1\t%2\tzoom_before.html\tzoom_after.html\n")
                         .arg(size.width())
@@ -734,72 +724,35 @@ void write_html(const QString& dir) {
         manifest += QStringLiteral("compare_list\t%1\t%2\tcompare.db\n")
                         .arg(QString::number(size.width()), QString::number(size.height()));
     }
-    write_file(QDir(dir).filePath(QStringLiteral("manifest.tsv")), manifest);
+    bench::write_text(QDir(dir).filePath(QStringLiteral("manifest.tsv")), manifest);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    int status = 0;
-    try {
+    return bench::run_app("bench_ui", argc, argv, [&] {
         Reader shared;
         reader = &shared;
-        if (argc == 3 && std::string(argv[1]) == "--write-html") {
-            write_html(QString::fromLocal8Bit(argv[2]));
+        int status = 0;
+        if (const std::optional<QString> dir = bench::write_html_dir(argc, argv)) {
+            write_html(*dir);
         } else {
             for (const Scenario& scenario : SCENARIOS) {
-                benchmark::RegisterBenchmark((std::string("right_key/") + scenario.name).c_str(),
-                                             BM_right_key, scenario)
-                    ->UseManualTime()
-                    ->Iterations(1)
-                    ->Unit(benchmark::kMillisecond);
+                bench::timed_once(std::string("right_key/") + scenario.name, BM_right_key,
+                                  scenario);
             }
-            benchmark::RegisterBenchmark("goto_enter/single/gen1", BM_goto_enter)
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark("zoom/key", BM_zoom)
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark("speech/key_to_engine", BM_speech_key)
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark("search_dialog/100_hits", BM_search_dialog)
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark("right_key/keep/ps118", BM_right_key_keep)
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark("notes_list/filter_10000", BM_notes_list)
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark("notes_list_floor/bare_10000", BM_notes_floor)
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
+            bench::timed_once("goto_enter/single/gen1", BM_goto_enter);
+            bench::timed_once("zoom/key", BM_zoom);
+            bench::timed_once("speech/key_to_engine", BM_speech_key);
+            bench::timed_once("search_dialog/100_hits", BM_search_dialog);
+            bench::timed_once("right_key/keep/ps118", BM_right_key_keep);
+            bench::timed_once("notes_list/filter_10000", BM_notes_list);
+            bench::timed_once("notes_list_floor/bare_10000", BM_notes_floor);
             // Last: it adds editions, which the figures above do not have.
-            benchmark::RegisterBenchmark("compare/10_editions", BM_compare)
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::Initialize(&argc, argv);
-            if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-                status = 2;
-            } else {
-                benchmark::RunSpecifiedBenchmarks();
-                benchmark::Shutdown();
-            }
+            bench::timed_once("compare/10_editions", BM_compare);
+            status = bench::run_benchmarks(argc, argv);
         }
         reader = nullptr;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_ui: %s\n", e.what());
-        status = 1;
-    }
-    return status;
+        return status;
+    });
 }

@@ -13,10 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QFontDatabase>
 #include <QLocale>
 #include <QMarginsF>
 #include <QPageSize>
@@ -24,22 +21,10 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-#include <string>
-#include <vector>
+
+#include "benchfiles.h"
 
 namespace {
-
-QString resources_dir() {
-    if (const char* dir = std::getenv("VIRAVEDAD_BENCH_RESOURCES"); dir != nullptr && *dir) {
-        return QString::fromLocal8Bit(dir);
-    }
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-    return QString::fromStdString((exe.parent_path() / "resources").string());
-}
 
 QString html;
 QTemporaryDir* out = nullptr;
@@ -67,43 +52,16 @@ void BM_print(benchmark::State& st) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    try {
-        QString html_dir;
-        std::vector<char*> rest{argv[0]};
-        for (int i = 1; i < argc; ++i) {
-            if (std::string(argv[i]) == "--html" && i + 1 < argc) {
-                html_dir = QString::fromLocal8Bit(argv[++i]);
-            } else {
-                rest.push_back(argv[i]);
-            }
-        }
-        if (html_dir.isEmpty()) {
-            throw std::runtime_error("usage: floor_print --html DIR [benchmark flags]");
-        }
-        QFontDatabase::addApplicationFont(QDir(resources_dir()).filePath("literata.ttf"));
-        QFile file(QDir(html_dir).filePath(QStringLiteral("print_ps119.html")));
-        if (!file.open(QIODevice::ReadOnly)) {
-            throw std::runtime_error("cannot read " + file.fileName().toStdString());
-        }
-        html = QString::fromUtf8(file.readAll());
+    return bench::run_app("floor_print", argc, argv, [&] {
+        bench::FloorArgs args = bench::floor_args("floor_print", argc, argv);
+        bench::add_reading_font();
+        html = bench::read_text(QDir(args.html_dir).filePath(QStringLiteral("print_ps119.html")));
         QTemporaryDir dir;
         out = &dir;
-        benchmark::RegisterBenchmark("print_floor/ps119", BM_print)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-        int rest_count = static_cast<int>(rest.size());
-        benchmark::Initialize(&rest_count, rest.data());
-        if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data())) {
-            return 2;
-        }
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        bench::timed_once("print_floor/ps119", BM_print);
+        const int status =
+            bench::run_benchmarks(static_cast<int>(args.rest.size()), args.rest.data());
         out = nullptr;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "floor_print: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return status;
+    });
 }

@@ -29,17 +29,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QFontDatabase>
 #include <QListWidget>
 #include <QTextBrowser>
 #include <QTextToSpeech>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "benchfiles.h"
 #include "paintwait.h"
 
 namespace {
@@ -59,18 +55,10 @@ struct Chapter {
     QString after;
 };
 
-QString read_text(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw std::runtime_error("cannot read " + path.toStdString());
-    }
-    return QString::fromUtf8(file.readAll());
-}
-
 // The search dialog's list viewport, from the manifest; empty when it names none.
 QSize read_list_size(const QString& dir) {
-    const QStringList lines =
-        read_text(QDir(dir).filePath(QStringLiteral("manifest.tsv"))).split(QLatin1Char('\n'));
+    const QStringList lines = bench::read_text(QDir(dir).filePath(QStringLiteral("manifest.tsv")))
+                                  .split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         const QStringList f = line.split(QLatin1Char('\t'));
         if (f.size() == 3 && f[0] == QLatin1String("search_list")) {
@@ -83,8 +71,8 @@ QSize read_list_size(const QString& dir) {
 // The every-edition view's list viewport and database, from the manifest; none when it
 // names none.
 std::optional<std::pair<QSize, QString>> read_compare(const QString& dir) {
-    const QStringList lines =
-        read_text(QDir(dir).filePath(QStringLiteral("manifest.tsv"))).split(QLatin1Char('\n'));
+    const QStringList lines = bench::read_text(QDir(dir).filePath(QStringLiteral("manifest.tsv")))
+                                  .split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         const QStringList f = line.split(QLatin1Char('\t'));
         if (f.size() == 4 && f[0] == QLatin1String("compare_list")) {
@@ -97,14 +85,14 @@ std::optional<std::pair<QSize, QString>> read_compare(const QString& dir) {
 // The zoom figure's chapter (before: the size it starts at, after: one step larger); none
 // when the manifest names none.
 std::optional<Chapter> read_zoom(const QString& dir) {
-    const QStringList lines =
-        read_text(QDir(dir).filePath(QStringLiteral("manifest.tsv"))).split(QLatin1Char('\n'));
+    const QStringList lines = bench::read_text(QDir(dir).filePath(QStringLiteral("manifest.tsv")))
+                                  .split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         const QStringList f = line.split(QLatin1Char('\t'));
         if (f.size() == 5 && f[0] == QLatin1String("zoom")) {
             return Chapter{"zoom", QSize(f[1].toInt(), f[2].toInt()),
-                           read_text(QDir(dir).filePath(f[3])),
-                           read_text(QDir(dir).filePath(f[4]))};
+                           bench::read_text(QDir(dir).filePath(f[3])),
+                           bench::read_text(QDir(dir).filePath(f[4]))};
         }
     }
     return std::nullopt;
@@ -112,29 +100,21 @@ std::optional<Chapter> read_zoom(const QString& dir) {
 
 std::vector<Chapter> read_manifest(const QString& dir) {
     std::vector<Chapter> chapters;
-    const QStringList lines =
-        read_text(QDir(dir).filePath(QStringLiteral("manifest.tsv"))).split(QLatin1Char('\n'));
+    const QStringList lines = bench::read_text(QDir(dir).filePath(QStringLiteral("manifest.tsv")))
+                                  .split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         const QStringList f = line.split(QLatin1Char('\t'));
         if (f.size() == 7 && f[0] == QLatin1String("pane")) {
             chapters.push_back(Chapter{(f[1] + QStringLiteral("/pane") + f[2]).toStdString(),
                                        QSize(f[3].toInt(), f[4].toInt()),
-                                       read_text(QDir(dir).filePath(f[5])),
-                                       read_text(QDir(dir).filePath(f[6]))});
+                                       bench::read_text(QDir(dir).filePath(f[5])),
+                                       bench::read_text(QDir(dir).filePath(f[6]))});
         }
     }
     if (chapters.empty()) {
         throw std::runtime_error("no chapters in " + dir.toStdString());
     }
     return chapters;
-}
-
-QString resources_dir() {
-    if (const char* dir = std::getenv("VIRAVEDAD_BENCH_RESOURCES"); dir != nullptr && *dir) {
-        return QString::fromLocal8Bit(dir);
-    }
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-    return QString::fromStdString((exe.parent_path() / "resources").string());
 }
 
 // One bare browser per chapter figure, made once and kept over the repetitions; they go
@@ -388,64 +368,28 @@ void BM_speech_start(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    try {
-        QString html_dir;
-        std::vector<char*> rest{argv[0]};
-        for (int i = 1; i < argc; ++i) {
-            if (std::string(argv[i]) == "--html" && i + 1 < argc) {
-                html_dir = QString::fromLocal8Bit(argv[++i]);
-            } else {
-                rest.push_back(argv[i]);
-            }
-        }
-        if (html_dir.isEmpty()) {
-            throw std::runtime_error("usage: floor_render --html DIR [benchmark flags]");
-        }
-        QFontDatabase::addApplicationFont(QDir(resources_dir()).filePath("literata.ttf"));
-        const std::vector<Chapter> chapters = read_manifest(html_dir);
+    return bench::run_app("floor_render", argc, argv, [&] {
+        // The browsers go before the application object, however the run ends.
+        struct Browsers {
+            ~Browsers() { browsers.clear(); }
+        } clear_browsers;
+        bench::FloorArgs args = bench::floor_args("floor_render", argc, argv);
+        bench::add_reading_font();
+        const std::vector<Chapter> chapters = read_manifest(args.html_dir);
         for (const Chapter& chapter : chapters) {
-            benchmark::RegisterBenchmark(("render_floor/" + chapter.name).c_str(), BM_render,
-                                         &chapter)
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
+            bench::timed_once("render_floor/" + chapter.name, BM_render, &chapter);
         }
-        const std::optional<Chapter> zoom = read_zoom(html_dir);
+        const std::optional<Chapter> zoom = read_zoom(args.html_dir);
         if (zoom) {
-            benchmark::RegisterBenchmark("render_floor/zoom", BM_zoom, &*zoom)
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
+            bench::timed_once("render_floor/zoom", BM_zoom, &*zoom);
         }
-        if (const QSize list_size = read_list_size(html_dir); !list_size.isEmpty()) {
-            benchmark::RegisterBenchmark("search_floor/100_hits", BM_search_list, list_size)
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
+        if (const QSize list_size = read_list_size(args.html_dir); !list_size.isEmpty()) {
+            bench::timed_once("search_floor/100_hits", BM_search_list, list_size);
         }
-        if (const auto compare = read_compare(html_dir)) {
-            benchmark::RegisterBenchmark("compare_floor/10_editions", BM_compare_list, *compare)
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond);
+        if (const auto compare = read_compare(args.html_dir)) {
+            bench::timed_once("compare_floor/10_editions", BM_compare_list, *compare);
         }
-        benchmark::RegisterBenchmark("speech_floor/engine_start", BM_speech_start)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-        int rest_count = static_cast<int>(rest.size());
-        benchmark::Initialize(&rest_count, rest.data());
-        if (benchmark::ReportUnrecognizedArguments(rest_count, rest.data())) {
-            return 2;
-        }
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        browsers.clear();
-    } catch (const std::exception& e) {
-        browsers.clear();
-        std::fprintf(stderr, "floor_render: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        bench::timed_once("speech_floor/engine_start", BM_speech_start);
+        return bench::run_benchmarks(static_cast<int>(args.rest.size()), args.rest.data());
+    });
 }
