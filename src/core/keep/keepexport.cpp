@@ -4,7 +4,6 @@
 #include <QHash>
 
 #include <stdexcept>
-#include <vector>
 
 #include "files/jsonfile.h"
 #include "keep/keepfile.h"
@@ -35,6 +34,9 @@ std::string reference(const QHash<int, std::string>& names, int conical, int cha
            std::to_string(chapter) + ":" + std::to_string(verse);
 }
 
+// Each query below reads uid, changed_at and removed first, then conical, chapter and verse
+// when the item is on a verse, then its own columns: by position, as names cost a lookup
+// per row.
 json item_head(SQLite::Statement& row) {
     json item = json::object();
     item["id"] = row.getColumn(0).getString();
@@ -45,70 +47,14 @@ json item_head(SQLite::Statement& row) {
     return item;
 }
 
-// The place is the book, chapter and verse of the columns from first on, and the readable
-// reference beside them.
-void add_place(json& item, SQLite::Statement& row, int first,
-               const QHash<int, std::string>& names) {
-    const int conical = row.getColumn(first).getInt();
-    const int chapter = row.getColumn(first + 1).getInt();
-    const int verse = row.getColumn(first + 2).getInt();
+void add_place(json& item, SQLite::Statement& row, const QHash<int, std::string>& names) {
+    const int conical = row.getColumn(3).getInt();
+    const int chapter = row.getColumn(4).getInt();
+    const int verse = row.getColumn(5).getInt();
     item["book"] = conical;
     item["chapter"] = chapter;
     item["verse"] = verse;
     item["reference"] = reference(names, conical, chapter, verse);
-}
-
-enum class Value { Text, Number, Place };
-
-// A field of an item after its head (id, changed, removed): what it holds, its name in the
-// file (none for the place, which writes four), the row's column it is read from (the first
-// of three for the place), and whether a removed item leaves it out.
-struct Field {
-    Value value;
-    const char* name;
-    int column;
-    bool kept_only;
-};
-
-constexpr Field PLACE{Value::Place, nullptr, 3, false};
-
-// Each kind of item: its list in the file, the query of its rows, and its fields in the
-// file's order. Every query reads uid, changed_at and removed first, then conical, chapter
-// and verse when the item is on a verse, then its own columns: by position, as names cost a
-// lookup per row.
-struct Kind {
-    const char* list;
-    const char* sql;
-    std::vector<Field> fields;
-};
-
-const std::vector<Kind>& kinds() {
-    static const std::vector<Kind> all{
-        {"labels",
-         "SELECT uid, changed_at, removed, name FROM keep_labels ORDER BY uid",
-         {{Value::Text, "name", 3, true}}},
-        // A bookmark whose edition was removed here is neither kept nor removed elsewhere.
-        {"bookmarks",
-         "SELECT k.uid, k.changed_at, k.removed, k.conical, k.chapter, k.verse,"
-         " k.edition_id FROM keep_bookmarks AS k WHERE k.removed = 1 OR EXISTS"
-         " (SELECT 1 FROM bookmarks AS b WHERE b.edition_id = k.edition_id"
-         " AND b.conical = k.conical AND b.chapter = k.chapter AND b.verse = k.verse)"
-         " ORDER BY k.conical, k.chapter, k.verse, k.edition_id",
-         {{Value::Text, "edition", 6, false}, PLACE}},
-        {"bookmark_labels",
-         "SELECT uid, changed_at, removed, conical, chapter, verse, edition_id, label_uid"
-         " FROM keep_bookmark_labels ORDER BY conical, chapter, verse, edition_id, label_uid",
-         {{Value::Text, "label", 7, false}, {Value::Text, "edition", 6, false}, PLACE}},
-        {"notes",
-         "SELECT uid, changed_at, removed, conical, chapter, verse, body"
-         " FROM keep_notes ORDER BY conical, chapter, verse",
-         {PLACE, {Value::Text, "text", 6, true}}},
-        {"highlights",
-         "SELECT uid, changed_at, removed, conical, chapter, verse, colour"
-         " FROM keep_highlights ORDER BY conical, chapter, verse",
-         {PLACE, {Value::Number, "colour", 6, true}}},
-    };
-    return all;
 }
 
 }  // namespace
@@ -128,32 +74,78 @@ json keep_export_json(BibleRepo& repo) {
     root["version"] = KEEP_VERSION;
     root["exported"] = keeptime::to_iso(keepstore::now_ms());
 
-    for (const Kind& kind : kinds()) {
-        json list = json::array();
-        SQLite::Statement rows(db, kind.sql);
-        while (rows.executeStep()) {
-            json item = item_head(rows);
-            const bool removed = item.contains("removed");
-            for (const Field& field : kind.fields) {
-                if (removed && field.kept_only) {
-                    continue;
-                }
-                switch (field.value) {
-                    case Value::Text:
-                        item[field.name] = rows.getColumn(field.column).getString();
-                        break;
-                    case Value::Number:
-                        item[field.name] = rows.getColumn(field.column).getInt();
-                        break;
-                    case Value::Place:
-                        add_place(item, rows, field.column, names);
-                        break;
-                }
-            }
-            list.push_back(std::move(item));
+    json labels = json::array();
+    SQLite::Statement label_rows(db,
+                                 "SELECT uid, changed_at, removed, name FROM keep_labels"
+                                 " ORDER BY uid");
+    while (label_rows.executeStep()) {
+        json item = item_head(label_rows);
+        if (!item.contains("removed")) {
+            item["name"] = label_rows.getColumn(3).getString();
         }
-        root[kind.list] = std::move(list);
+        labels.push_back(std::move(item));
     }
+    root["labels"] = std::move(labels);
+
+    // A bookmark whose edition was removed here is neither kept nor removed elsewhere.
+    json bookmarks = json::array();
+    SQLite::Statement bookmark_rows(
+        db,
+        "SELECT k.uid, k.changed_at, k.removed, k.conical, k.chapter, k.verse,"
+        " k.edition_id FROM keep_bookmarks AS k WHERE k.removed = 1 OR EXISTS"
+        " (SELECT 1 FROM bookmarks AS b WHERE b.edition_id = k.edition_id"
+        " AND b.conical = k.conical AND b.chapter = k.chapter AND b.verse = k.verse)"
+        " ORDER BY k.conical, k.chapter, k.verse, k.edition_id");
+    while (bookmark_rows.executeStep()) {
+        json item = item_head(bookmark_rows);
+        item["edition"] = bookmark_rows.getColumn(6).getString();
+        add_place(item, bookmark_rows, names);
+        bookmarks.push_back(std::move(item));
+    }
+    root["bookmarks"] = std::move(bookmarks);
+
+    json links = json::array();
+    SQLite::Statement link_rows(db,
+                                "SELECT uid, changed_at, removed, conical, chapter, verse,"
+                                " edition_id, label_uid FROM keep_bookmark_labels"
+                                " ORDER BY conical, chapter, verse, edition_id, label_uid");
+    while (link_rows.executeStep()) {
+        json item = item_head(link_rows);
+        item["label"] = link_rows.getColumn(7).getString();
+        item["edition"] = link_rows.getColumn(6).getString();
+        add_place(item, link_rows, names);
+        links.push_back(std::move(item));
+    }
+    root["bookmark_labels"] = std::move(links);
+
+    json notes = json::array();
+    SQLite::Statement note_rows(db,
+                                "SELECT uid, changed_at, removed, conical, chapter, verse, body"
+                                " FROM keep_notes ORDER BY conical, chapter, verse");
+    while (note_rows.executeStep()) {
+        json item = item_head(note_rows);
+        add_place(item, note_rows, names);
+        if (!item.contains("removed")) {
+            item["text"] = note_rows.getColumn(6).getString();
+        }
+        notes.push_back(std::move(item));
+    }
+    root["notes"] = std::move(notes);
+
+    json highlights = json::array();
+    SQLite::Statement highlight_rows(db,
+                                     "SELECT uid, changed_at, removed, conical, chapter, verse,"
+                                     " colour FROM keep_highlights"
+                                     " ORDER BY conical, chapter, verse");
+    while (highlight_rows.executeStep()) {
+        json item = item_head(highlight_rows);
+        add_place(item, highlight_rows, names);
+        if (!item.contains("removed")) {
+            item["colour"] = highlight_rows.getColumn(6).getInt();
+        }
+        highlights.push_back(std::move(item));
+    }
+    root["highlights"] = std::move(highlights);
     return root;
 }
 
