@@ -172,6 +172,49 @@ private Q_SLOTS:
         QCOMPARE(keepfix::rows(*to), rows);
     }
 
+    // The file is written by hand, not by the library: its bytes must be the library's
+    // written form of what it holds, with every list empty and with text that needs escaping.
+    void export_is_the_written_form_of_its_content() {
+        const auto state = folder().open();
+        const QString path = dir.filePath(QStringLiteral("form.json"));
+        const auto exported = [&] {
+            state->export_keep(path);
+            return read_json_file(path, KEEP_MAX_BYTES);
+        };
+        auto value = exported();
+        QVERIFY(value);
+        QCOMPARE(testutil::read_bytes(path), QByteArray::fromStdString(json_written_form(*value)));
+
+        // One odd character in each text: plain text is written as it is and the rest is
+        // escaped, so each must be seen alone.
+        const QStringList odd = {QStringLiteral("a \"quote\""),
+                                 QStringLiteral("a back\\slash"),
+                                 QStringLiteral("a\ttab"),
+                                 QStringLiteral("two\nlines"),
+                                 QStringLiteral("control \x01 \x1f"),
+                                 QStringLiteral("delete \x7f"),
+                                 QString::fromUtf8("caf\xC3\xA9 \xE4\xB8\xAD"),
+                                 QString::fromUtf8("beyond \xF0\x9F\x98\x80"),
+                                 QString::fromUtf8("separator \xE2\x80\xA8 here")};
+        for (int i = 0; i < odd.size(); ++i) {
+            state->set_note(1, 1 + i / 5, 1 + i % 5, odd[i]);
+            state->add_label(odd[i]);
+        }
+        state->set_bookmarked(0, 2, true);
+        state->set_bookmark_label(state->bookmarks_near_active().at(0).id, state->labels().at(0).id,
+                                  true);
+        state->set_note(43, 1, 1, QStringLiteral("gone"));
+        state->set_note(43, 1, 1, QString());
+        state->set_highlight(43, 1, 1, 5);
+        value = exported();
+        QVERIFY(value);
+        QCOMPARE(testutil::read_bytes(path), QByteArray::fromStdString(json_written_form(*value)));
+        for (int i = 0; i < odd.size(); ++i) {
+            QCOMPARE(QString::fromStdString(value->at("notes").at(i).at("text").get<std::string>()),
+                     odd[i]);
+        }
+    }
+
     void newer_change_wins_both_ways_and_tombstones_remove() {
         const auto a = folder().open();
         const auto b = folder().open();
