@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "keep/keepitem.h"
