@@ -172,6 +172,124 @@ private Q_SLOTS:
         QCOMPARE(keepfix::rows(*to), rows);
     }
 
+    // The file is written by hand, not by the library: its bytes must be the library's
+    // written form of what it holds, with every list empty and with text that needs escaping.
+    void export_is_the_written_form_of_its_content() {
+        const auto state = folder().open();
+        const QString path = dir.filePath(QStringLiteral("form.json"));
+        const auto exported = [&] {
+            state->export_keep(path);
+            return read_json_file(path, KEEP_MAX_BYTES);
+        };
+        auto value = exported();
+        QVERIFY(value);
+        QCOMPARE(testutil::read_bytes(path), QByteArray::fromStdString(json_written_form(*value)));
+
+        // One odd character in each text: plain text is written as it is and the rest is
+        // escaped, so each must be seen alone.
+        const QStringList odd = {QStringLiteral("a \"quote\""),
+                                 QStringLiteral("a back\\slash"),
+                                 QStringLiteral("a\ttab"),
+                                 QStringLiteral("two\nlines"),
+                                 QStringLiteral("control \x01 \x1f"),
+                                 QStringLiteral("delete \x7f"),
+                                 QString::fromUtf8("caf\xC3\xA9 \xE4\xB8\xAD"),
+                                 QString::fromUtf8("beyond \xF0\x9F\x98\x80"),
+                                 QString::fromUtf8("separator \xE2\x80\xA8 here")};
+        for (int i = 0; i < odd.size(); ++i) {
+            state->set_note(1, 1 + i / 5, 1 + i % 5, odd[i]);
+            state->add_label(odd[i]);
+        }
+        state->set_bookmarked(0, 2, true);
+        state->set_bookmark_label(state->bookmarks_near_active().at(0).id, state->labels().at(0).id,
+                                  true);
+        state->set_note(43, 1, 1, QStringLiteral("gone"));
+        state->set_note(43, 1, 1, QString());
+        state->set_highlight(43, 1, 1, 5);
+        value = exported();
+        QVERIFY(value);
+        QCOMPARE(testutil::read_bytes(path), QByteArray::fromStdString(json_written_form(*value)));
+        for (int i = 0; i < odd.size(); ++i) {
+            QCOMPARE(QString::fromStdString(value->at("notes").at(i).at("text").get<std::string>()),
+                     odd[i]);
+        }
+    }
+
+    // Each item is found by its id, else by its verse; the local note is "middle" on
+    // Genesis 1:1, and the file holds one note.
+    void merge_by_id_then_place_data() {
+        QTest::addColumn<bool>("same_id");
+        QTest::addColumn<int>("verse");
+        QTest::addColumn<int>("later_ms");
+        QTest::addColumn<QString>("text");  // empty: a tombstone
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QList<int>>("counts");  // added, changed, removed, skipped
+        const QString middle = QStringLiteral("note 1 1:1 middle");
+        QTest::newRow("same id, later")
+            << true << 1 << 1 << "later" << QStringList{"note 1 1:1 later"}
+            << QList<int>{0, 1, 0, 0};
+        QTest::newRow("same id, earlier")
+            << true << 1 << -1 << "earlier" << QStringList{middle} << QList<int>{0, 0, 0, 0};
+        // At the same time the larger content wins, and a removal wins over any.
+        QTest::newRow("same id, same time, larger")
+            << true << 1 << 0 << "zzz" << QStringList{"note 1 1:1 zzz"} << QList<int>{0, 1, 0, 0};
+        QTest::newRow("same id, same time, smaller")
+            << true << 1 << 0 << "aaa" << QStringList{middle} << QList<int>{0, 0, 0, 0};
+        QTest::newRow("same id, same time, removed")
+            << true << 1 << 0 << "" << QStringList{} << QList<int>{0, 0, 1, 0};
+        QTest::newRow("other id on the verse, later")
+            << false << 1 << 1 << "later" << QStringList{"note 1 1:1 later"}
+            << QList<int>{0, 1, 0, 0};
+        QTest::newRow("other id on the verse, earlier")
+            << false << 1 << -1 << "earlier" << QStringList{middle} << QList<int>{0, 0, 0, 0};
+        // No installation of ours moves an item: the same id at another verse is skipped.
+        QTest::newRow("same id on another verse")
+            << true << 2 << 1 << "moved" << QStringList{middle} << QList<int>{0, 0, 0, 1};
+        QTest::newRow("other id on another verse")
+            << false << 2 << 1 << "new" << QStringList{middle, "note 1 1:2 new"}
+            << QList<int>{1, 0, 0, 0};
+    }
+
+    void merge_by_id_then_place() {
+        QFETCH(bool, same_id);
+        QFETCH(int, verse);
+        QFETCH(int, later_ms);
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QFETCH(QList<int>, counts);
+        const auto state = folder().open();
+        state->set_note(1, 1, 1, QStringLiteral("middle"));
+        const VerseNote local = state->notes().at(0);
+        json item = {{"id", same_id ? local.id.toStdString() : std::string("from-elsewhere")},
+                     {"changed", keeptime::to_iso(local.changed_at + later_ms)},
+                     {"book", 1},
+                     {"chapter", 1},
+                     {"verse", verse}};
+        if (text.isEmpty()) {
+            item["removed"] = true;
+        } else {
+            item["text"] = text.toStdString();
+        }
+        const QString path = dir.filePath(QStringLiteral("one.json"));
+        write_json_file(
+            path,
+            {{"format", KEEP_FORMAT}, {"version", KEEP_VERSION}, {"notes", json::array({item})}});
+        const KeepImportReport report = state->import_keep(path);
+        QCOMPARE((QList<int>{report.added, report.changed, report.removed, report.skipped}),
+                 counts);
+        QCOMPARE(keepfix::seen(*state), expected);
+        // The local note keeps its id whatever won.
+        for (const VerseNote& note : state->notes()) {
+            if (note.verse == 1) {
+                QCOMPARE(note.id, local.id);
+            }
+        }
+        // The same file again changes nothing.
+        const KeepImportReport again = state->import_keep(path);
+        QCOMPARE(again.added + again.changed + again.removed, 0);
+        QCOMPARE(keepfix::seen(*state), expected);
+    }
+
     void newer_change_wins_both_ways_and_tombstones_remove() {
         const auto a = folder().open();
         const auto b = folder().open();

@@ -3,7 +3,11 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include <algorithm>
+#include <charconv>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "files/jsonfile.h"
 #include "keep/keepfile.h"
@@ -12,7 +16,6 @@
 #include "store/repo.h"
 #include "store/sqltext.h"
 
-using json = nlohmann::ordered_json;
 using sqltext::text_of;
 using sqltext::utf8;
 
@@ -34,32 +37,118 @@ std::string reference(const QHash<int, std::string>& names, int conical, int cha
            std::to_string(chapter) + ":" + std::to_string(verse);
 }
 
-// Each query below reads uid, changed_at and removed first, then conical, chapter and verse
-// when the item is on a verse, then its own columns: by position, as names cost a lookup
-// per row.
-json item_head(SQLite::Statement& row) {
-    json item = json::object();
-    item["id"] = row.getColumn(0).getString();
-    item["changed"] = keeptime::to_iso(row.getColumn(1).getInt64());
-    if (row.getColumn(2).getInt() != 0) {
-        item["removed"] = true;
+// The file's text as the library's dump(2, ' ', true) writes the same tree, written straight
+// from the rows: building the tree first cost more than all the rest of the export.
+class FileText {
+public:
+    FileText() : _text("{") {}
+
+    void top_text(const char* name, std::string_view value) {
+        top(name);
+        put_string(value);
     }
-    return item;
+    void top_number(const char* name, qint64 value) {
+        top(name);
+        put_number(value);
+    }
+    void begin_list(const char* name) {
+        top(name);
+        _text += '[';
+        _items = 0;
+    }
+    void end_list() { _text += _items == 0 ? "]" : "\n  ]"; }
+    // Every item has at least its id, so no item is an empty object.
+    void begin_item() {
+        _text += _items++ == 0 ? "\n    {" : ",\n    {";
+        _members = 0;
+    }
+    void end_item() { _text += "\n    }"; }
+    void text(const char* name, std::string_view value) {
+        member(name);
+        put_string(value);
+    }
+    void number(const char* name, qint64 value) {
+        member(name);
+        put_number(value);
+    }
+    void flag(const char* name) {
+        member(name);
+        _text += "true";
+    }
+    std::string finish() && {
+        _text += "\n}";
+        return std::move(_text);
+    }
+
+private:
+    void top(const char* name) {
+        _text += _text.size() == 1 ? "\n  \"" : ",\n  \"";
+        _text += name;
+        _text += "\": ";
+    }
+    void member(const char* name) {
+        _text += _members++ == 0 ? "\n      \"" : ",\n      \"";
+        _text += name;
+        _text += "\": ";
+    }
+    // Printable ASCII without quotes or backslashes goes as it is; anything else through the
+    // library's own escaping (which also refuses text that is not UTF-8, as the tree's dump
+    // did).
+    void put_string(std::string_view value) {
+        const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+            return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+        });
+        if (plain) {
+            _text += '"';
+            _text += value;
+            _text += '"';
+        } else {
+            _text += nlohmann::json(std::string(value)).dump(-1, ' ', true);
+        }
+    }
+    void put_number(qint64 value) {
+        char digits[24];
+        _text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    }
+
+    std::string _text;
+    int _items = 0;
+    int _members = 0;
+};
+
+// A text column's bytes as they are, valid until the row's next step.
+std::string_view text_view(const SQLite::Column& column) {
+    return {static_cast<const char*>(column.getBlob()),
+            static_cast<std::size_t>(column.getBytes())};
 }
 
-void add_place(json& item, SQLite::Statement& row, const QHash<int, std::string>& names) {
+// Each query below reads uid, changed_at and removed first, then conical, chapter and verse
+// when the item is on a verse, then its own columns: by position, as names cost a lookup
+// per row. Returns whether the item is a tombstone.
+bool item_head(FileText& out, SQLite::Statement& row) {
+    out.begin_item();
+    out.text("id", text_view(row.getColumn(0)));
+    out.text("changed", keeptime::to_iso(row.getColumn(1).getInt64()));
+    const bool removed = row.getColumn(2).getInt() != 0;
+    if (removed) {
+        out.flag("removed");
+    }
+    return removed;
+}
+
+void add_place(FileText& out, SQLite::Statement& row, const QHash<int, std::string>& names) {
     const int conical = row.getColumn(3).getInt();
     const int chapter = row.getColumn(4).getInt();
     const int verse = row.getColumn(5).getInt();
-    item["book"] = conical;
-    item["chapter"] = chapter;
-    item["verse"] = verse;
-    item["reference"] = reference(names, conical, chapter, verse);
+    out.number("book", conical);
+    out.number("chapter", chapter);
+    out.number("verse", verse);
+    out.text("reference", reference(names, conical, chapter, verse));
 }
 
 }  // namespace
 
-json keep_export_json(BibleRepo& repo) {
+std::string keep_export_text(BibleRepo& repo) {
     SQLite::Database& db = repo.connection();
     try {
         SQLite::Transaction tx(db);
@@ -69,26 +158,25 @@ json keep_export_json(BibleRepo& repo) {
         // A store that cannot be written still exports what already has its ids.
     }
     const QHash<int, std::string> names = book_names(db);
-    json root = json::object();
-    root["format"] = KEEP_FORMAT;
-    root["version"] = KEEP_VERSION;
-    root["exported"] = keeptime::to_iso(keepstore::now_ms());
+    FileText out;
+    out.top_text("format", KEEP_FORMAT);
+    out.top_number("version", KEEP_VERSION);
+    out.top_text("exported", keeptime::to_iso(keepstore::now_ms()));
 
-    json labels = json::array();
+    out.begin_list("labels");
     SQLite::Statement label_rows(db,
                                  "SELECT uid, changed_at, removed, name FROM keep_labels"
                                  " ORDER BY uid");
     while (label_rows.executeStep()) {
-        json item = item_head(label_rows);
-        if (!item.contains("removed")) {
-            item["name"] = label_rows.getColumn(3).getString();
+        if (!item_head(out, label_rows)) {
+            out.text("name", text_view(label_rows.getColumn(3)));
         }
-        labels.push_back(std::move(item));
+        out.end_item();
     }
-    root["labels"] = std::move(labels);
+    out.end_list();
 
     // A bookmark whose edition was removed here is neither kept nor removed elsewhere.
-    json bookmarks = json::array();
+    out.begin_list("bookmarks");
     SQLite::Statement bookmark_rows(
         db,
         "SELECT k.uid, k.changed_at, k.removed, k.conical, k.chapter, k.verse,"
@@ -97,60 +185,60 @@ json keep_export_json(BibleRepo& repo) {
         " AND b.conical = k.conical AND b.chapter = k.chapter AND b.verse = k.verse)"
         " ORDER BY k.conical, k.chapter, k.verse, k.edition_id");
     while (bookmark_rows.executeStep()) {
-        json item = item_head(bookmark_rows);
-        item["edition"] = bookmark_rows.getColumn(6).getString();
-        add_place(item, bookmark_rows, names);
-        bookmarks.push_back(std::move(item));
+        item_head(out, bookmark_rows);
+        out.text("edition", text_view(bookmark_rows.getColumn(6)));
+        add_place(out, bookmark_rows, names);
+        out.end_item();
     }
-    root["bookmarks"] = std::move(bookmarks);
+    out.end_list();
 
-    json links = json::array();
+    out.begin_list("bookmark_labels");
     SQLite::Statement link_rows(db,
                                 "SELECT uid, changed_at, removed, conical, chapter, verse,"
                                 " edition_id, label_uid FROM keep_bookmark_labels"
                                 " ORDER BY conical, chapter, verse, edition_id, label_uid");
     while (link_rows.executeStep()) {
-        json item = item_head(link_rows);
-        item["label"] = link_rows.getColumn(7).getString();
-        item["edition"] = link_rows.getColumn(6).getString();
-        add_place(item, link_rows, names);
-        links.push_back(std::move(item));
+        item_head(out, link_rows);
+        out.text("label", text_view(link_rows.getColumn(7)));
+        out.text("edition", text_view(link_rows.getColumn(6)));
+        add_place(out, link_rows, names);
+        out.end_item();
     }
-    root["bookmark_labels"] = std::move(links);
+    out.end_list();
 
-    json notes = json::array();
+    out.begin_list("notes");
     SQLite::Statement note_rows(db,
                                 "SELECT uid, changed_at, removed, conical, chapter, verse, body"
                                 " FROM keep_notes ORDER BY conical, chapter, verse");
     while (note_rows.executeStep()) {
-        json item = item_head(note_rows);
-        add_place(item, note_rows, names);
-        if (!item.contains("removed")) {
-            item["text"] = note_rows.getColumn(6).getString();
+        const bool removed = item_head(out, note_rows);
+        add_place(out, note_rows, names);
+        if (!removed) {
+            out.text("text", text_view(note_rows.getColumn(6)));
         }
-        notes.push_back(std::move(item));
+        out.end_item();
     }
-    root["notes"] = std::move(notes);
+    out.end_list();
 
-    json highlights = json::array();
+    out.begin_list("highlights");
     SQLite::Statement highlight_rows(db,
                                      "SELECT uid, changed_at, removed, conical, chapter, verse,"
                                      " colour FROM keep_highlights"
                                      " ORDER BY conical, chapter, verse");
     while (highlight_rows.executeStep()) {
-        json item = item_head(highlight_rows);
-        add_place(item, highlight_rows, names);
-        if (!item.contains("removed")) {
-            item["colour"] = highlight_rows.getColumn(6).getInt();
+        const bool removed = item_head(out, highlight_rows);
+        add_place(out, highlight_rows, names);
+        if (!removed) {
+            out.number("colour", highlight_rows.getColumn(6).getInt());
         }
-        highlights.push_back(std::move(item));
+        out.end_item();
     }
-    root["highlights"] = std::move(highlights);
-    return root;
+    out.end_list();
+    return std::move(out).finish();
 }
 
 void export_keep_file(BibleRepo& repo, const QString& path) {
-    write_json_file(path, keep_export_json(repo));
+    write_json_text(path, keep_export_text(repo));
 }
 
 QString keep_notes_text(BibleRepo& repo, const QString& edition_id, bool markdown) {

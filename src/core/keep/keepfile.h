@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
-#include <nlohmann/json.hpp>
+#include <string>
 
 #include "keep/keepitem.h"
 
@@ -17,9 +17,9 @@ inline constexpr int KEEP_VERSION = 1;
 inline constexpr std::size_t KEEP_MAX_BYTES = std::size_t{64} << 20;
 inline constexpr int KEEP_MAX_DEPTH = 8;
 
-// Every item, tombstones included, in the file's layout. Gives bookmarks made before the
-// layer existed their ids first.
-nlohmann::ordered_json keep_export_json(BibleRepo& repo);
+// Every item, tombstones included, as the file's text. Gives bookmarks made before the layer
+// existed their ids first.
+std::string keep_export_text(BibleRepo& repo);
 // Writes the file whole or not at all; throws std::runtime_error in words.
 void export_keep_file(BibleRepo& repo, const QString& path);
 

@@ -1,6 +1,7 @@
 // Merging items into the working database: per item the newer change wins, all in one
 // transaction.
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <QHash>
 
 #include <array>
 #include <memory>
@@ -19,70 +20,88 @@ using sqltext::utf8;
 
 namespace {
 
-// Where each kind lives: its table, the columns that make two items the same thing (besides
-// the id), and the one column of its content, if any.
+// Where each kind lives: its table, what makes two items the same thing besides the id (the
+// verse, and for some kinds the edition and the label too), and the one column of its
+// content, if any.
 struct KindTable {
     KeepKind kind;
     const char* table;
-    std::vector<const char*> key;
+    bool by_verse;
+    bool by_edition;
+    bool by_label;
     const char* content;  // nullptr: the item is its key alone
 };
 
 const std::array<KindTable, 5>& kind_tables() {
+    // Labels first: the links name them.
     static const std::array<KindTable, 5> tables = {{
-        {KeepKind::Label, "keep_labels", {}, "name"},
-        {KeepKind::Bookmark,
-         "keep_bookmarks",
-         {"edition_id", "conical", "chapter", "verse"},
-         nullptr},
-        {KeepKind::BookmarkLabel,
-         "keep_bookmark_labels",
-         {"edition_id", "conical", "chapter", "verse", "label_uid"},
-         nullptr},
-        {KeepKind::Note, "keep_notes", {"conical", "chapter", "verse"}, "body"},
-        {KeepKind::Highlight, "keep_highlights", {"conical", "chapter", "verse"}, "colour"},
+        {KeepKind::Label, "keep_labels", false, false, false, "name"},
+        {KeepKind::Bookmark, "keep_bookmarks", true, true, false, nullptr},
+        {KeepKind::BookmarkLabel, "keep_bookmark_labels", true, true, true, nullptr},
+        {KeepKind::Note, "keep_notes", true, false, false, "body"},
+        {KeepKind::Highlight, "keep_highlights", true, false, false, "colour"},
     }};
     return tables;
 }
 
-void bind_column(SQLite::Statement& s, int at, const std::string& column, const KeepItem& item) {
-    if (column == "edition_id") {
-        s.bind(at, utf8(item.edition_id));
-    } else if (column == "conical") {
-        s.bind(at, item.conical);
-    } else if (column == "chapter") {
-        s.bind(at, item.chapter);
-    } else if (column == "verse") {
-        s.bind(at, item.verse);
-    } else if (column == "label_uid") {
-        s.bind(at, utf8(item.label_id));
-    } else if (column == "colour") {
-        s.bind(at, item.removed ? 0 : item.colour);
-    } else {  // body, name
-        s.bind(at, utf8(item.removed ? QString() : item.text));
-    }
+// The key of an item of one kind: the fields its kind has no use for stay empty.
+struct Place {
+    QString edition_id;
+    int conical = 0;
+    int chapter = 0;
+    int verse = 0;
+    QString label_id;
+
+    bool operator==(const Place&) const = default;
+};
+
+size_t qHash(const Place& place, size_t seed = 0) {
+    return qHashMulti(seed, place.edition_id, place.conical, place.chapter, place.verse,
+                      place.label_id);
 }
 
-// A kind's statements, prepared once for the whole merge.
+// A kind's rows, read once for the whole merge and kept up to date with what the merge
+// writes: most items of a file are already here, and comparing them in memory costs far less
+// than a query each.
 class KindMerge {
 public:
+    struct Local {
+        QString uid;
+        qint64 changed_at = 0;
+        bool removed = false;
+        QString content;  // as the table holds it: a removed highlight's colour reads "0"
+        Place place;
+    };
+
     KindMerge(SQLite::Database& db, const KindTable& table) : _t(table) {
-        std::string key_where;
         std::string key_columns;
-        for (const char* column : _t.key) {
-            key_where += std::string(key_where.empty() ? "" : " AND ") + column + " = ?";
+        for (const char* column : key_columns_of(table)) {
             key_columns += std::string(", ") + column;
         }
         const std::string content = _t.content ? _t.content : "''";
-        const std::string select = "SELECT uid, changed_at, removed, " + content + " AS content" +
-                                   key_columns + " FROM " + _t.table;
-        _by_id = std::make_unique<SQLite::Statement>(db, select + " WHERE uid = ?");
-        if (!_t.key.empty()) {
-            _by_key = std::make_unique<SQLite::Statement>(db, select + " WHERE " + key_where);
+        SQLite::Statement rows(
+            db, "SELECT uid, changed_at, removed, " + content + key_columns + " FROM " + _t.table);
+        while (rows.executeStep()) {
+            Local local{text_of(rows.getColumn(0)), rows.getColumn(1).getInt64(),
+                        rows.getColumn(2).getInt() != 0, text_of(rows.getColumn(3)), Place()};
+            int at = 4;
+            if (_t.by_edition) {
+                local.place.edition_id = text_of(rows.getColumn(at++));
+            }
+            if (_t.by_verse) {
+                local.place.conical = rows.getColumn(at++).getInt();
+                local.place.chapter = rows.getColumn(at++).getInt();
+                local.place.verse = rows.getColumn(at++).getInt();
+            }
+            if (_t.by_label) {
+                local.place.label_id = text_of(rows.getColumn(at++));
+            }
+            keep(std::move(local));
         }
+
         std::string columns = "uid, changed_at, removed" + key_columns;
         std::string marks = "?, ?, ?";
-        for (std::size_t i = 0; i < _t.key.size(); ++i) {
+        for (std::size_t i = 0; i < key_columns_of(table).size(); ++i) {
             marks += ", ?";
         }
         if (_t.content) {
@@ -98,25 +117,29 @@ public:
                     " WHERE uid = ?");
     }
 
-    struct Local {
-        QString uid;
-        qint64 changed_at = 0;
-        bool removed = false;
-        QString content;
-    };
+    KeepKind kind() const { return _t.kind; }
+    bool has_uid(const QString& uid) const { return _by_uid.contains(uid); }
 
     // The local row of the item: by its id, else by its key (the same thing made apart).
-    void find(const KeepItem& item, std::optional<Local>* local) {
-        local->reset();
-        read(*_by_id, item, true, local);
-        if (!*local && _by_key) {
-            read(*_by_key, item, false, local);
+    Local* find(const KeepItem& item) {
+        if (const auto by_uid = _by_uid.constFind(item.id); by_uid != _by_uid.cend()) {
+            return &_rows[*by_uid];
         }
+        if (_t.by_verse) {
+            index_places();
+            if (const auto by_place = _by_place->constFind(place_of(item));
+                by_place != _by_place->cend()) {
+                return &_rows[*by_place];
+            }
+        }
+        return nullptr;
     }
 
-    // After find: false for an item whose id is here at another place, which no
-    // installation of ours writes.
-    bool key_matches() const { return _key_matches; }
+    // False for an item whose id is here at another place, which no installation of ours
+    // writes.
+    bool key_matches(const Local& local, const KeepItem& item) const {
+        return local.place == place_of(item);
+    }
 
     void insert(const KeepItem& item) {
         SQLite::Statement& s = *_insert;
@@ -124,30 +147,42 @@ public:
         s.bind(2, static_cast<int64_t>(item.changed_at));
         s.bind(3, item.removed ? 1 : 0);
         int at = 4;
-        for (const char* column : _t.key) {
-            bind_column(s, at++, column, item);
+        if (_t.by_edition) {
+            s.bind(at++, utf8(item.edition_id));
+        }
+        if (_t.by_verse) {
+            s.bind(at++, item.conical);
+            s.bind(at++, item.chapter);
+            s.bind(at++, item.verse);
+        }
+        if (_t.by_label) {
+            s.bind(at++, utf8(item.label_id));
         }
         if (_t.content) {
-            bind_column(s, at, _t.content, item);
+            bind_content(s, at, item);
         }
         s.exec();
         s.reset();
+        keep(Local{item.id, item.changed_at, item.removed, stored_content(item), place_of(item)});
     }
 
-    void update(const QString& uid, const KeepItem& item) {
+    void update(Local& local, const KeepItem& item) {
         SQLite::Statement& s = *_update;
         s.bind(1, static_cast<int64_t>(item.changed_at));
         s.bind(2, item.removed ? 1 : 0);
         int at = 3;
         if (_t.content) {
-            bind_column(s, at++, _t.content, item);
+            bind_content(s, at++, item);
         }
-        s.bind(at, utf8(uid));
+        s.bind(at, utf8(local.uid));
         s.exec();
         s.reset();
+        local.changed_at = item.changed_at;
+        local.removed = item.removed;
+        local.content = stored_content(item);
     }
 
-    // The item's content as the table holds it, for comparing with a local row.
+    // The item's content for comparing with a local row's.
     QString content_of(const KeepItem& item) const {
         if (item.removed || !_t.content) {
             return QString();
@@ -156,52 +191,82 @@ public:
     }
 
 private:
-    void read(SQLite::Statement& s, const KeepItem& item, bool by_id, std::optional<Local>* local) {
-        if (by_id) {
-            s.bind(1, utf8(item.id));
+    static std::vector<const char*> key_columns_of(const KindTable& table) {
+        std::vector<const char*> columns;
+        if (table.by_edition) {
+            columns.push_back("edition_id");
+        }
+        if (table.by_verse) {
+            columns.insert(columns.end(), {"conical", "chapter", "verse"});
+        }
+        if (table.by_label) {
+            columns.push_back("label_uid");
+        }
+        return columns;
+    }
+
+    Place place_of(const KeepItem& item) const {
+        Place place;
+        if (_t.by_edition) {
+            place.edition_id = item.edition_id;
+        }
+        if (_t.by_verse) {
+            place.conical = item.conical;
+            place.chapter = item.chapter;
+            place.verse = item.verse;
+        }
+        if (_t.by_label) {
+            place.label_id = item.label_id;
+        }
+        return place;
+    }
+
+    void bind_content(SQLite::Statement& s, int at, const KeepItem& item) const {
+        if (item.kind == KeepKind::Highlight) {
+            s.bind(at, item.removed ? 0 : item.colour);
         } else {
-            int at = 1;
-            for (const char* column : _t.key) {
-                bind_column(s, at++, column, item);
-            }
+            s.bind(at, utf8(item.removed ? QString() : item.text));
         }
-        _key_matches = true;
-        if (s.executeStep()) {
-            *local = Local{text_of(s.getColumn(0)), s.getColumn(1).getInt64(),
-                           s.getColumn(2).getInt() != 0, text_of(s.getColumn(3))};
-            if (by_id) {
-                KeepItem here = item;
-                int at = 4;
-                for (const char* column : _t.key) {
-                    const SQLite::Column value = s.getColumn(at++);
-                    const std::string name = column;
-                    if (name == "edition_id") {
-                        here.edition_id = text_of(value);
-                    } else if (name == "label_uid") {
-                        here.label_id = text_of(value);
-                    } else if (name == "conical") {
-                        here.conical = value.getInt();
-                    } else if (name == "chapter") {
-                        here.chapter = value.getInt();
-                    } else {
-                        here.verse = value.getInt();
-                    }
-                }
-                _key_matches = here.edition_id == item.edition_id &&
-                               here.label_id == item.label_id && here.conical == item.conical &&
-                               here.chapter == item.chapter && here.verse == item.verse;
-            }
+    }
+
+    // What the content column reads after the item is written.
+    QString stored_content(const KeepItem& item) const {
+        if (!_t.content) {
+            return QString();
         }
-        s.reset();
-        s.clearBindings();
+        if (item.kind == KeepKind::Highlight) {
+            return QString::number(item.removed ? 0 : item.colour);
+        }
+        return item.removed ? QString() : item.text;
+    }
+
+    void keep(Local&& local) {
+        const qsizetype at = static_cast<qsizetype>(_rows.size());
+        _by_uid.insert(local.uid, at);
+        if (_by_place) {
+            _by_place->insert(local.place, at);
+        }
+        _rows.push_back(std::move(local));
+    }
+
+    // Made at the first item not found by its id: a file mostly of known items needs none.
+    void index_places() {
+        if (_by_place) {
+            return;
+        }
+        _by_place.emplace();
+        _by_place->reserve(static_cast<qsizetype>(_rows.size()));
+        for (std::size_t at = 0; at < _rows.size(); ++at) {
+            _by_place->insert(_rows[at].place, static_cast<qsizetype>(at));
+        }
     }
 
     const KindTable& _t;
-    std::unique_ptr<SQLite::Statement> _by_id;
-    std::unique_ptr<SQLite::Statement> _by_key;
+    std::vector<Local> _rows;
+    QHash<QString, qsizetype> _by_uid;
+    std::optional<QHash<Place, qsizetype>> _by_place;
     std::unique_ptr<SQLite::Statement> _insert;
     std::unique_ptr<SQLite::Statement> _update;
-    bool _key_matches = true;
 };
 
 // The bookmarks table follows its side record: the list and the question read it alone.
@@ -221,6 +286,55 @@ void follow_bookmark(SQLite::Database& db, const KeepItem& item) {
     s.exec();
 }
 
+// Merges the items of merge's kind; a link whose label is neither here nor merged before it
+// is skipped.
+void merge_kind(SQLite::Database& db, KindMerge& merge, const KindMerge& labels,
+                const KeepItems& items, KeepImportReport* report) {
+    for (const KeepItem& item : items.items) {
+        if (item.kind != merge.kind()) {
+            continue;
+        }
+        if (item.kind == KeepKind::BookmarkLabel && !labels.has_uid(item.label_id)) {
+            ++report->skipped;
+            continue;
+        }
+        KindMerge::Local* local = merge.find(item);
+        if (local && !merge.key_matches(*local, item)) {
+            ++report->skipped;
+            continue;
+        }
+        const QString content = merge.content_of(item);
+        if (!local) {
+            merge.insert(item);
+            if (!item.removed) {
+                ++report->added;
+            }
+        } else {
+            // The newer change wins; at the same time the same one wins on every side.
+            const bool newer = item.changed_at > local->changed_at ||
+                               (item.changed_at == local->changed_at &&
+                                std::make_pair(item.removed, content) >
+                                    std::make_pair(local->removed, local->content));
+            if (!newer) {
+                continue;
+            }
+            const bool was_removed = local->removed;
+            const bool content_changed = content != local->content;
+            merge.update(*local, item);
+            if (was_removed && !item.removed) {
+                ++report->added;
+            } else if (!was_removed && item.removed) {
+                ++report->removed;
+            } else if (!item.removed && content_changed) {
+                ++report->changed;
+            }
+        }
+        if (item.kind == KeepKind::Bookmark) {
+            follow_bookmark(db, item);
+        }
+    }
+}
+
 }  // namespace
 
 KeepImportReport merge_keep(BibleRepo& repo, const KeepItems& items) {
@@ -229,57 +343,13 @@ KeepImportReport merge_keep(BibleRepo& repo, const KeepItems& items) {
     report.skipped = items.skipped;
     SQLite::Transaction tx(db);
     keepstore::record_old_bookmarks(db);
-    SQLite::Statement label_known(db, "SELECT 1 FROM keep_labels WHERE uid = ?");
     // Kinds in the order their references need: labels before the links that name them.
-    for (const KindTable& table : kind_tables()) {
-        KindMerge merge(db, table);
-        for (const KeepItem& item : items.items) {
-            if (item.kind != table.kind) {
-                continue;
-            }
-            if (item.kind == KeepKind::BookmarkLabel) {
-                label_known.bind(1, utf8(item.label_id));
-                const bool known = label_known.executeStep();
-                label_known.reset();
-                if (!known) {
-                    ++report.skipped;
-                    continue;
-                }
-            }
-            std::optional<KindMerge::Local> local;
-            merge.find(item, &local);
-            if (local && !merge.key_matches()) {
-                ++report.skipped;
-                continue;
-            }
-            const QString content = merge.content_of(item);
-            if (!local) {
-                merge.insert(item);
-                if (!item.removed) {
-                    ++report.added;
-                }
-            } else {
-                // The newer change wins; at the same time the same one wins on every side.
-                const bool newer = item.changed_at > local->changed_at ||
-                                   (item.changed_at == local->changed_at &&
-                                    std::make_pair(item.removed, content) >
-                                        std::make_pair(local->removed, local->content));
-                if (!newer) {
-                    continue;
-                }
-                merge.update(local->uid, item);
-                if (local->removed && !item.removed) {
-                    ++report.added;
-                } else if (!local->removed && item.removed) {
-                    ++report.removed;
-                } else if (!item.removed && content != local->content) {
-                    ++report.changed;
-                }
-            }
-            if (item.kind == KeepKind::Bookmark) {
-                follow_bookmark(db, item);
-            }
-        }
+    const auto& tables = kind_tables();
+    KindMerge labels(db, tables.front());
+    merge_kind(db, labels, labels, items, &report);
+    for (std::size_t i = 1; i < tables.size(); ++i) {
+        KindMerge merge(db, tables[i]);
+        merge_kind(db, merge, labels, items, &report);
     }
     tx.commit();
     return report;

@@ -4,11 +4,21 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <iterator>
 #include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "keep/keepfile.h"
 #include "keep/keeptime.h"
@@ -67,26 +77,164 @@ bool plain_name(const std::string& text, std::size_t longest) {
     return true;
 }
 
-const std::string* string_of(const json& item, const char* key) {
-    const auto it = item.find(key);
-    return it != item.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
+// A member as the file gives it. Only the types the layout uses are told apart: anything
+// else (null, a fraction, a list, an object) is Other, which no check takes; a member not
+// given is std::monostate.
+struct Other {};
+using Member = std::variant<std::monostate, Other, std::string, std::int64_t, std::uint64_t, bool>;
+
+// An element of one of the lists, with the members the checks read.
+struct FileItem {
+    bool is_object = false;
+    Member id, changed, removed, book, chapter, verse, edition, label, name, text, colour;
+};
+
+// A deque: its blocks are reused from one file to the next, where a growing vector of
+// these large items was copied into fresh memory, a fault per page, every time.
+struct FileList {
+    bool present = false;
+    bool is_array = false;
+    std::deque<FileItem> items;
+};
+
+const std::string* string_of(const Member& member) {
+    return std::get_if<std::string>(&member);
 }
 
-std::optional<int> int_of(const json& item, const char* key, int low, int high) {
-    const auto it = item.find(key);
-    if (it == item.end() || !it->is_number_integer()) {
+std::optional<int> int_of(const Member& member, int low, int high) {
+    std::int64_t value = 0;
+    if (const auto* number = std::get_if<std::int64_t>(&member)) {
+        value = *number;
+    } else if (const auto* large = std::get_if<std::uint64_t>(&member)) {
+        value = static_cast<std::int64_t>(
+            std::min<std::uint64_t>(*large, std::numeric_limits<std::int64_t>::max()));
+    } else {
         return std::nullopt;
     }
-    const std::int64_t value =
-        it->is_number_unsigned()
-            ? static_cast<std::int64_t>(std::min<std::uint64_t>(
-                  it->get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()))
-            : it->get<std::int64_t>();
     if (value < low || value > high) {
         return std::nullopt;
     }
     return static_cast<int>(value);
 }
+
+Member* member_named(FileItem& item, const std::string& name) {
+    static constexpr std::pair<std::string_view, Member FileItem::*> members[] = {
+        {"id", &FileItem::id},           {"changed", &FileItem::changed},
+        {"removed", &FileItem::removed}, {"book", &FileItem::book},
+        {"chapter", &FileItem::chapter}, {"verse", &FileItem::verse},
+        {"edition", &FileItem::edition}, {"label", &FileItem::label},
+        {"name", &FileItem::name},       {"text", &FileItem::text},
+        {"colour", &FileItem::colour}};
+    for (const auto& [member_name, member] : members) {
+        if (name == member_name) {
+            return &(item.*member);
+        }
+    }
+    return nullptr;
+}
+
+constexpr std::pair<std::string_view, KeepKind> LISTS[] = {
+    {"labels", KeepKind::Label},
+    {"bookmarks", KeepKind::Bookmark},
+    {"bookmark_labels", KeepKind::BookmarkLabel},
+    {"notes", KeepKind::Note},
+    {"highlights", KeepKind::Highlight}};
+constexpr std::size_t LIST_COUNT = std::size(LISTS);
+
+// Takes the parser's events straight into the root's format and version and each list's
+// elements, with no tree of the whole file: the tree cost more than all the checks. What it
+// keeps is what the tree would hold: a later member of the same name replaces an earlier one.
+// Levels: 1 the root's members, 2 a list's elements, 3 an element's members.
+class FileReader {
+public:
+    bool root_is_object = false;
+    Member format;
+    Member version;
+    std::array<FileList, LIST_COUNT> lists;
+
+    bool null() { return value(Other{}); }
+    bool boolean(bool flag) { return value(flag); }
+    bool number_integer(std::int64_t number) { return value(number); }
+    bool number_unsigned(std::uint64_t number) { return value(number); }
+    bool number_float(double, const std::string&) { return value(Other{}); }
+    bool string(std::string& text) { return value(std::move(text)); }
+    bool binary(json::binary_t&) { return value(Other{}); }
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(std::string& name) {
+        if (_depth == 1) {
+            _root_member = name == "format" ? &format : name == "version" ? &version : nullptr;
+            _root_list = nullptr;
+            for (std::size_t i = 0; i < LIST_COUNT; ++i) {
+                if (name == LISTS[i].first) {
+                    _root_list = &lists[i];
+                }
+            }
+        } else if (_depth == 3 && _item != nullptr) {
+            _member = member_named(*_item, name);
+        }
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&) {
+        return false;
+    }
+
+private:
+    bool value(Member&& member) {
+        if (_depth == 1) {
+            if (_root_member != nullptr) {
+                *_root_member = std::move(member);
+            } else if (_root_list != nullptr) {
+                *_root_list = FileList{true, false, {}};
+            }
+        } else if (_depth == 2 && _list != nullptr) {
+            _list->items.emplace_back();
+        } else if (_depth == 3 && _member != nullptr) {
+            *_member = std::move(member);
+        }
+        return true;
+    }
+    bool open(bool object) {
+        if (_depth == 0) {
+            root_is_object = object;
+        } else if (_depth == 1) {
+            if (_root_member != nullptr) {
+                *_root_member = Other{};
+            } else if (_root_list != nullptr) {
+                *_root_list = FileList{true, !object, {}};
+                _list = object ? nullptr : _root_list;
+            }
+        } else if (_depth == 2 && _list != nullptr) {
+            _list->items.emplace_back().is_object = object;
+            _item = object ? &_list->items.back() : nullptr;
+            _member = nullptr;
+        } else if (_depth == 3 && _member != nullptr) {
+            *_member = Other{};
+        }
+        ++_depth;
+        return true;
+    }
+    bool close() {
+        --_depth;
+        if (_depth == 1) {
+            _list = nullptr;
+        } else if (_depth == 2) {
+            _item = nullptr;
+            _member = nullptr;
+        }
+        return true;
+    }
+
+    int _depth = 0;
+    Member* _root_member = nullptr;  // format or version, while its value is read
+    FileList* _root_list = nullptr;  // the list whose value is read
+    FileList* _list = nullptr;       // the list whose elements are read
+    FileItem* _item = nullptr;       // the element whose members are read
+    Member* _member = nullptr;       // a member of _item whose value is read
+};
 
 // Whether a verse is one that some installed edition has: the highest verse of each chapter
 // asked about, over the editions, read once.
@@ -118,14 +266,14 @@ private:
 };
 
 // One item checked whole: true with item filled, or false and nothing taken.
-bool read_item(const json& value, KeepKind kind, VerseCheck& verses, KeepItem* out) {
-    if (!value.is_object()) {
+bool read_item(const FileItem& value, KeepKind kind, VerseCheck& verses, KeepItem* out) {
+    if (!value.is_object) {
         return false;
     }
     KeepItem item;
     item.kind = kind;
-    const std::string* id = string_of(value, "id");
-    const std::string* changed = string_of(value, "changed");
+    const std::string* id = string_of(value.id);
+    const std::string* changed = string_of(value.changed);
     if (id == nullptr || !plain_name(*id, 64) || changed == nullptr) {
         return false;
     }
@@ -135,16 +283,17 @@ bool read_item(const json& value, KeepKind kind, VerseCheck& verses, KeepItem* o
     }
     item.id = QString::fromStdString(*id);
     item.changed_at = *time;
-    if (const auto removed = value.find("removed"); removed != value.end()) {
-        if (!removed->is_boolean()) {
+    if (!std::holds_alternative<std::monostate>(value.removed)) {
+        const bool* removed = std::get_if<bool>(&value.removed);
+        if (removed == nullptr) {
             return false;
         }
-        item.removed = removed->get<bool>();
+        item.removed = *removed;
     }
     if (kind != KeepKind::Label) {
-        const auto book = int_of(value, "book", 1, 999);
-        const auto chapter = int_of(value, "chapter", 1, 9999);
-        const auto verse = int_of(value, "verse", 1, 9999);
+        const auto book = int_of(value.book, 1, 999);
+        const auto chapter = int_of(value.chapter, 1, 9999);
+        const auto verse = int_of(value.verse, 1, 9999);
         if (!book || !chapter || !verse || !verses.has(*book, *chapter, *verse)) {
             return false;
         }
@@ -153,14 +302,14 @@ bool read_item(const json& value, KeepKind kind, VerseCheck& verses, KeepItem* o
         item.verse = *verse;
     }
     if (kind == KeepKind::Bookmark || kind == KeepKind::BookmarkLabel) {
-        const std::string* edition = string_of(value, "edition");
+        const std::string* edition = string_of(value.edition);
         if (edition == nullptr || !plain_name(*edition, 64)) {
             return false;
         }
         item.edition_id = QString::fromStdString(*edition);
     }
     if (kind == KeepKind::BookmarkLabel) {
-        const std::string* label = string_of(value, "label");
+        const std::string* label = string_of(value.label);
         if (label == nullptr || !plain_name(*label, 64)) {
             return false;
         }
@@ -168,7 +317,7 @@ bool read_item(const json& value, KeepKind kind, VerseCheck& verses, KeepItem* o
     }
     if (!item.removed) {
         if (kind == KeepKind::Label || kind == KeepKind::Note) {
-            const std::string* text = string_of(value, kind == KeepKind::Label ? "name" : "text");
+            const std::string* text = string_of(kind == KeepKind::Label ? value.name : value.text);
             if (text == nullptr) {
                 return false;
             }
@@ -182,7 +331,7 @@ bool read_item(const json& value, KeepKind kind, VerseCheck& verses, KeepItem* o
                 return false;
             }
         } else if (kind == KeepKind::Highlight) {
-            const auto colour = int_of(value, "colour", 1, keepstore::HIGHLIGHT_COLOURS);
+            const auto colour = int_of(value.colour, 1, keepstore::HIGHLIGHT_COLOURS);
             if (!colour) {
                 return false;
             }
@@ -215,46 +364,49 @@ KeepItems parse_keep(BibleRepo& repo, const QByteArray& bytes) {
         refuse(
             QT_TRANSLATE_NOOP("Keep", "The file is nested too deeply to be an export of notes."));
     }
-    const json root = json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (root.is_discarded()) {
+    FileReader file;
+    bool whole = false;
+    try {
+        whole = json::sax_parse(bytes.constBegin(), bytes.constEnd(), &file);
+    } catch (const std::exception&) {
+        whole = false;
+    }
+    if (!whole) {
         refuse(
             QT_TRANSLATE_NOOP("Keep", "The file is incomplete or damaged: it is not whole JSON."));
     }
-    const std::string* format = root.is_object() ? string_of(root, "format") : nullptr;
+    const std::string* format = file.root_is_object ? string_of(file.format) : nullptr;
     if (format == nullptr || *format != KEEP_FORMAT) {
         refuse(QT_TRANSLATE_NOOP("Keep", "The file is not an export of Vira Vedad's notes."));
     }
-    const auto version = int_of(root, "version", 1, std::numeric_limits<int>::max());
+    const auto version = int_of(file.version, 1, std::numeric_limits<int>::max());
     if (!version) {
         refuse(QT_TRANSLATE_NOOP("Keep", "The file is not an export of Vira Vedad's notes."));
     }
     if (*version > KEEP_VERSION) {
         refuse(QT_TRANSLATE_NOOP("Keep", "The file was made by a newer version of Vira Vedad."));
     }
-    static constexpr std::pair<const char*, KeepKind> lists[] = {
-        {"labels", KeepKind::Label},
-        {"bookmarks", KeepKind::Bookmark},
-        {"bookmark_labels", KeepKind::BookmarkLabel},
-        {"notes", KeepKind::Note},
-        {"highlights", KeepKind::Highlight}};
-    for (const auto& [name, kind] : lists) {
-        const auto list = root.find(name);
-        if (list != root.end() && !list->is_array()) {
+    for (const FileList& list : file.lists) {
+        if (list.present && !list.is_array) {
             refuse(QT_TRANSLATE_NOOP("Keep", "The file is not an export of Vira Vedad's notes."));
         }
     }
 
-    VerseCheck verses(repo.connection());
     KeepItems result;
-    for (const auto& [name, kind] : lists) {
-        const auto list = root.find(name);
-        if (list == root.end()) {
-            continue;
-        }
+    std::size_t count = 0;
+    for (const FileList& list : file.lists) {
+        count += list.items.size();
+    }
+    result.items.reserve(count);
+    // The verses asked about are read under one lock for the whole file, not one per query.
+    SQLite::Transaction reading(repo.connection());
+    VerseCheck verses(repo.connection());
+    for (std::size_t i = 0; i < LIST_COUNT; ++i) {
+        const KeepKind kind = LISTS[i].second;
         // A second item with an id or a key already seen in the file is a duplicate.
         std::unordered_set<QString> ids;
         std::unordered_set<std::string> keys;
-        for (const json& value : *list) {
+        for (const FileItem& value : file.lists[i].items) {
             KeepItem item;
             if (!read_item(value, kind, verses, &item) || !ids.insert(item.id).second ||
                 (kind != KeepKind::Label && !keys.insert(key_of(item)).second)) {
@@ -277,7 +429,13 @@ KeepItems read_keep_file(BibleRepo& repo, const QString& path) {
     if (file.size() > static_cast<qint64>(KEEP_MAX_BYTES)) {
         refuse(QT_TRANSLATE_NOOP("Keep", "The file is too big to be an export of notes."));
     }
-    // One byte beyond the limit tells a file that grew while read.
-    const QByteArray bytes = file.read(static_cast<qint64>(KEEP_MAX_BYTES) + 1);
+    // The size the file has and one byte more, which tells a file that grew while read: that
+    // one is read on to one byte beyond the limit, which tells a file grown too big. (A buffer
+    // of the limit's size costs a fault per page filled, every time.)
+    const qint64 size = file.size();
+    QByteArray bytes = file.read(size + 1);
+    if (bytes.size() > size) {
+        bytes += file.read(static_cast<qint64>(KEEP_MAX_BYTES) + 1 - bytes.size());
+    }
     return parse_keep(repo, bytes);
 }

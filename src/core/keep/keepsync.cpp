@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "files/jsonfile.h"
 #include "files/jsonwriter.h"
 #include "keep/keepfile.h"
 #include "store/repo.h"
@@ -117,7 +116,7 @@ void KeepSync::_write() {
         return;
     }
     try {
-        _writer->submit(own_file(), json_written_form(keep_export_json(_repo)));
+        _writer->submit(own_file(), keep_export_text(_repo));
     } catch (const std::exception& e) {
         _problem(QCoreApplication::translate("Keep", "The sync folder cannot be written: %1")
                      .arg(QString::fromStdString(e.what())));

@@ -44,6 +44,14 @@ bool digits(const std::string& text, std::size_t at, std::size_t count, int* val
     return true;
 }
 
+// value (at most width digits) written into width places, with leading zeros.
+void put_digits(char* at, int width, int value) {
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
 bool is_leap(int y) {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
 }
@@ -56,11 +64,27 @@ std::string to_iso(qint64 ms) {
     int y = 0;
     unsigned m = 0, d = 0;
     civil_from_days(days, &y, &m, &d);
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", y, m, d,
-                  static_cast<int>(rest / 3600000), static_cast<int>(rest / 60000 % 60),
-                  static_cast<int>(rest / 1000 % 60), static_cast<int>(rest % 1000));
-    return buffer;
+    const int hour = static_cast<int>(rest / 3600000);
+    const int minute = static_cast<int>(rest / 60000 % 60);
+    const int second = static_cast<int>(rest / 1000 % 60);
+    const int milli = static_cast<int>(rest % 1000);
+    if (y < 0 || y > 9999) {
+        // No time the program stamps, but written all the same.
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", y, m, d, hour,
+                      minute, second, milli);
+        return buffer;
+    }
+    // The same by hand: one per item of an export, and snprintf was a quarter of its time.
+    std::string text = "0000-00-00T00:00:00.000Z";
+    put_digits(&text[0], 4, y);
+    put_digits(&text[5], 2, static_cast<int>(m));
+    put_digits(&text[8], 2, static_cast<int>(d));
+    put_digits(&text[11], 2, hour);
+    put_digits(&text[14], 2, minute);
+    put_digits(&text[17], 2, second);
+    put_digits(&text[20], 3, milli);
+    return text;
 }
 
 std::optional<qint64> from_iso(const std::string& text) {
