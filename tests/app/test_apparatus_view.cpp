@@ -177,9 +177,10 @@ private Q_SLOTS:
         QCOMPARE(first.text(), QStringLiteral("A Psalm by <b>David</b>."));
         QCOMPARE(verse_of_block(first), 0);
         QCOMPARE(verse_of_block(block_of_verse(browser->document(), 2)), 2);
-        // Headings take their size from the sheet, not from the widget's font.
-        QCOMPARE(format_at(browser, QStringLiteral("ALEPH")).property(QTextFormat::FontPixelSize),
-                 QVariant(18));
+        // Headings take their size from the sheet, not from the widget's font: the size the
+        // words are drawn at, which a heading's level would otherwise set.
+        QCOMPARE(format_at(browser, QStringLiteral("ALEPH")).font().pixelSize(), 18);
+        QCOMPARE(format_at(browser, QStringLiteral("Psalm by")).font().pixelSize(), 16);
         QCOMPARE(format_at(browser, QStringLiteral("LORD")).fontCapitalization(), QFont::SmallCaps);
 
         f->state->go_to_place(0, Place{QStringLiteral("DOVI_Re"), 40, 1, std::nullopt});
