@@ -120,8 +120,7 @@ void import_seeds(const QString& out) {
             "INSERT INTO crossrefs VALUES ('AAA', 1, 1, 2, 0, 0, 5, 'Matthew 1:1', 40, 1, 1, 1);"
             "INSERT INTO crossrefs VALUES ('AAA', 1, 1, 2, 1, 0, 5, 'Nowhere', NULL, NULL, NULL,"
             " NULL);"
-            "INSERT INTO spans VALUES ('AAA', 1, 1, 3, 0, 'christ', 0, 4, 0);"
-            "INSERT INTO spans VALUES ('AAA', 1, 1, 3, 1, 'line', 9, 2, 7);");
+            "INSERT INTO spans VALUES ('AAA', 1, 1, 3, 'c0-4 l7:9-2 p1');");
     }
     {
         // The columns of verses in another order.

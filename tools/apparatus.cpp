@@ -108,7 +108,7 @@ Writer::Writer(SQLite::Database& db, std::string edition_id)
       heading_(db, "INSERT INTO headings VALUES (?, ?, ?, ?, ?, ?, ?)"),
       footnote_(db, "INSERT INTO footnotes VALUES (?, ?, ?, ?, ?, ?, ?)"),
       crossref_(db, "INSERT INTO crossrefs VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-      span_(db, "INSERT INTO spans VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)") {}
+      span_(db, "INSERT INTO spans VALUES (?, ?, ?, ?, ?)") {}
 
 void Writer::write(int conical, int chapter, int verse, const osis_parts::Parts& parts,
                    const BookNames& names) {
@@ -151,16 +151,35 @@ void Writer::write(int conical, int chapter, int verse, const osis_parts::Parts&
         }
         ++note_seq;
     }
-    seq = 0;
+    if (parts.spans.empty()) {
+        return;
+    }
+    // One row a verse, its spans in reading order as docs/edition-format.md writes them: a
+    // row a span took most of the file's growth.
+    std::string marks;
     for (const auto& s : parts.spans) {
-        bind_key(span_, edition_, conical, chapter, verse, seq++);
-        span_.bind(6, s.kind);
-        span_.bind(7, static_cast<int64_t>(s.start));
-        span_.bind(8, static_cast<int64_t>(s.end));
-        span_.bind(9, s.level);
-        span_.exec();
+        if (!marks.empty()) {
+            marks += ' ';
+        }
+        if (s.kind == "line") {
+            marks += 'l' + std::to_string(s.level) + ':';
+        } else {
+            marks += s.kind.front();
+        }
+        marks += std::to_string(s.start);
+        if (s.kind != "para") {
+            marks += '-' + std::to_string(s.end);
+        }
         ++counts_.spans[s.kind];
     }
+    span_.reset();
+    span_.clearBindings();
+    span_.bind(1, edition_);
+    span_.bind(2, conical);
+    span_.bind(3, chapter);
+    span_.bind(4, verse);
+    span_.bind(5, marks);
+    span_.exec();
 }
 
 }  // namespace apparatus

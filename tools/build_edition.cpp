@@ -121,8 +121,9 @@ Totals build(sword::SWModule& mod, const Options& opt, SQLite::Database& db,
         opt.name.empty() ? std::string(mod.getDescription() ? mod.getDescription() : "") : opt.name;
 
     db.exec(edition_layout::schema());
-    // Files with the apparatus tables are of format version 2 (docs/edition-format.md).
-    db.exec("PRAGMA user_version = 2");
+    // Files with the apparatus tables, spans one row a verse, are of format version 3
+    // (docs/edition-format.md).
+    db.exec("PRAGMA user_version = 3");
     SQLite::Transaction tx(db);
 
     SQLite::Statement ins_edition(db, "INSERT INTO editions VALUES (?, ?, ?, ?, ?)");

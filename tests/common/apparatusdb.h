@@ -25,10 +25,8 @@ inline const char* const TABLES =
     " target_last INTEGER,"
     " PRIMARY KEY (edition_id, conical, chapter, verse, seq)) WITHOUT ROWID;"
     "CREATE TABLE IF NOT EXISTS spans (edition_id TEXT NOT NULL, conical INTEGER NOT NULL,"
-    " chapter INTEGER NOT NULL, verse INTEGER NOT NULL, seq INTEGER NOT NULL,"
-    " kind TEXT NOT NULL, start_offset INTEGER NOT NULL, end_offset INTEGER NOT NULL,"
-    " level INTEGER NOT NULL DEFAULT 0,"
-    " PRIMARY KEY (edition_id, conical, chapter, verse, seq)) WITHOUT ROWID;";
+    " chapter INTEGER NOT NULL, verse INTEGER NOT NULL, marks TEXT NOT NULL,"
+    " PRIMARY KEY (edition_id, conical, chapter, verse)) WITHOUT ROWID;";
 
 inline void create_tables(SQLite::Database& db) {
     db.exec(TABLES);
@@ -99,19 +97,35 @@ inline void crossref(SQLite::Database& db, const std::string& edition, int conic
     q.exec();
 }
 
-inline void span(SQLite::Database& db, const std::string& edition, int conical, int chapter,
-                 int verse, const std::string& kind, int start, int end, int level = 0) {
-    SQLite::Statement q(db, "INSERT INTO spans VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+// The mark of one span as the builder writes it; a kind of no known letter is written out
+// whole, so that the reader meets a mark it must pass over.
+inline std::string mark(const std::string& kind, int start, int end, int level = 0) {
+    const std::string letter = kind == "christ"   ? "c"
+                               : kind == "added"  ? "a"
+                               : kind == "divine" ? "d"
+                               : kind == "para"   ? "p"
+                               : kind == "line"   ? "l" + std::to_string(level) + ":"
+                                                  : kind;
+    return letter + std::to_string(start) + (kind == "para" ? "" : "-" + std::to_string(end));
+}
+
+// Adds a mark after the verse's others.
+inline void span_mark(SQLite::Database& db, const std::string& edition, int conical, int chapter,
+                      int verse, const std::string& marks) {
+    SQLite::Statement q(db,
+                        "INSERT INTO spans VALUES (?, ?, ?, ?, ?) ON CONFLICT DO UPDATE"
+                        " SET marks = marks || ' ' || excluded.marks");
     q.bind(1, edition);
     q.bind(2, conical);
     q.bind(3, chapter);
     q.bind(4, verse);
-    q.bind(5, next_seq(db, "spans", edition, conical, chapter, verse));
-    q.bind(6, kind);
-    q.bind(7, start);
-    q.bind(8, end);
-    q.bind(9, level);
+    q.bind(5, marks);
     q.exec();
+}
+
+inline void span(SQLite::Database& db, const std::string& edition, int conical, int chapter,
+                 int verse, const std::string& kind, int start, int end, int level = 0) {
+    span_mark(db, edition, conical, chapter, verse, mark(kind, start, end, level));
 }
 
 }  // namespace apparatusdb

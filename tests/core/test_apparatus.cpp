@@ -9,9 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "apparatusdb.h"
 #include "files/bundlesync.h"
 #include "files/locations.h"
 #include "fixturedb.h"
+#include "store/apparatus.h"
 #include "store/editioncopy.h"
 #include "store/editionlayout.h"
 #include "store/importcheck.h"
@@ -30,7 +32,7 @@ QStringList apparatus_of(SQLite::Database& db, const std::string& edition_id) {
     QStringList lines;
     for (const char* table : {"headings", "footnotes", "crossrefs", "spans"}) {
         SQLite::Statement q(db, std::string("SELECT * FROM main.") + table +
-                                    " WHERE edition_id = ? ORDER BY conical, chapter, verse, seq");
+                                    " WHERE edition_id = ? ORDER BY conical, chapter, verse, 5");
         q.bind(1, edition_id);
         while (q.executeStep()) {
             QStringList cells{QString::fromLatin1(table)};
@@ -73,7 +75,7 @@ std::string full_apparatus(const std::string& id, const std::string& mark) {
            e + ", 1, 1, 2, 0, 0, 5, 'Genesis 1:3 " + mark +
            "', 1, 1, 3, 3);"
            "INSERT INTO spans VALUES (" +
-           e + ", 1, 1, 3, 0, 'christ', 0, 4, 0);";
+           e + ", 1, 1, 3, 'c0-4');";
 }
 
 }  // namespace
@@ -126,20 +128,20 @@ private Q_SLOTS:
                        // Another edition's rows in the file are not the file's to give.
                        + full_apparatus("X", "stray"));
         repo.merge_from(first);
-        QCOMPARE(apparatus_of(db, "E"),
-                 (QStringList{"headings|1|1|1|0|book|Genesis one", "footnotes|1|1|2|0|3|A note one",
-                              "footnotes|1|1|3|1|0|only in the first",
-                              "crossrefs|1|1|2|0|0|5|Genesis 1:3 one|1|1|3|3",
-                              "spans|1|1|3|0|christ|0|4|0"}));
+        QCOMPARE(
+            apparatus_of(db, "E"),
+            (QStringList{"headings|1|1|1|0|book|Genesis one", "footnotes|1|1|2|0|3|A note one",
+                         "footnotes|1|1|3|1|0|only in the first",
+                         "crossrefs|1|1|2|0|0|5|Genesis 1:3 one|1|1|3|3", "spans|1|1|3|c0-4"}));
         QCOMPARE(apparatus_of(db, "X"), QStringList());
 
         const QString second = path("second.db");
         write_file(second, "E", full_apparatus("E", "two"));
         repo.merge_from(second);
-        QCOMPARE(apparatus_of(db, "E"),
-                 (QStringList{"headings|1|1|1|0|book|Genesis two", "footnotes|1|1|2|0|3|A note two",
-                              "crossrefs|1|1|2|0|0|5|Genesis 1:3 two|1|1|3|3",
-                              "spans|1|1|3|0|christ|0|4|0"}));
+        QCOMPARE(
+            apparatus_of(db, "E"),
+            (QStringList{"headings|1|1|1|0|book|Genesis two", "footnotes|1|1|2|0|3|A note two",
+                         "crossrefs|1|1|2|0|0|5|Genesis 1:3 two|1|1|3|3", "spans|1|1|3|c0-4"}));
 
         // Another edition's notes stay when one is imported or removed.
         const QString other = path("other.db");
@@ -185,8 +187,7 @@ private Q_SLOTS:
         write_file(target, "W", {}, edition_layout::text_only());
         const QString shipped = app + "/resources/S.db";
         write_file(shipped, "S",
-                   full_apparatus("S", "old") +
-                       "INSERT INTO spans VALUES ('S', 1, 1, 1, 1, 'para', 0, 0, 0);");
+                   full_apparatus("S", "old") + "INSERT INTO spans VALUES ('S', 1, 1, 1, 'p0');");
         merge_bundled_databases(Locations(app), target);
         {
             SQLite::Database db(target.toStdString());
@@ -199,6 +200,49 @@ private Q_SLOTS:
         QCOMPARE(apparatus_of(db, "S").size(), 4);
         QCOMPARE(count_rows(db, "SELECT COUNT(*) FROM footnotes WHERE note_text = 'A note new'"),
                  1);
+    }
+
+    // The spans of the first apparatus files, a row a span: a working database that holds
+    // them has them rewritten as one text of marks per verse, in their order, when opened;
+    // such a file added later brings its other tables and passes over its spans.
+    void spans_by_row_are_rewritten() {
+        const QString work = old_working();
+        const std::string by_row =
+            "CREATE TABLE spans (edition_id TEXT NOT NULL, conical INTEGER NOT NULL,"
+            " chapter INTEGER NOT NULL, verse INTEGER NOT NULL, seq INTEGER NOT NULL,"
+            " kind TEXT NOT NULL, start_offset INTEGER NOT NULL, end_offset INTEGER NOT NULL,"
+            " level INTEGER NOT NULL DEFAULT 0,"
+            " PRIMARY KEY (edition_id, conical, chapter, verse, seq)) WITHOUT ROWID;";
+        {
+            SQLite::Database db(work.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec(by_row +
+                    "INSERT INTO spans VALUES ('W', 1, 1, 1, 1, 'line', 0, 12, 1),"
+                    " ('W', 1, 1, 1, 0, 'para', 0, 0, 0), ('W', 1, 1, 1, 2, 'christ', 3, 9, 0),"
+                    " ('W', 1, 1, 2, 0, 'divine', 5, 9, 0), ('W', 1, 1, 2, 1, 'added', 0, 2, 0),"
+                    " ('W', 1, 1, 3, 0, 'bold', 0, 2, 0);");
+        }
+        BibleRepo repo(work);
+        auto& db = repo.connection();
+        QCOMPARE(apparatus_of(db, "W"),
+                 (QStringList{"spans|1|1|1|p0 l1:0-12 c3-9", "spans|1|1|2|d5-9 a0-2"}));
+        QVERIFY(!db.tableExists("spans_by_row"));
+        const ChapterApparatus read = ApparatusReader(db).chapter("W", 1, 1);
+        QCOMPARE(read.spans.size(), 5);
+        QCOMPARE(read.spans[1].kind, Span::Kind::Line);
+        QCOMPARE(read.spans[1].level, 1);
+        QCOMPARE(read.spans[1].end, 12);
+
+        const QString file = path("by-row.db");
+        write_file(file, "R", {}, edition_layout::text_only());
+        {
+            SQLite::Database old(file.toStdString(), SQLite::OPEN_READWRITE);
+            old.exec(apparatusdb::TABLES);
+            old.exec("DROP TABLE spans;" + by_row +
+                     "INSERT INTO footnotes VALUES ('R', 1, 1, 2, 0, 3, 'kept');"
+                     "INSERT INTO spans VALUES ('R', 1, 1, 1, 0, 'para', 0, 0, 0);");
+        }
+        QCOMPARE(repo.merge_from(file), QStringLiteral("R - R"));
+        QCOMPARE(apparatus_of(db, "R"), QStringList{"footnotes|1|1|2|0|3|kept"});
     }
 
     // Rows the reader could not use are left out one by one; the edition's text and its
@@ -223,9 +267,11 @@ private Q_SLOTS:
         add("unknown heading kind", "INSERT INTO headings VALUES ('B', 1, 1, 1, 5, 'x', 'h')");
         add("heading with separator",
             "INSERT INTO headings VALUES ('B', 1, 1, 1, 5, 'psalm', 'a' || char(8233))");
-        add("span backwards", "INSERT INTO spans VALUES ('B', 1, 1, 1, 5, 'christ', 4, 2, 0)");
-        add("span level too deep", "INSERT INTO spans VALUES ('B', 1, 1, 1, 5, 'line', 0, 2, 9)");
-        add("unknown span kind", "INSERT INTO spans VALUES ('B', 1, 1, 1, 5, 'bold', 0, 2, 0)");
+        add("empty marks", "INSERT INTO spans VALUES ('B', 1, 1, 1, '')");
+        add("marks as blob", "INSERT INTO spans VALUES ('B', 1, 1, 1, X'6330')");
+        add("marks too long",
+            "INSERT INTO spans VALUES ('B', 1, 1, 1, printf('%.*c', 20000, 'p'))");
+        add("marks of chapter zero", "INSERT INTO spans VALUES ('B', 1, 0, 1, 'p0')");
         add("target half given",
             "INSERT INTO crossrefs VALUES ('B', 1, 1, 1, 5, 0, 0, 't', 1, NULL, 3, 3)");
         add("target range backwards",

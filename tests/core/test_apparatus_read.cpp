@@ -112,11 +112,20 @@ private Q_SLOTS:
         QTest::newRow("blank note")
             << "INSERT INTO footnotes VALUES ('DOVI_Re',1,1,2,0,1,'  ')" << 1 << 1 << 0;
         QTest::newRow("span ending before it starts")
-            << "INSERT INTO spans VALUES ('DOVI_Re',1,1,2,0,'christ',5,2,0)" << 1 << 1 << 0;
+            << "INSERT INTO spans VALUES ('DOVI_Re',1,1,2,'c5-2')" << 1 << 1 << 0;
         QTest::newRow("negative span")
-            << "INSERT INTO spans VALUES ('DOVI_Re',1,1,2,0,'added',-4,2,0)" << 1 << 1 << 0;
+            << "INSERT INTO spans VALUES ('DOVI_Re',1,1,2,'a-4-2')" << 1 << 1 << 0;
         QTest::newRow("unknown span kind")
-            << "INSERT INTO spans VALUES ('DOVI_Re',1,1,2,0,'<b>',0,2,0)" << 1 << 1 << 0;
+            << "INSERT INTO spans VALUES ('DOVI_Re',1,1,2,'<b>0-2')" << 1 << 1 << 0;
+        QTest::newRow("marks as a blob")
+            << "INSERT INTO spans VALUES ('DOVI_Re',1,1,2,x'63302d32')" << 1 << 1 << 0;
+        // The verse keeps its marks that read: c0-2, p1 and l1:5-9.
+        QTest::newRow("bad marks among good ones")
+            << "INSERT INTO spans VALUES ('DOVI_Re',1,1,2,"
+               "'c0-2 x1-2 c3 p1 l1:5-9 d2-1 a0-99999999 p2-3 l1-4 c1-2-3 l:1-2')"
+            << 1 << 4 << 0;
+        QTest::newRow("spaces between no marks")
+            << "INSERT INTO spans VALUES ('DOVI_Re',1,1,2,' p0  p1 ')" << 1 << 3 << 0;
         QTest::newRow("unknown heading kind")
             << "INSERT INTO headings VALUES ('DOVI_Re',1,1,2,0,'script','x')" << 1 << 1 << 0;
         QTest::newRow("heading as a blob")
@@ -125,7 +134,7 @@ private Q_SLOTS:
             << "INSERT INTO footnotes VALUES ('DOVI_Re',1,1,2,0,9223372036854775807,'x')" << 1 << 1
             << 0;
         QTest::newRow("deep poetry level is kept at the deepest")
-            << "INSERT INTO spans VALUES ('DOVI_Re',1,1,2,0,'line',0,2,99)" << 1 << 2 << 0;
+            << "INSERT INTO spans VALUES ('DOVI_Re',1,1,2,'l99:0-2')" << 1 << 2 << 0;
         // HTML is text like any other: kept, and shown escaped.
         QTest::newRow("markup in a heading")
             << "INSERT INTO headings VALUES ('DOVI_Re',1,1,2,0,'psalm','<b>x</b>')" << 1 << 1 << 1;

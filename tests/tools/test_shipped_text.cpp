@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QTest>
 
+#include <QRegularExpression>
+
 #include <map>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -17,6 +21,35 @@ const char* const FILES[] = {"resources/DOVI_Re.db", "resources/RV1909.db", "cat
 SQLite::Database open_file(const char* relative) {
     return SQLite::Database((SOURCE_DIR + QLatin1Char('/') + QLatin1String(relative)).toStdString(),
                             SQLite::OPEN_READONLY);
+}
+
+// One span of a verse's marks: its letter, line level and offsets.
+struct Mark {
+    char kind;
+    int level, start, end;
+};
+
+// The marks of a verse, each as the builder writes it; nullopt when one is not.
+std::optional<std::vector<Mark>> marks_of(const std::string& marks) {
+    static const QRegularExpression form(
+        QStringLiteral("^(?:([cad])(\\d+)-(\\d+)|p(\\d+)|l([0-3]):(\\d+)-(\\d+))$"));
+    std::vector<Mark> list;
+    for (const QString& token : QString::fromStdString(marks).split(QLatin1Char(' '))) {
+        const QRegularExpressionMatch m = form.match(token);
+        if (!m.hasMatch()) {
+            return std::nullopt;
+        }
+        if (!m.captured(1).isEmpty()) {
+            list.push_back(Mark{m.captured(1).at(0).toLatin1(), 0, m.captured(2).toInt(),
+                                m.captured(3).toInt()});
+        } else if (!m.captured(4).isEmpty()) {
+            list.push_back(Mark{'p', 0, m.captured(4).toInt(), m.captured(4).toInt()});
+        } else {
+            list.push_back(
+                Mark{'l', m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt()});
+        }
+    }
+    return list;
 }
 
 // Code points of a UTF-8 text.
@@ -90,7 +123,7 @@ private Q_SLOTS:
     void apparatus_fits_its_verses() {
         for (const char* file : FILES) {
             SQLite::Database db = open_file(file);
-            QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), 2);
+            QCOMPARE(db.execAndGet("PRAGMA user_version").getInt(), 3);
             const std::string verse_of =
                 " JOIN verses v USING (edition_id, conical, chapter, verse)";
             for (const char* table : {"headings", "footnotes", "crossrefs", "spans"}) {
@@ -101,6 +134,9 @@ private Q_SLOTS:
                                        " WHERE v.verse IS NULL")
                              .getInt64(),
                          0);
+                if (t == "spans") {
+                    continue;
+                }
                 QCOMPARE(db.execAndGet("SELECT COUNT(*) FROM " + t +
                                        " a WHERE seq > 0 AND NOT EXISTS (SELECT 1 FROM " + t +
                                        " b WHERE b.edition_id = a.edition_id AND b.conical ="
@@ -114,9 +150,6 @@ private Q_SLOTS:
                         verse_of +
                         " UNION ALL SELECT v.verse_text, a.char_offset, a.char_offset FROM"
                         " crossrefs a" +
-                        verse_of +
-                        " UNION ALL SELECT v.verse_text, a.start_offset, a.end_offset FROM"
-                        " spans a" +
                         verse_of);
             while (offsets.executeStep()) {
                 const qint64 length = length_of(offsets.getColumn(0).getString());
@@ -124,6 +157,16 @@ private Q_SLOTS:
                 const qint64 end = offsets.getColumn(2).getInt64();
                 QVERIFY2(0 <= start && start <= end && end <= length,
                          offsets.getColumn(0).getText());
+            }
+            SQLite::Statement spans(db, "SELECT v.verse_text, a.marks FROM spans a" + verse_of);
+            while (spans.executeStep()) {
+                const qint64 length = length_of(spans.getColumn(0).getString());
+                const auto marks = marks_of(spans.getColumn(1).getString());
+                QVERIFY2(marks.has_value(), spans.getColumn(1).getText());
+                for (const Mark& mark : *marks) {
+                    QVERIFY2(0 <= mark.start && mark.start <= mark.end && mark.end <= length,
+                             spans.getColumn(1).getText());
+                }
             }
         }
     }
@@ -169,20 +212,6 @@ private Q_SLOTS:
            "SELECT kind || ': ' || heading_text FROM headings WHERE conical = 1 AND chapter = 1"
            " AND verse = 1",
            "book: The First Book of Moses, called Genesis");
-        at("words of Christ", FILES[0],
-           "SELECT substr(v.verse_text, s.start_offset + 1, s.end_offset - s.start_offset) FROM"
-           " spans s JOIN verses v USING (edition_id, conical, chapter, verse) WHERE conical ="
-           " 40 AND chapter = 5 AND verse = 3 AND kind = 'christ' AND seq < 3 LIMIT 1",
-           "“Blessed are the poor in spirit,");
-        at("divine name", FILES[2],
-           "SELECT substr(v.verse_text, s.start_offset + 1, s.end_offset - s.start_offset) FROM"
-           " spans s JOIN verses v USING (edition_id, conical, chapter, verse) WHERE conical ="
-           " 2 AND chapter = 3 AND verse = 2 AND kind = 'divine'",
-           "LORD");
-        at("lines", FILES[0],
-           "SELECT group_concat(level || '@' || start_offset, ' ') FROM spans WHERE conical = 19"
-           " AND chapter = 1 AND verse = 1 AND kind = 'line'",
-           "0@0 1@66 1@100");
         // The title comes from lines of its own; the front matter before it stays out.
         at("front matter stays out", FILES[0],
            "SELECT group_concat(kind || ': ' || heading_text, '|') FROM headings WHERE"
@@ -204,6 +233,53 @@ private Q_SLOTS:
         SQLite::Statement q(db, sql.toStdString());
         QVERIFY(q.executeStep());
         QCOMPARE(QString::fromStdString(q.getColumn(0).getString()), expected);
+    }
+
+    // Spans over the words the printed edition marks.
+    void spans_sit_where_the_edition_prints_them() {
+        const auto marks_at = [](const char* file, int conical, int chapter, int verse,
+                                 QString* text) {
+            SQLite::Database db = open_file(file);
+            SQLite::Statement q(db,
+                                "SELECT v.verse_text, s.marks FROM spans s JOIN verses v USING"
+                                " (edition_id, conical, chapter, verse) WHERE conical = ? AND"
+                                " chapter = ? AND verse = ?");
+            q.bind(1, conical);
+            q.bind(2, chapter);
+            q.bind(3, verse);
+            if (!q.executeStep()) {
+                return std::vector<Mark>();
+            }
+            *text = QString::fromStdString(q.getColumn(0).getString());
+            return marks_of(q.getColumn(1).getString()).value_or(std::vector<Mark>());
+        };
+        const auto covered = [](const QString& text, const Mark& mark) {
+            const QList<uint> points = text.toUcs4();
+            const QList<uint> part = points.mid(mark.start, mark.end - mark.start);
+            return QString::fromUcs4(reinterpret_cast<const char32_t*>(part.constData()),
+                                     part.size());
+        };
+        const auto first = [](const std::vector<Mark>& marks, char kind) {
+            for (const Mark& mark : marks) {
+                if (mark.kind == kind) {
+                    return mark;
+                }
+            }
+            return Mark{'?', 0, 0, 0};
+        };
+        QString text;
+        const auto christ = marks_at(FILES[0], 40, 5, 3, &text);
+        QCOMPARE(covered(text, first(christ, 'c')),
+                 QStringLiteral("“Blessed are the poor in spirit,"));
+        const auto divine = marks_at(FILES[2], 2, 3, 2, &text);
+        QCOMPARE(covered(text, first(divine, 'd')), QStringLiteral("LORD"));
+        QStringList lines;
+        for (const Mark& mark : marks_at(FILES[0], 19, 1, 1, &text)) {
+            if (mark.kind == 'l') {
+                lines << QStringLiteral("%1@%2").arg(mark.level).arg(mark.start);
+            }
+        }
+        QCOMPARE(lines.join(QLatin1Char(' ')), QStringLiteral("0@0 1@66 1@100"));
     }
 };
 

@@ -30,9 +30,11 @@ constexpr const char* CROSSREFS_SQL = APPARATUS_QUERY(
     "verse, note_seq, char_offset, target_text, target_conical, target_chapter, target_verse,"
     " target_last",
     "crossrefs", "60");
-constexpr const char* SPANS_SQL =
-    APPARATUS_QUERY("verse, kind, start_offset, end_offset, level", "spans", "200");
 #undef APPARATUS_QUERY
+// A verse's spans are one row; its text caps their number.
+constexpr const char* SPANS_SQL =
+    "SELECT verse, marks FROM spans WHERE edition_id = ?1 AND conical = ?2 AND chapter = ?3"
+    " ORDER BY verse LIMIT 20000";
 
 std::optional<int> int_of(const SQLite::Column& column, int low, int high) {
     if (column.getType() != SQLITE_INTEGER) {
@@ -71,14 +73,68 @@ std::optional<Heading::Kind> heading_kind(const QString& text) {
     return found == kinds.cend() ? std::nullopt : std::optional(*found);
 }
 
-std::optional<Span::Kind> span_kind(const QString& text) {
-    static const QHash<QString, Span::Kind> kinds{{QStringLiteral("christ"), Span::Kind::Christ},
-                                                  {QStringLiteral("added"), Span::Kind::Added},
-                                                  {QStringLiteral("divine"), Span::Kind::Divine},
-                                                  {QStringLiteral("para"), Span::Kind::Para},
-                                                  {QStringLiteral("line"), Span::Kind::Line}};
-    const auto found = kinds.constFind(text);
-    return found == kinds.cend() ? std::nullopt : std::optional(*found);
+// Reads a number of at most seven digits at *at, moving past it.
+std::optional<int> number_at(const char*& at, const char* end) {
+    int value = 0;
+    int digits = 0;
+    while (at != end && *at >= '0' && *at <= '9') {
+        if (++digits > 7) {
+            return std::nullopt;
+        }
+        value = value * 10 + (*at++ - '0');
+    }
+    return digits > 0 ? std::optional(value) : std::nullopt;
+}
+
+// One span of a verse's marks ("c12-40", "p0", "l1:31-58"); nullopt for anything else.
+std::optional<Span> read_mark(const char* at, const char* end, int verse) {
+    if (at == end) {
+        return std::nullopt;
+    }
+    Span span;
+    span.verse = verse;
+    switch (*at++) {
+        case 'c':
+            span.kind = Span::Kind::Christ;
+            break;
+        case 'a':
+            span.kind = Span::Kind::Added;
+            break;
+        case 'd':
+            span.kind = Span::Kind::Divine;
+            break;
+        case 'p':
+            span.kind = Span::Kind::Para;
+            break;
+        case 'l':
+            span.kind = Span::Kind::Line;
+            break;
+        default:
+            return std::nullopt;
+    }
+    if (span.kind == Span::Kind::Line) {
+        const auto level = number_at(at, end);
+        if (!level || at == end || *at++ != ':') {
+            return std::nullopt;
+        }
+        span.level = std::min(*level, 3);
+    }
+    const auto start = number_at(at, end);
+    if (!start || *start > MAX_OFFSET) {
+        return std::nullopt;
+    }
+    span.start = span.end = *start;
+    if (span.kind != Span::Kind::Para) {
+        if (at == end || *at++ != '-') {
+            return std::nullopt;
+        }
+        const auto last = number_at(at, end);
+        if (!last || *last > MAX_OFFSET || *last < *start) {
+            return std::nullopt;
+        }
+        span.end = *last;
+    }
+    return at == end ? std::optional(span) : std::nullopt;
 }
 
 // Counts the rows of each verse, so that one verse cannot carry more than its share.
@@ -208,21 +264,24 @@ ChapterApparatus ApparatusReader::chapter(const QString& edition_id, int conical
         result.crossrefs.append(ref);
     });
 
-    VerseCap span_cap{MAX_VERSE_SPANS};
     whole &= read_rows(_spans.get(), edition_id, conical, chapter, [&](SQLite::Statement& q) {
         const auto verse = int_of(q.getColumn(0), 0, MAX_NUMBER);
-        const auto kind = text_of(q.getColumn(1), 16);
-        const auto start = int_of(q.getColumn(2), 0, MAX_OFFSET);
-        const auto end = int_of(q.getColumn(3), 0, MAX_OFFSET);
-        const auto level = q.getColumn(4).getType() == SQLITE_NULL
-                               ? std::optional<int>(0)
-                               : int_of(q.getColumn(4), 0, 1000);
-        const auto known = kind ? span_kind(*kind) : std::nullopt;
-        if (!verse || !known || !start || !end || !level || *end < *start ||
-            !span_cap.take(*verse)) {
+        const SQLite::Column marks = q.getColumn(1);
+        if (!verse || marks.getType() != SQLITE_TEXT) {
             return;
         }
-        result.spans.append(Span{*verse, *known, *start, *end, std::min(*level, 3)});
+        // Marks that do not read are passed over one by one; the verse keeps the rest.
+        const char* at = marks.getText();
+        const char* const end = at + marks.getBytes();
+        int taken = 0;
+        while (at != end && taken < MAX_VERSE_SPANS && result.spans.size() < MAX_CHAPTER_ROWS) {
+            const char* space = std::find(at, end, ' ');
+            if (const auto span = read_mark(at, space, *verse)) {
+                result.spans.append(*span);
+                ++taken;
+            }
+            at = space == end ? end : space + 1;
+        }
     });
 
     if (!whole) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -32,16 +33,77 @@ std::string quoted_name(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// viravedad_plain_text(x, most): 1 when x is a text of 1 to most bytes that holds no NUL
+// character and no paragraph separator, else 0. The copy's row filters ask it of every
+// apparatus text; written in SQL (two instr() over each text) they cost more than the copy.
+void plain_text(sqlite3_context* context, int, sqlite3_value** values) {
+    bool plain = false;
+    if (sqlite3_value_type(values[0]) == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+        const std::string_view bytes(text,
+                                     static_cast<std::size_t>(sqlite3_value_bytes(values[0])));
+        plain = !bytes.empty() &&
+                static_cast<sqlite3_int64>(bytes.size()) <= sqlite3_value_int64(values[1]) &&
+                bytes.find('\0') == std::string_view::npos &&
+                bytes.find("\xE2\x80\xA9") == std::string_view::npos;
+    }
+    sqlite3_result_int(context, plain ? 1 : 0);
+}
+
+}  // namespace
+
 void harden_connection(SQLite::Database& db) {
     db.exec("PRAGMA trusted_schema = OFF");
-    const int rc = sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    int rc = sqlite3_db_config(db.getHandle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (rc == SQLITE_OK) {
+        // Direct only: no view or trigger of an attached file may call it.
+        rc = sqlite3_create_function_v2(db.getHandle(), "viravedad_plain_text", 2,
+                                        SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                        nullptr, plain_text, nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK) {
         throw SQLite::Exception(db.getHandle(), rc);
     }
 }
 
+namespace {
+
+// The first files with an apparatus held a row per span. A working database that took
+// their rows keeps them, rewritten as the one text per verse that the table holds now
+// (marks as docs/edition-format.md writes them).
+void upgrade_row_spans(SQLite::Database& db, const edition_layout::Layout& layout) {
+    static const std::vector<std::string> row_columns = {"edition_id",   "conical",    "chapter",
+                                                         "verse",        "seq",        "kind",
+                                                         "start_offset", "end_offset", "level"};
+    if (edition_layout::columns_of(db, "spans") != row_columns) {
+        return;
+    }
+    const auto table = std::find_if(layout.begin(), layout.end(),
+                                    [](const auto& t) { return std::string(t.name) == "spans"; });
+    if (table == layout.end()) {
+        return;
+    }
+    db.exec("ALTER TABLE main.spans RENAME TO spans_by_row");
+    db.exec(std::string("CREATE TABLE main.spans") + table->definition);
+    db.exec(
+        "INSERT INTO main.spans SELECT edition_id, conical, chapter, verse,"
+        " group_concat(mark, ' ') FROM (SELECT edition_id, conical, chapter, verse,"
+        " CASE kind WHEN 'para' THEN 'p' || start_offset"
+        " WHEN 'line' THEN 'l' || level || ':' || start_offset || '-' || end_offset"
+        " ELSE substr(kind, 1, 1) || start_offset || '-' || end_offset END AS mark"
+        " FROM main.spans_by_row WHERE kind IN ('christ', 'added', 'divine', 'para', 'line')"
+        " ORDER BY edition_id, conical, chapter, verse, seq)"
+        " GROUP BY edition_id, conical, chapter, verse");
+    db.exec("DROP TABLE main.spans_by_row");
+}
+
+}  // namespace
+
 void ensure_optional_tables(SQLite::Database& db, const edition_layout::Layout& layout) {
     SQLite::Transaction tx(db);
+    upgrade_row_spans(db, layout);
     db.exec(edition_layout::create_missing_optional(layout));
     tx.commit();
 }

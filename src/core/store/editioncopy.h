@@ -17,7 +17,8 @@ inline constexpr const char* NOT_AN_EDITION_DATABASE =
     QT_TRANSLATE_NOOP("Import", "Not an edition database; missing editions or verses table.");
 
 // Sets trusted_schema off and the defensive flag: the connection may attach files of
-// unknown origin.
+// unknown origin. Also gives it the function the copy's row filters call
+// (edition_layout::filter::text).
 void harden_connection(SQLite::Database& db);
 
 // Creates the layout's optional tables that the main database of db lacks.

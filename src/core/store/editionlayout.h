@@ -50,6 +50,8 @@ inline constexpr long long MAX_NOTE_BYTES = 16 * 1024;
 inline constexpr long long MAX_HEADING_BYTES = 4 * 1024;
 inline constexpr long long MAX_TARGET_TEXT_BYTES = 1024;
 inline constexpr int MAX_LINE_LEVEL = 3;
+// A verse's spans are one short text (see docs/edition-format.md): a few bytes a span.
+inline constexpr long long MAX_MARKS_BYTES = 16 * 1024;
 
 // The filters run once per copied row, so each test is the cheapest that holds: a BETWEEN
 // of numbers fails for a missing value, a text and a blob (which sort after every number),
@@ -73,20 +75,23 @@ inline std::string integral(const std::vector<std::string>& columns) {
     return "typeof(" + sum + ") = 'integer'";
 }
 
-// A non-empty text without NUL or paragraph separator, of at most max_bytes bytes.
+// A non-empty text without NUL or paragraph separator, of at most max_bytes bytes: a
+// function of the connection's own (harden_connection, editioncopy.h).
 inline std::string text(const std::string& column, long long max_bytes) {
-    return "(typeof(" + column + ") = 'text' AND length(CAST(" + column +
-           " AS BLOB)) BETWEEN 1 AND " + std::to_string(max_bytes) + " AND instr(CAST(" + column +
-           " AS BLOB), X'00') = 0 AND instr(" + column + ", char(8233)) = 0)";
+    return "viravedad_plain_text(" + column + ", " + std::to_string(max_bytes) + ")";
 }
 
-// The key every apparatus table shares: an edition's verse and a place among its rows. The
-// edition id needs no test: the copy takes only ids that the file's editions table holds,
-// which the import has checked.
-inline std::string key() {
+// An edition's verse. The edition id needs no test: the copy takes only ids that the file's
+// editions table holds, which the import has checked.
+inline std::string verse_key() {
     const long long most = 2147483647;
     return whole("conical", 1, most) + " AND " + whole("chapter", 1, most) + " AND " +
-           whole("verse", 1, most) + " AND " + whole("seq", 0, MAX_APPARATUS_PER_VERSE - 1);
+           whole("verse", 1, most);
+}
+
+// The key of the tables with a row per item: the verse and a place among its rows.
+inline std::string key() {
+    return verse_key() + " AND " + whole("seq", 0, MAX_APPARATUS_PER_VERSE - 1);
 }
 
 inline std::string offset(const std::string& column) {
@@ -95,7 +100,7 @@ inline std::string offset(const std::string& column) {
 
 }  // namespace filter
 
-// The columns every apparatus table starts with.
+// The columns every apparatus table with a row per item starts with.
 inline std::vector<std::string> apparatus_columns(std::vector<std::string> rest) {
     std::vector<std::string> all = {"edition_id", "conical", "chapter", "verse", "seq"};
     all.insert(all.end(), rest.begin(), rest.end());
@@ -217,26 +222,23 @@ inline const Layout& tables() {
              filter::integral({"target_conical", "target_chapter", "target_verse", "target_last"}) +
              ")) AND " +
              filter::integral({"conical", "chapter", "verse", "seq", "note_seq", "char_offset"})},
-        {"spans", apparatus_columns({"kind", "start_offset", "end_offset", "level"}),
+        {"spans",
+         {"edition_id", "conical", "chapter", "verse", "marks"},
          " (\n"
-         "  edition_id   TEXT NOT NULL,\n"
-         "  conical      INTEGER NOT NULL,\n"
-         "  chapter      INTEGER NOT NULL,\n"
-         "  verse        INTEGER NOT NULL,\n"
-         "  seq          INTEGER NOT NULL,\n"
-         "  kind         TEXT NOT NULL,\n"
-         "  start_offset INTEGER NOT NULL,\n"
-         "  end_offset   INTEGER NOT NULL,\n"
-         "  level        INTEGER NOT NULL DEFAULT 0,\n"
-         "  PRIMARY KEY (edition_id, conical, chapter, verse, seq)\n"
+         "  edition_id TEXT NOT NULL,\n"
+         "  conical    INTEGER NOT NULL,\n"
+         "  chapter    INTEGER NOT NULL,\n"
+         "  verse      INTEGER NOT NULL,\n"
+         "  marks      TEXT NOT NULL,\n"
+         "  PRIMARY KEY (edition_id, conical, chapter, verse)\n"
          ") WITHOUT ROWID",
-         false, false, true, true, true,
-         filter::key() + " AND kind IN ('christ', 'added', 'divine', 'para', 'line') AND " +
-             filter::offset("start_offset") + " AND " +
-             filter::whole("end_offset", "start_offset", MAX_APPARATUS_OFFSET) + " AND " +
-             filter::whole("level", 0, MAX_LINE_LEVEL) + " AND " +
-             filter::integral(
-                 {"conical", "chapter", "verse", "seq", "start_offset", "end_offset", "level"})},
+         false,
+         false,
+         true,
+         true,
+         true,
+         filter::verse_key() + " AND " + filter::text("marks", MAX_MARKS_BYTES) + " AND " +
+             filter::integral({"conical", "chapter", "verse"})},
     };
     return t;
 }

@@ -4,7 +4,12 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <QCoreApplication>
 
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "store/editioncopy.h"
@@ -77,87 +82,205 @@ void check_table_kinds(SQLite::Database& db, const std::string& alias) {
     }
 }
 
-// Every value of the layout's tables is of its column's kind, asked of the engine: a whole
-// number from 1 to MAX_NUMBER in a number column, a text without NUL characters in a text
-// column, and present where the column must hold one (a key column too: a missing book
-// number would become a new one in the working database). An aggregate over mixed kinds reads
-// a text or a blob as anything at all, and a NUL cuts a text short for some of SQLite's
-// functions but not for others, so two searches would see two texts.
+// What the pass over the verses measured: per chapter its verse count, longest text and
+// bytes, per book its chapters (counted, or its highest number if higher).
+struct VerseSizes {
+    long long longest = 0, most_verses = 0, chapters = 0, largest = 0;
+
+    // Takes the next verse in key order from row.
+    void take(sqlite3_stmt* row, int edition_at, int book_at, int chapter_at, int text_at) {
+        const auto* edition = static_cast<const char*>(sqlite3_column_blob(row, edition_at));
+        const std::string_view edition_key(
+            edition ? edition : "",
+            static_cast<std::size_t>(sqlite3_column_bytes(row, edition_at)));
+        const int edition_type = sqlite3_column_type(row, edition_at);
+        const long long book_key = sqlite3_column_int64(row, book_at);
+        const long long chapter_key = sqlite3_column_int64(row, chapter_at);
+        const long long bytes = sqlite3_column_bytes(row, text_at);
+        const bool same_book = _started && edition_key == _edition && book_key == _book &&
+                               edition_type == _edition_type;
+        if (!same_book || chapter_key != _chapter) {
+            _chapter = chapter_key;
+            _verses = 0;
+            _bytes = 0;
+            _book_chapters = same_book ? _book_chapters + 1 : 1;
+            _highest_chapter = same_book ? std::max(_highest_chapter, chapter_key) : chapter_key;
+        }
+        if (!same_book) {
+            _edition = edition_key;
+            _edition_type = edition_type;
+            _book = book_key;
+            _started = true;
+        }
+        ++_verses;
+        _bytes += bytes;
+        longest = std::max(longest, bytes);
+        most_verses = std::max(most_verses, _verses);
+        largest = std::max(largest, _bytes);
+        chapters = std::max(chapters, std::max(_book_chapters, _highest_chapter));
+    }
+
+private:
+    bool _started = false;
+    std::string _edition;
+    int _edition_type = SQLITE_NULL;
+    long long _book = 0, _chapter = 0, _verses = 0, _bytes = 0, _book_chapters = 0,
+              _highest_chapter = 0;
+};
+
+// Every value of the layout's tables is of its column's kind: a whole number from 1 to
+// MAX_NUMBER in a number column, a text without NUL characters or paragraph separators (the
+// shown chapter would break the verse there) in a text column, and present where the
+// column must hold one (a key column too: a missing book number would become a new one in
+// the working database). The engine gives each value's kind as stored, so a text or a blob
+// in a number column is seen as what it is, and a text's bytes are searched whole, past a
+// NUL that cuts it short for some of SQLite's functions. One pass over each table's rows
+// in C++: the same rules as SQL expressions cost several times the copy itself. Of the
+// rules some row breaks, the first in column order is reported.
 // The apparatus tables are left out: the copy passes over their rows that fail its filter.
-void check_values(SQLite::Database& db, const std::string& alias) {
+// The pass over the verses, in key order, also measures them (VerseSizes).
+VerseSizes check_values(SQLite::Database& db, const std::string& alias) {
+    VerseSizes sizes;
+    enum class Check { Missing, WholeNumber, Text, Nul, Separator };
+    struct Rule {
+        int column;
+        std::string name;
+        Check check;
+        const char* text;
+    };
     for (const edition_layout::Table& table : edition_layout::text_only()) {
         if (!source_has_table(db, alias, table.name)) {
             continue;
         }
-        struct Rule {
-            std::string column;
-            std::string failure;
-            const char* text;
-            bool names_range = false;
-        };
         std::vector<Rule> rules;
+        std::string list;
         SQLite::Statement columns(db,
                                   "SELECT name, upper(type) AS type,"
                                   " \"notnull\" OR pk > 0 AS required FROM "
                                   "pragma_table_info(?, 'main') ORDER BY cid");
         columns.bind(1, table.name);
+        int column = 0;
         while (columns.executeStep()) {
             const std::string name = columns.getColumn("name").getString();
             const std::string type = columns.getColumn("type").getString();
-            const bool required = columns.getColumn("required").getInt() != 0;
-            const std::string value = "\"" + name + "\"";
-            if (required) {
+            if (columns.getColumn("required").getInt() != 0) {
                 rules.push_back(
-                    {name, value + " IS NULL",
+                    {column, name, Check::Missing,
                      QT_TRANSLATE_NOOP("Import", "The file's %1 table has a row with no %2.")});
             }
             if (type == "INTEGER") {
-                rules.push_back(
-                    {name,
-                     "(" + value + " IS NOT NULL AND (typeof(" + value + ") <> 'integer' OR " +
-                         value + " < 1 OR " + value + " > " + std::to_string(MAX_NUMBER) + "))",
-                     QT_TRANSLATE_NOOP("Import",
-                                       "The file's %1 table has a value in %2 that is not a "
-                                       "whole number from 1 to %3."),
-                     true});
+                rules.push_back({column, name, Check::WholeNumber,
+                                 QT_TRANSLATE_NOOP("Import",
+                                                   "The file's %1 table has a value in %2 that is "
+                                                   "not a whole number from 1 to %3.")});
             } else if (type == "TEXT") {
-                rules.push_back({name,
-                                 "(" + value + " IS NOT NULL AND typeof(" + value + ") <> 'text')",
+                rules.push_back({column, name, Check::Text,
                                  QT_TRANSLATE_NOOP("Import",
                                                    "The file's %1 table has a value in %2 that "
                                                    "is not a text.")});
-                rules.push_back({name,
-                                 "(typeof(" + value + ") = 'text' AND instr(CAST(" + value +
-                                     " AS BLOB), X'00') > 0)",
+                rules.push_back({column, name, Check::Nul,
                                  QT_TRANSLATE_NOOP("Import",
                                                    "The file's %1 table has a text in %2 that "
                                                    "holds a NUL character.")});
-                // The shown chapter would break the verse into two paragraphs there.
-                rules.push_back(
-                    {name,
-                     "(typeof(" + value + ") = 'text' AND instr(" + value + ", char(8233)) > 0)",
-                     QT_TRANSLATE_NOOP("Import",
-                                       "The file's %1 table has a text in %2 that "
-                                       "holds a paragraph separator.")});
+                rules.push_back({column, name, Check::Separator,
+                                 QT_TRANSLATE_NOOP("Import",
+                                                   "The file's %1 table has a text in %2 that "
+                                                   "holds a paragraph separator.")});
+            }
+            list += (column == 0 ? "\"" : ", \"") + name + "\"";
+            ++column;
+        }
+        if (rules.empty()) {
+            continue;
+        }
+        std::vector<bool> broken(rules.size(), false);
+        const bool verses = std::string(table.name) == "verses";
+        const auto index_of = [&rules](const char* name) {
+            for (const Rule& rule : rules) {
+                if (rule.name == name) {
+                    return rule.column;
+                }
+            }
+            throw std::logic_error(std::string("no column ") + name);
+        };
+        const int edition_at = verses ? index_of("edition_id") : 0;
+        const int book_at = verses ? index_of("conical") : 0;
+        const int chapter_at = verses ? index_of("chapter") : 0;
+        const int text_at = verses ? index_of("verse_text") : 0;
+        // The verses in key order, which their primary key gives without a sort. The
+        // engine's own calls: the wrapper's cost a multiple of the checks themselves.
+        const std::string sql = "SELECT " + list + " FROM " + alias + "." + table.name +
+                                (verses ? " ORDER BY edition_id, conical, chapter, verse" : "");
+        sqlite3_stmt* prepared = nullptr;
+        if (const int rc = sqlite3_prepare_v2(db.getHandle(), sql.c_str(), -1, &prepared, nullptr);
+            rc != SQLITE_OK) {
+            throw SQLite::Exception(db.getHandle(), rc);
+        }
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> row(prepared, sqlite3_finalize);
+        static constexpr char separator[] = "\xE2\x80\xA9";
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(row.get())) == SQLITE_ROW) {
+            // Rules come column by column: each column's kind and text are asked once.
+            int at = -1;
+            int kind = SQLITE_NULL;
+            std::string_view text;
+            for (std::size_t i = 0; i < rules.size(); ++i) {
+                const Rule& rule = rules[i];
+                if (rule.column != at) {
+                    at = rule.column;
+                    kind = sqlite3_column_type(row.get(), at);
+                    text = {};
+                    if (kind == SQLITE_TEXT) {
+                        // The text's pointer first: its length is known only after it.
+                        const auto* start =
+                            reinterpret_cast<const char*>(sqlite3_column_text(row.get(), at));
+                        text = std::string_view(
+                            start, static_cast<std::size_t>(sqlite3_column_bytes(row.get(), at)));
+                    }
+                }
+                bool fails = false;
+                switch (rule.check) {
+                    case Check::Missing:
+                        fails = kind == SQLITE_NULL;
+                        break;
+                    case Check::WholeNumber:
+                        if (kind != SQLITE_NULL) {
+                            const sqlite3_int64 value = sqlite3_column_int64(row.get(), at);
+                            fails = kind != SQLITE_INTEGER || value < 1 || value > MAX_NUMBER;
+                        }
+                        break;
+                    case Check::Text:
+                        fails = kind != SQLITE_NULL && kind != SQLITE_TEXT;
+                        break;
+                    case Check::Nul:
+                        fails = text.find('\0') != std::string_view::npos;
+                        break;
+                    case Check::Separator:
+                        fails = text.find(separator) != std::string_view::npos;
+                        break;
+                }
+                if (fails) {
+                    broken[i] = true;
+                }
+            }
+            if (verses) {
+                sizes.take(row.get(), edition_at, book_at, chapter_at, text_at);
             }
         }
-        // One pass over the table for all of its rules.
-        std::string sql = "SELECT ";
-        for (std::size_t i = 0; i < rules.size(); ++i) {
-            sql += (i == 0 ? "" : ", ") + std::string("MAX(") + rules[i].failure + ")";
+        if (rc != SQLITE_DONE) {
+            throw SQLite::Exception(db.getHandle(), rc);
         }
-        SQLite::Statement query(db, sql + " FROM " + alias + "." + table.name);
-        query.executeStep();
         for (std::size_t i = 0; i < rules.size(); ++i) {
-            if (query.getColumn(static_cast<int>(i)).getInt() != 0) {
-                const QString range = rules[i].names_range
+            if (broken[i]) {
+                const QString range = rules[i].check == Check::WholeNumber
                                           ? QString::fromStdString(with_thousands(MAX_NUMBER))
                                           : QString();
                 throw std::runtime_error(message(rules[i].text, QString::fromLatin1(table.name),
-                                                 QString::fromStdString(rules[i].column), range));
+                                                 QString::fromStdString(rules[i].name), range));
             }
         }
     }
+    return sizes;
 }
 
 }  // namespace
@@ -193,7 +316,7 @@ void check_import_source(SQLite::Database& db, const std::string& alias) {
             QT_TRANSLATE_NOOP("Import", "The file has an edition whose id is not a text.")));
     }
 
-    check_values(db, alias);
+    const VerseSizes sizes = check_values(db, alias);
 
     const std::string too_long_name =
         message(QT_TRANSLATE_NOOP("Import", "The file has a name longer than %1 KiB."),
@@ -213,37 +336,22 @@ void check_import_source(SQLite::Database& db, const std::string& alias) {
         throw std::runtime_error(too_long_name);
     }
 
-    // One pass over the verses in key order, which the primary key index gives without a
-    // sort: per chapter its verse count and longest text, then per book its chapters.
-    SQLite::Statement sizes(db,
-                            "SELECT MAX(longest), MAX(most_verses), MAX(chapters),"
-                            " MAX(largest) FROM ("
-                            " SELECT MAX(longest) AS longest, MAX(verse_count) AS most_verses,"
-                            " MAX(COUNT(*), MAX(chapter)) AS chapters, MAX(bytes) AS largest"
-                            " FROM ("
-                            "  SELECT edition_id, conical, chapter, COUNT(*) AS verse_count,"
-                            "  MAX(length(CAST(verse_text AS BLOB))) AS longest,"
-                            "  SUM(length(CAST(verse_text AS BLOB))) AS bytes FROM " +
-                                alias +
-                                ".verses GROUP BY edition_id, conical, chapter)"
-                                " GROUP BY edition_id, conical)");
-    sizes.executeStep();
-    if (sizes.getColumn(0).getInt64() > MAX_VERSE_TEXT_BYTES) {
+    if (sizes.longest > MAX_VERSE_TEXT_BYTES) {
         throw std::runtime_error(
             message(QT_TRANSLATE_NOOP("Import", "The file has a verse text longer than %1 KiB."),
                     std::to_string(MAX_VERSE_TEXT_BYTES / 1024)));
     }
-    if (sizes.getColumn(2).getInt64() > MAX_CHAPTERS_PER_BOOK) {
+    if (sizes.chapters > MAX_CHAPTERS_PER_BOOK) {
         throw std::runtime_error(
             message(QT_TRANSLATE_NOOP("Import", "The file has a book with more than %1 chapters."),
                     with_thousands(MAX_CHAPTERS_PER_BOOK)));
     }
-    if (sizes.getColumn(1).getInt64() > MAX_VERSES_PER_CHAPTER) {
+    if (sizes.most_verses > MAX_VERSES_PER_CHAPTER) {
         throw std::runtime_error(
             message(QT_TRANSLATE_NOOP("Import", "The file has a chapter with more than %1 verses."),
                     with_thousands(MAX_VERSES_PER_CHAPTER)));
     }
-    if (sizes.getColumn(3).getInt64() > MAX_CHAPTER_BYTES) {
+    if (sizes.largest > MAX_CHAPTER_BYTES) {
         throw std::runtime_error(
             message(QT_TRANSLATE_NOOP("Import", "The file has a chapter longer than %1 KiB."),
                     std::to_string(MAX_CHAPTER_BYTES / 1024)));
