@@ -89,7 +89,7 @@ void check(const QTextDocument& document, const QList<Verse>& verses,
            const ApparatusRender& render) {
     QList<int> links;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        const bool heading = block.blockFormat().headingLevel() > 0;
+        const bool heading = block.userState() == HEADING_BLOCK_STATE;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextCharFormat format = it.fragment().charFormat();
             if (format.isImageFormat()) {

@@ -167,8 +167,9 @@ private Q_SLOTS:
         const auto f = open_on("DOVI_Re", 1, 1);
         const QString html = f->pane(0).html();
         QVERIFY(html.contains(QStringLiteral(
-            "<h4 class='hd-psalm'><span class='hd-psalm'>A Psalm by &lt;b&gt;David")));
-        QVERIFY(html.contains(QStringLiteral("<span class='hd-acrostic'>ALEPH</span></h4>")));
+            "<p class='hd-psalm' style='-qt-user-state:1'><span class='hd-psalm'>A Psalm by"
+            " &lt;b&gt;David")));
+        QVERIFY(html.contains(QStringLiteral("<span class='hd-acrostic'>ALEPH</span></p>")));
         QVERIFY(html.indexOf(QStringLiteral("ALEPH")) < html.indexOf(QStringLiteral("id='v1'")));
         QVERIFY(html.indexOf(QStringLiteral("Selah.")) > html.indexOf(QStringLiteral("id='v4'")));
         QTextBrowser* browser = browser_of(*f);
@@ -189,9 +190,9 @@ private Q_SLOTS:
         QVERIFY(sermon.contains(QStringLiteral("<a class='fn' href='note:0'><sup>a</sup></a>")));
         // A title kept on verse 0 stands before the first verse.
         QVERIFY(sermon.indexOf(
-                    QStringLiteral("<span class='hd-book'>THE GOSPEL OF MATTHEW</span></h4>")) <
+                    QStringLiteral("<span class='hd-book'>THE GOSPEL OF MATTHEW</span></p>")) <
                 sermon.indexOf(QStringLiteral("id='v1'")));
-        QVERIFY(sermon.contains(QStringLiteral("<h4 class='hd-book'>")));
+        QVERIFY(sermon.contains(QStringLiteral("<p class='hd-book' style='-qt-user-state:1'>")));
         QVERIFY(sermon.contains(QStringLiteral("href='xref:")));
         // The anchor beyond the verse's end is left out.
         QVERIFY(!sermon.contains(QStringLiteral("href='note:1'")));

@@ -94,14 +94,14 @@ QString apparatus_style(const Palette& colours, const ApparatusRender& render, i
     // The raised text is drawn smaller again: the marks start near the text's own size.
     const int mark_size = std::max(10, static_cast<int>(std::floor(font_size * 0.9)));
     QString style;
-    // The block takes the margins and the alignment; the words inside it their look, since
-    // the toolkit sizes a heading's own text from the widget's font, not from the sheet.
+    // The block takes the margins and the alignment; the words inside it their look.
     const QString size = QString::number(font_size);
     style +=
         QStringLiteral(
-            "h4 { margin: 16px 0 6px 0; font-weight: 400; }\n"
-            "h4.hd-book { text-align: center; }\nh4.hd-division { text-align: center; }\n"
-            "h4.hd-end { margin: 6px 0 16px 0; }\n"
+            "p.hd-book { margin: 16px 0 6px 0; text-align: center; }\n"
+            "p.hd-division { margin: 16px 0 6px 0; text-align: center; }\n"
+            "p.hd-acrostic { margin: 16px 0 6px 0; }\np.hd-psalm { margin: 16px 0 6px 0; }\n"
+            "p.hd-end { margin: 6px 0 16px 0; }\n"
             "span.hd-book { color: %1; font-size: %2px; font-weight: 700; }\n"
             "span.hd-division { color: %1; font-size: %3px; font-weight: 700; }\n"
             "span.hd-acrostic { color: %1; font-size: %3px; font-weight: 700; }\n"
@@ -313,13 +313,15 @@ QString apparatus_body(const QList<Verse>& verses, const QSet<int>& bookmarked,
             }
             close_block();
             const QLatin1String kind(heading_class(heading.kind));
-            body += QLatin1String("\n<h4 class='");
+            body += QLatin1String("\n<p class='");
             body += kind;
+            body += QLatin1String("' style='-qt-user-state:");
+            body += QString::number(HEADING_BLOCK_STATE);
             body += QLatin1String("'><span class='");
             body += kind;
             body += QLatin1String("'>");
             body += html_escape(heading.text.simplified());
-            body += QLatin1String("</span></h4>");
+            body += QLatin1String("</span></p>");
         }
     };
     // Headings the edition keeps before the first verse (a Psalm's title on its verse 0).

@@ -27,6 +27,9 @@ struct ApparatusRender {
 
 // The links of the marks: "note:{i}" for apparatus.footnotes[i], "xref:{i}" for the
 // cross-reference note whose first target is apparatus.crossrefs[i].
+// The user state of a heading's block in the shown document (-qt-user-state): headings are
+// plain blocks, since the toolkit sizes an <hN>'s words by its level over the sheet's sizes.
+inline constexpr int HEADING_BLOCK_STATE = 1;
 inline constexpr const char* NOTE_SCHEME = "note";
 inline constexpr const char* XREF_SCHEME = "xref";
 

@@ -11,6 +11,8 @@
 #include <QTextLayout>
 #include <algorithm>
 
+#include "window/chapterapparatus.h"
+
 int verse_of_block(const QTextBlock& block) {
     // Each verse paragraph holds a link, "bookmark:{num}", on its number; a paragraph of
     // the edition's may hold several, and this is the first.
@@ -38,54 +40,8 @@ int verse_of_href(const QString& href) {
 }
 
 bool is_heading(const QTextBlock& block) {
-    return block.blockFormat().headingLevel() > 0;
+    return block.userState() == HEADING_BLOCK_STATE;
 }
-
-}  // namespace
-
-void show_chapter_html(QTextBrowser* browser, const QString& html) {
-    browser->setHtml(html);
-    // Only the apparatus writes headings; a chapter without them is left as it is.
-    if (!html.contains(QLatin1String("<h4"))) {
-        return;
-    }
-    QTextDocument* document = browser->document();
-    struct Sized {
-        int start, end;
-        QTextCharFormat format;
-    };
-    QList<Sized> sized;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (!is_heading(block)) {
-            continue;
-        }
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            QTextCharFormat format = fragment.charFormat();
-            if (format.hasProperty(QTextFormat::FontPixelSize) &&
-                format.hasProperty(QTextFormat::FontSizeAdjustment)) {
-                format.clearProperty(QTextFormat::FontSizeAdjustment);
-                sized.append(
-                    {fragment.position(), fragment.position() + fragment.length(), format});
-            }
-        }
-    }
-    if (sized.isEmpty()) {
-        return;
-    }
-    // Formats changed after the words are in: the whole set, not one step to undo.
-    const bool undo = document->isUndoRedoEnabled();
-    document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document);
-    for (const Sized& part : sized) {
-        cursor.setPosition(part.start);
-        cursor.setPosition(part.end, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(part.format);
-    }
-    document->setUndoRedoEnabled(undo);
-}
-
-namespace {
 
 // The top of the line that holds position, in document coordinates: the block's top for its
 // first line, as for a block per verse.

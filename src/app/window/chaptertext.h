@@ -15,10 +15,6 @@ class QTextDocument;
 // with them costs the square of its verse count to show; verses are found by their number
 // links instead.
 QString chapter_display_html(const QString& chapter_html);
-// Shows html in the browser with its headings at the sizes the sheet gives them: the
-// toolkit sizes a heading's words by the heading's level against the document's font,
-// over any pixel size the sheet asks for.
-void show_chapter_html(QTextBrowser* browser, const QString& html);
 
 // The verse number of a paragraph of the chapter document; 0 for anything else.
 int verse_of_block(const QTextBlock& block);

@@ -261,7 +261,7 @@ void ReaderPane::_render_verses() {
         const int verse = *pending;
         if (html != _html) {
             _html = std::move(html);
-            show_chapter_html(_browser, chapter_display_html(_html));
+            _browser->setHtml(chapter_display_html(_html));
         }
         // A little above the verse, so that it stands near the top with a line of air.
         const int air = -state.font_size() / 2;
@@ -275,7 +275,7 @@ void ReaderPane::_render_verses() {
         if (html != _html) {
             _html = std::move(html);
             const CursorPlace cursor = same_chapter ? _cursor_place() : CursorPlace{};
-            show_chapter_html(_browser, _html);
+            _browser->setHtml(_html);
             _restore_cursor(cursor);
         }
         _top_hold->hold(*top);
@@ -288,7 +288,7 @@ void ReaderPane::_render_verses() {
         const ViewPlace place = view_place(_browser);
         const CursorPlace cursor = _cursor_place();
         _html = std::move(html);
-        show_chapter_html(_browser, chapter_display_html(_html));
+        _browser->setHtml(chapter_display_html(_html));
         _restore_cursor(cursor);
         if (place.verse != 0) {
             scroll_to_verse(_browser, place.verse, place.offset);
@@ -298,7 +298,7 @@ void ReaderPane::_render_verses() {
         return;
     }
     _html = std::move(html);
-    show_chapter_html(_browser, chapter_display_html(_html));
+    _browser->setHtml(chapter_display_html(_html));
     _browser->verticalScrollBar()->setValue(0);
 }
 
