@@ -157,6 +157,14 @@ private Q_SLOTS:
         QVERIFY(with_note.contains(QStringLiteral("<p id='v1'>")));
         QVERIFY(with_note.contains(QStringLiteral("<p id='v2'>")));
 
+        // A heading without words is left out: its empty block would lend its heading state
+        // to the verse after it.
+        ApparatusRender blank;
+        blank.apparatus.headings = {{1, Heading::Kind::Book, QStringLiteral(" \n ")}};
+        const QString with_blank = chapter_html(verses, {}, QStringLiteral("literata"), 16, true,
+                                                std::nullopt, std::nullopt, &blank);
+        QVERIFY(!with_blank.contains(QStringLiteral("hd-book'")));
+
         // In the window, an edition without apparatus shows what it showed before.
         const auto f = open_on("PLAIN", 40, 1);
         const QList<Verse> shown = f->state->verses(0);

@@ -311,6 +311,11 @@ QString apparatus_body(const QList<Verse>& verses, const QSet<int>& bookmarked,
             if ((heading.kind == Heading::Kind::End) != end) {
                 continue;
             }
+            // An empty block would lend its heading state to the verse after it.
+            const QString text = heading.text.simplified();
+            if (text.isEmpty()) {
+                continue;
+            }
             close_block();
             const QLatin1String kind(heading_class(heading.kind));
             body += QLatin1String("\n<p class='");
@@ -320,7 +325,7 @@ QString apparatus_body(const QList<Verse>& verses, const QSet<int>& bookmarked,
             body += QLatin1String("'><span class='");
             body += kind;
             body += QLatin1String("'>");
-            body += html_escape(heading.text.simplified());
+            body += html_escape(text);
             body += QLatin1String("</span></p>");
         }
     };
