@@ -23,14 +23,20 @@ std::string trimmed(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-void bind_key(SQLite::Statement& q, const std::string& edition, int conical, int chapter, int verse,
-              int seq) {
+// The verse a row belongs to, in the first four columns of every apparatus table.
+void bind_verse(SQLite::Statement& q, const std::string& edition, int conical, int chapter,
+                int verse) {
     q.reset();
     q.clearBindings();
     q.bind(1, edition);
     q.bind(2, conical);
     q.bind(3, chapter);
     q.bind(4, verse);
+}
+
+void bind_key(SQLite::Statement& q, const std::string& edition, int conical, int chapter, int verse,
+              int seq) {
+    bind_verse(q, edition, conical, chapter, verse);
     q.bind(5, seq);
 }
 
@@ -172,12 +178,7 @@ void Writer::write(int conical, int chapter, int verse, const osis_parts::Parts&
         }
         ++counts_.spans[s.kind];
     }
-    span_.reset();
-    span_.clearBindings();
-    span_.bind(1, edition_);
-    span_.bind(2, conical);
-    span_.bind(3, chapter);
-    span_.bind(4, verse);
+    bind_verse(span_, edition_, conical, chapter, verse);
     span_.bind(5, marks);
     span_.exec();
 }
