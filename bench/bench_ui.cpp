@@ -43,6 +43,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -67,6 +68,7 @@
 #include "benchfiles.h"
 #include "dialogs/notesdialog.h"
 #include "dialogs/searchdialog.h"
+#include "look/modules.h"
 #include "paintwait.h"
 #include "reading/state.h"
 #include "store/repo.h"
@@ -376,21 +378,35 @@ void BM_speech_key(benchmark::State& state) {
     }
     try {
         ReadAloud::set_engine_name(QStringLiteral("speechd"));
+        set_module_folder(QStringLiteral(VIRAVEDAD_MODULE_DIR));
         for (auto _ : state) {
             reader->fresh_window();
             reader->place(SCENARIOS[0]);
             QWidget* target = QApplication::focusWidget();
             const auto start = std::chrono::steady_clock::now();
-            // The verse is marked in the pane after the key's handler, which ends once the
-            // verse was handed over.
+            // The key returns at once; the engine, on its own thread, starts and takes the
+            // verse, and the window hears of it.
             QTest::keySequence(target != nullptr ? target : reader->window.get(),
                                MainWindow::read_key());
-            const auto stop = std::chrono::steady_clock::now();
-            state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
             ReadAloud* made = reader->window->read_aloud_if_made();
-            if (made == nullptr || made->phase() != ReadAloud::Phase::Reading) {
-                state.SkipWithError(made == nullptr ? "the key started nothing"
-                                                    : made->trouble().toStdString().c_str());
+            if (made == nullptr) {
+                state.SkipWithError("the key started nothing");
+                break;
+            }
+            bool taken = false;
+            const QMetaObject::Connection watch =
+                QObject::connect(made, &ReadAloud::verse_started, [&taken] { taken = true; });
+            const QDeadlineTimer limit(60000);
+            while (!taken && made->trouble().isEmpty() && !limit.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+            const auto stop = std::chrono::steady_clock::now();
+            QObject::disconnect(watch);
+            state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+            if (!taken || made->phase() != ReadAloud::Phase::Reading) {
+                state.SkipWithError(made->trouble().isEmpty()
+                                        ? "the engine took no verse"
+                                        : made->trouble().toStdString().c_str());
                 break;
             }
             made->stop();

@@ -1020,6 +1020,14 @@
 <context>
     <name>PrintControl</name>
     <message>
+        <source>Printing needs the program&apos;s print module, and it is missing.</source>
+        <translation>Para imprimir hace falta el módulo de impresión del programa, y falta.</translation>
+    </message>
+    <message>
+        <source>Printing needs the program&apos;s print module, and it could not be loaded: %1</source>
+        <translation>Para imprimir hace falta el módulo de impresión del programa, y no se pudo cargar: %1</translation>
+    </message>
+    <message>
         <source>Side by side: %1 and %2</source>
         <translation>Lado a lado: %1 y %2</translation>
     </message>
@@ -1161,6 +1169,18 @@
         <translation>El servicio de voz recibió el versículo y no empezó a leerlo. ¿Hay un dispositivo de sonido?</translation>
     </message>
     <message>
+        <source>The speech service began the verse and did not finish it. Is there a sound device?</source>
+        <translation>El servicio de voz empezó el versículo y no lo terminó. ¿Hay un dispositivo de sonido?</translation>
+    </message>
+    <message>
+        <source>Reading aloud needs the program&apos;s speech module, and it is missing.</source>
+        <translation>La lectura en voz alta necesita el módulo de voz del programa, y falta.</translation>
+    </message>
+    <message>
+        <source>Reading aloud needs the program&apos;s speech module, and it could not be loaded: %1</source>
+        <translation>La lectura en voz alta necesita el módulo de voz del programa, y no se pudo cargar: %1</translation>
+    </message>
+    <message>
         <source>this edition&apos;s language</source>
         <translation>el idioma de esta edición</translation>
     </message>
@@ -1183,6 +1203,10 @@
 </context>
 <context>
     <name>ReadAloudBar</name>
+    <message>
+        <source>Starting the speech service…</source>
+        <translation>Iniciando el servicio de voz…</translation>
+    </message>
     <message>
         <source>Reading aloud</source>
         <translation>Lectura en voz alta</translation>

@@ -1,36 +1,115 @@
 // The tests' speech engine and the plugin that offers it as "recorder".
 #include "speechrecorder.h"
 
+#include <QMutex>
 #include <QTextToSpeechPlugin>
+#include <QThread>
+#include <QWaitCondition>
 #include <QtPlugin>
+#include <atomic>
 
 namespace {
 
-RecorderEngine*& current_engine() {
-    static RecorderEngine* engine = nullptr;
+std::atomic<RecorderEngine*>& current_engine() {
+    static std::atomic<RecorderEngine*> engine = nullptr;
     return engine;
+}
+
+QMutex& lock() {
+    static QMutex mutex;
+    return mutex;
+}
+
+QStringList& shared_log() {
+    static QStringList lines;
+    return lines;
+}
+
+void append(const QString& line) {
+    const QMutexLocker locked(&lock());
+    shared_log().append(line);
+}
+
+std::atomic<int> made_count = 0;
+std::atomic<int> alive_count = 0;
+
+bool& held() {
+    static bool value = false;
+    return value;
+}
+
+QWaitCondition& released() {
+    static QWaitCondition condition;
+    return condition;
 }
 
 }  // namespace
 
 RecorderEngine::RecorderEngine(QObject* parent) : QTextToSpeechEngine(parent) {
     current_engine() = this;
+    ++made_count;
+    ++alive_count;
     _voice = availableVoices().value(0);
 }
 
 RecorderEngine::~RecorderEngine() {
-    if (current_engine() == this) {
-        current_engine() = nullptr;
-    }
+    --alive_count;
+    RecorderEngine* self = this;
+    current_engine().compare_exchange_strong(self, nullptr);
 }
 
 RecorderEngine* RecorderEngine::current() {
     return current_engine();
 }
 
-QStringList& RecorderEngine::log() {
-    static QStringList lines;
-    return lines;
+bool RecorderEngine::on_engine(const std::function<void(RecorderEngine&)>& what) {
+    RecorderEngine* engine = current();
+    if (engine == nullptr) {
+        return false;
+    }
+    if (engine->thread() == QThread::currentThread()) {
+        what(*engine);
+    } else {
+        QMetaObject::invokeMethod(
+            engine, [engine, &what] { what(*engine); }, Qt::BlockingQueuedConnection);
+    }
+    return true;
+}
+
+int RecorderEngine::made() {
+    return made_count;
+}
+
+int RecorderEngine::alive() {
+    return alive_count;
+}
+
+QStringList RecorderEngine::log() {
+    const QMutexLocker locked(&lock());
+    return shared_log();
+}
+
+void RecorderEngine::clear_log() {
+    const QMutexLocker locked(&lock());
+    shared_log().clear();
+}
+
+void RecorderEngine::hold() {
+    const QMutexLocker locked(&lock());
+    held() = true;
+}
+
+void RecorderEngine::release() {
+    const QMutexLocker locked(&lock());
+    held() = false;
+    released().wakeAll();
+}
+
+void RecorderEngine::wait_while_held() {
+    QMutexLocker locked(&lock());
+    while (held()) {
+        released().wait(&lock());
+    }
 }
 
 QStringList RecorderEngine::said() {
@@ -63,40 +142,40 @@ QList<QVoice> RecorderEngine::availableVoices() const {
 }
 
 void RecorderEngine::say(const QString& text) {
-    log().append(QStringLiteral("say ") + text);
+    append(QStringLiteral("say ") + text);
     _set_state(QTextToSpeech::Speaking);
 }
 
 void RecorderEngine::stop(QTextToSpeech::BoundaryHint) {
-    log().append(QStringLiteral("stop"));
+    append(QStringLiteral("stop"));
     _set_state(QTextToSpeech::Ready);
 }
 
 void RecorderEngine::pause(QTextToSpeech::BoundaryHint) {
-    log().append(QStringLiteral("pause"));
+    append(QStringLiteral("pause"));
     _set_state(QTextToSpeech::Paused);
 }
 
 void RecorderEngine::resume() {
-    log().append(QStringLiteral("resume"));
+    append(QStringLiteral("resume"));
     _set_state(QTextToSpeech::Speaking);
 }
 
 bool RecorderEngine::setRate(double rate) {
-    log().append(QStringLiteral("rate %1").arg(rate));
+    append(QStringLiteral("rate %1").arg(rate));
     _rate = rate;
     return true;
 }
 
 bool RecorderEngine::setLocale(const QLocale& locale) {
-    log().append(QStringLiteral("locale ") + locale.bcp47Name());
+    append(QStringLiteral("locale ") + locale.bcp47Name());
     _locale = locale;
     _voice = availableVoices().value(0);
     return true;
 }
 
 bool RecorderEngine::setVoice(const QVoice& voice) {
-    log().append(QStringLiteral("voice ") + voice.name());
+    append(QStringLiteral("voice ") + voice.name());
     _voice = voice;
     return true;
 }
@@ -115,6 +194,7 @@ class RecorderPlugin : public QObject, public QTextToSpeechPlugin {
 public:
     QTextToSpeechEngine* createTextToSpeechEngine(const QVariantMap&, QObject* parent,
                                                   QString*) const override {
+        RecorderEngine::wait_while_held();
         return new RecorderEngine(parent);
     }
 };

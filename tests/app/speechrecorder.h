@@ -1,13 +1,15 @@
 #pragma once
 // A speech engine for the tests, loaded through the toolkit's own engine interface like the
 // system's: it speaks nothing and keeps a log of every call that reaches it. A verse ends
-// when the test says so (finish()).
+// when the test says so (finish()). It lives on the program's speech thread: the test reaches
+// it through on_engine(), and the log is shared under a lock.
 
 #include <QList>
 #include <QLocale>
 #include <QStringList>
 #include <QTextToSpeechEngine>
 #include <QVoice>
+#include <functional>
 
 class RecorderEngine : public QTextToSpeechEngine {
     Q_OBJECT
@@ -17,11 +19,22 @@ public:
 
     // The engine made last, while it lives.
     static RecorderEngine* current();
+    // Runs what on the current engine's thread and returns once it ran; false without an
+    // engine. Everything asked of the engine before is done by then.
+    static bool on_engine(const std::function<void(RecorderEngine&)>& what);
     // Every call, in order: "say <text>", "locale <bcp47>", "voice <name>", "rate <r>",
     // "pause", "resume", "stop".
-    static QStringList& log();
+    static QStringList log();
+    static void clear_log();
     // The texts said, in order.
     static QStringList said();
+    // Engines made in all, and alive now.
+    static int made();
+    static int alive();
+    // While held, making an engine waits, as a speech service that never answers makes the
+    // toolkit's engine wait; release() lets the waiting ones go on.
+    static void hold();
+    static void release();
 
     // The verse being said is done.
     void finish();
@@ -47,6 +60,9 @@ public:
         return QTextToSpeech::ErrorReason::NoError;
     }
     QString errorString() const override { return {}; }
+
+    // Waits while hold() is in force.
+    static void wait_while_held();
 
 private:
     void _set_state(QTextToSpeech::State state);

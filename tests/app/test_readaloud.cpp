@@ -1,10 +1,14 @@
-// Reading aloud through the real window: what reaches the speech engine through the toolkit's
-// own engine interface (the verse texts in order, the language and the voice, pause, resume,
-// stop), the verse read marked in its pane, a chapter change that stops the reading, the
-// option that goes on into the next chapter, the play controls when no engine answers, and
-// the settings of reading aloud. One case runs the real speech-dispatcher when it is there.
+// Reading aloud through the real window and the program's speech module, whose engine runs on
+// a thread of its own: what reaches the speech engine through the toolkit's own engine
+// interface (the verse texts in order, the language and the voice, pause, resume, stop), the
+// verse read marked in its pane, a chapter change that stops the reading, the option that goes
+// on into the next chapter, the play controls when no engine answers or the service never
+// does, the engine started ahead for a reader who used reading aloud before, and the settings
+// of reading aloud. One case runs the real speech-dispatcher when it is there, and one a
+// speech-dispatcher socket that takes the connection and never answers.
 
 #include <QAction>
+#include <QLocalServer>
 #include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
@@ -13,6 +17,7 @@
 
 #include "appfixture.h"
 #include "dialogs/speechsettings.h"
+#include "look/modules.h"
 #include "reading/speechrecord.h"
 #include "speechrecorder.h"
 #include "views/readaloud.h"
@@ -31,19 +36,34 @@ QString genesis(int chapter, int verse, const char* edition = "DOVI_Re") {
         .arg(QLatin1String(edition), QString::number(chapter), QString::number(verse));
 }
 
-void finish_verse() {
-    QVERIFY(RecorderEngine::current() != nullptr);
-    RecorderEngine::current()->finish();
-    // The next verse is handed over once the engine's handler has returned, and marked
-    // after that.
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+// Everything asked of the engine so far done, and its answers taken in by the window: the
+// engine's thread is waited on, then the window's events run, a few times over, as an answer
+// may ask the engine for more (the next verse).
+void settle() {
+    for (int round = 0; round < 3; ++round) {
+        RecorderEngine::on_engine([](RecorderEngine&) {});
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
 }
 
-// The key, and the verse it hands to the engine marked in its pane.
-void press(QWidget* window, const QKeySequence& key) {
+void finish_verse() {
+    QVERIFY(RecorderEngine::on_engine([](RecorderEngine& engine) { engine.finish(); }));
+    settle();
+}
+
+// The key, the engine started when it was not, and the verse it took marked in its pane.
+void press(MainWindow* window, const QKeySequence& key) {
     QTest::keySequence(window, key);
-    QCoreApplication::processEvents();
+    if (const ReadAloud* reader = window->read_aloud_if_made()) {
+        QTRY_VERIFY(!reader->starting());
+    }
+    settle();
+}
+
+QString status_of(const MainWindow& window) {
+    return testutil::part<QLabel>(window.findChild<ReadAloudBar*>(), "readAloudStatus")->text();
 }
 
 }  // namespace
@@ -51,18 +71,103 @@ void press(QWidget* window, const QKeySequence& key) {
 class TestReadAloud : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { set_module_folder(QStringLiteral(VIRAVEDAD_MODULE_DIR)); }
+
     void init() {
         ReadAloud::set_engine_name(QStringLiteral("recorder"));
-        RecorderEngine::log().clear();
+        RecorderEngine::clear_log();
     }
 
     void engine_starts_at_first_use_only() {
         Fixture f;
         f.open();
+        QTest::qWait(0);
         QVERIFY(f.window->read_aloud_if_made() == nullptr);
         QVERIFY(f.window->findChild<ReadAloudBar*>() == nullptr);
         QVERIFY(RecorderEngine::current() == nullptr);
         QVERIFY(!QFile::exists(speech_file_beside(f.settings_path())));
+        QVERIFY(!QFile::exists(speech_used_file_beside(f.settings_path())));
+    }
+
+    // Once a verse was read, the next window starts the engine by itself, and shows nothing
+    // of it; the reader's choices are still not written.
+    void engine_starts_ahead_once_reading_was_used() {
+        Fixture f;
+        f.open();
+        press(f.window.get(), MainWindow::read_key());
+        QCOMPARE(RecorderEngine::said(), QStringList{genesis(1, 1)});
+        const QString used = speech_used_file_beside(f.settings_path());
+        QVERIFY(read_speech_used(used));
+        QVERIFY(!QFile::exists(speech_file_beside(f.settings_path())));
+        f.window.reset();
+        QTRY_COMPARE(RecorderEngine::alive(), 0);
+
+        f.open();
+        QVERIFY(f.window->read_aloud_if_made() == nullptr);
+        QTRY_VERIFY(RecorderEngine::current() != nullptr);
+        ReadAloud* reader = f.window->read_aloud_if_made();
+        QVERIFY(reader != nullptr);
+        QTRY_VERIFY(!reader->starting());
+        QCOMPARE(reader->phase(), ReadAloud::Phase::Idle);
+        QVERIFY(!f.window->findChild<ReadAloudBar*>()->isVisible());
+        QCOMPARE(RecorderEngine::said().size(), 1);
+        QVERIFY(!QFile::exists(speech_file_beside(f.settings_path())));
+        // The key then reads at once: the engine already answered.
+        const int made = RecorderEngine::made();
+        QTest::keySequence(f.window.get(), MainWindow::read_key());
+        QVERIFY(!reader->starting());
+        settle();
+        QCOMPARE(RecorderEngine::said().last(), genesis(1, 1));
+        QCOMPARE(RecorderEngine::made(), made);
+    }
+
+    // A service that takes the connection and never answers: the key comes back at once, the
+    // window goes on, the bar says what is happening and then why nothing is read, and the
+    // next try starts the engine again.
+    void a_service_that_never_answers_holds_up_nothing() {
+        ReadAloud::set_start_patience(300);
+        RecorderEngine::hold();
+        struct Restore {
+            ~Restore() {
+                RecorderEngine::release();
+                ReadAloud::set_start_patience(10000);
+            }
+        } restore;
+        Fixture f;
+        f.open();
+        QTest::keySequence(f.window.get(), MainWindow::read_key());
+        ReadAloud& reader = f.window->read_aloud();
+        QVERIFY(reader.starting());
+        auto* bar = f.window->findChild<ReadAloudBar*>();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(status_of(*f.window), QStringLiteral("Starting the speech service\u2026"));
+        bool ran = false;
+        QTimer::singleShot(0, f.window.get(), [&ran] { ran = true; });
+        QTRY_VERIFY(ran);
+        QTRY_VERIFY(!reader.trouble().isEmpty());
+        QCOMPARE(reader.trouble(), QStringLiteral("The speech service does not answer."));
+        QCOMPARE(reader.phase(), ReadAloud::Phase::Idle);
+        QCOMPARE(status_of(*f.window), reader.trouble());
+        auto* play = testutil::part<QToolButton>(bar, "readAloudPlay");
+        QVERIFY(play->isEnabled());
+        QVERIFY(play->toolTip().contains(QLatin1String("does not answer")));
+        QVERIFY(!f.state->marked_verse(0));
+        QVERIFY(!QFile::exists(speech_used_file_beside(f.settings_path())));
+
+        // The engine left behind ends once the service lets it go, and says nothing.
+        const int made = RecorderEngine::made();
+        RecorderEngine::release();
+        QTRY_COMPARE(RecorderEngine::made(), made + 1);
+        QTRY_COMPARE(RecorderEngine::alive(), 0);
+        QVERIFY(RecorderEngine::said().isEmpty());
+        play->click();
+        QTRY_VERIFY(!reader.starting());
+        settle();
+        QCOMPARE(RecorderEngine::said(), QStringList{genesis(1, 1)});
+        QCOMPARE(reader.phase(), ReadAloud::Phase::Reading);
+        QVERIFY(reader.trouble().isEmpty());
+        QCOMPARE(status_of(*f.window), QStringLiteral("Reading Genesis 1:1"));
+        QCOMPARE(f.state->marked_verse(0), std::optional<int>(1));
     }
 
     void reads_the_chapter_verse_by_verse_and_marks_each() {
@@ -109,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(f.window->read_aloud().phase(), ReadAloud::Phase::Idle);
 
         // "Read aloud from here" on verse 2.
-        RecorderEngine::log().clear();
+        RecorderEngine::clear_log();
         const appfix::PaneParts parts = f.parts(0);
         std::unique_ptr<QMenu> menu(
             f.pane(0).make_context_menu(appfix::verse_number_position(parts.browser, 2)));
@@ -121,7 +226,7 @@ private Q_SLOTS:
         }
         QVERIFY(read != nullptr && read->isEnabled());
         read->trigger();
-        QCoreApplication::processEvents();
+        settle();
         QCOMPARE(RecorderEngine::said(), QStringList{genesis(1, 2)});
         QCOMPARE(f.state->marked_verse(0), std::optional<int>(2));
     }
@@ -141,7 +246,7 @@ private Q_SLOTS:
         press(f.window.get(), MainWindow::stop_reading_key());
         QCOMPARE(RecorderEngine::log().last(), QStringLiteral("stop"));
         // The stop's own "ready" starts nothing, and the verse read stays marked.
-        QCoreApplication::processEvents();
+        settle();
         QCOMPARE(RecorderEngine::said().size(), 2);
         QCOMPARE(f.state->marked_verse(0), std::optional<int>(2));
     }
@@ -152,11 +257,12 @@ private Q_SLOTS:
         press(f.window.get(), MainWindow::read_key());
         f.window->navigate([](AppState& s) { s.next_chapter(); });
         QCOMPARE(f.window->read_aloud().phase(), ReadAloud::Phase::Idle);
+        settle();
         QCOMPARE(RecorderEngine::log().last(), QStringLiteral("stop"));
         finish_verse();
         QCOMPARE(RecorderEngine::said().size(), 1);
         // Zoom redraws the same chapter: that is no move.
-        RecorderEngine::log().clear();
+        RecorderEngine::clear_log();
         press(f.window.get(), MainWindow::read_key());
         f.window->zoom(1);
         QCOMPARE(f.window->read_aloud().phase(), ReadAloud::Phase::Reading);
@@ -234,9 +340,14 @@ private Q_SLOTS:
         press(f.window.get(), MainWindow::read_key());
         QCOMPARE(RecorderEngine::said(), QStringList{QStringLiteral("ED 1 1:1")});
         // The engine as it was when the verse reached it.
-        const RecorderEngine* engine = RecorderEngine::current();
-        QCOMPARE(QLocale::languageToCode(engine->locale().language()), language);
-        QCOMPARE(engine->voice().name(), voice);
+        QLocale locale;
+        QString voice_name;
+        QVERIFY(RecorderEngine::on_engine([&](RecorderEngine& engine) {
+            locale = engine.locale();
+            voice_name = engine.voice().name();
+        }));
+        QCOMPARE(QLocale::languageToCode(locale.language()), language);
+        QCOMPARE(voice_name, voice);
         QVERIFY(RecorderEngine::log().contains(QStringLiteral("rate 0.5")));
         QCOMPARE(!f.window->read_aloud().note().isEmpty(), noted);
     }
@@ -253,7 +364,9 @@ private Q_SLOTS:
         auto* bar = f.window->findChild<ReadAloudBar*>();
         QVERIFY(bar != nullptr && bar->isVisible());
         auto* play = testutil::part<QToolButton>(bar, "readAloudPlay");
-        QVERIFY(!play->isEnabled());
+        // The engine may start another time: the play control tries again, and says why it
+        // did not.
+        QVERIFY(play->isEnabled());
         QVERIFY(play->toolTip().contains(reader.trouble().left(20)));
         QCOMPARE(testutil::part<QLabel>(bar, "readAloudStatus")->text(), reader.trouble());
         QVERIFY(!play->accessibleName().isEmpty());
@@ -317,6 +430,7 @@ private Q_SLOTS:
     }
 
     void reads_through_the_real_speech_service();
+    void a_speech_dispatcher_that_never_answers();
 };
 
 void TestReadAloud::reads_through_the_real_speech_service() {
@@ -376,17 +490,56 @@ void TestReadAloud::reads_through_the_real_speech_service() {
     press(f.window.get(), MainWindow::read_key());
     ReadAloud& reader = f.window->read_aloud();
     QVERIFY2(reader.trouble().isEmpty(), qPrintable(reader.trouble()));
-    QVERIFY(reader.engine()->availableLocales().size() > 1);
     // A voice of the edition's language was found.
     QVERIFY2(reader.note().isEmpty(), qPrintable(reader.note()));
-    qDebug() << "speech-dispatcher reads in" << reader.engine()->locale()
-             << reader.engine()->voice().name();
     // The service reads the chapter's verses one after another to the chapter's end, where
     // the reading stops by itself; a failure would stop it too, and say why.
     QTRY_COMPARE_WITH_TIMEOUT(reader.phase(), ReadAloud::Phase::Idle, 60000);
     QCoreApplication::processEvents();
     QCOMPARE(f.state->marked_verse(0), std::optional<int>(4));
     QVERIFY(reader.trouble().isEmpty());
+    // The service lists its voices, more than one language's.
+    QSet<QString> languages;
+    for (const SpeechVoice& voice : reader.voices()) {
+        languages.insert(voice.locale.bcp47Name());
+    }
+    QVERIFY2(languages.size() > 1, qPrintable(reader.trouble()));
+}
+
+void TestReadAloud::a_speech_dispatcher_that_never_answers() {
+    if (!QTextToSpeech::availableEngines().contains(QLatin1String("speechd"))) {
+        QSKIP("the speech-dispatcher engine of the toolkit is not installed");
+    }
+    // A socket that takes the engine's connection and never says a word: the engine's start
+    // waits on it for good.
+    QTemporaryDir run;
+    const QString socket = run.filePath(QStringLiteral("speechd.sock"));
+    auto server = std::make_unique<QLocalServer>();
+    QVERIFY(server->listen(socket));
+    qputenv("SPEECHD_ADDRESS", (QStringLiteral("unix_socket:") + socket).toUtf8());
+    ReadAloud::set_start_patience(500);
+    struct Cleanup {
+        ~Cleanup() {
+            qunsetenv("SPEECHD_ADDRESS");
+            ReadAloud::set_start_patience(10000);
+        }
+    } cleanup;
+
+    ReadAloud::set_engine_name(QStringLiteral("speechd"));
+    Fixture f;
+    f.open();
+    QTest::keySequence(f.window.get(), MainWindow::read_key());
+    ReadAloud& reader = f.window->read_aloud();
+    QVERIFY(reader.starting());
+    QTRY_VERIFY(server->hasPendingConnections() || !reader.trouble().isEmpty());
+    QTRY_COMPARE(reader.trouble(), QStringLiteral("The speech service does not answer."));
+    QCOMPARE(status_of(*f.window), reader.trouble());
+    QVERIFY(testutil::part<QToolButton>(f.window->findChild<ReadAloudBar*>(), "readAloudPlay")
+                ->isEnabled());
+    QVERIFY(!f.state->marked_verse(0));
+    // The window closes at once; the socket closed, the engine left behind gives up.
+    f.window.reset();
+    server.reset();
 }
 
 QTEST_MAIN(TestReadAloud)

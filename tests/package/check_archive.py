@@ -40,6 +40,7 @@ REQUIRED = ("viravedad", "qt.conf", "resources/DOVI_Re.db", "resources/literata.
             "plugins/wayland-shell-integration/libxdg-shell.so",
             "plugins/wayland-decoration-client/libbradient.so",
             "lib/libQt6Core.so.6", "lib/libcrypto.so.3",
+            "lib/libviravedad_speech.so", "lib/libviravedad_print.so",
             "licenses/viravedad.txt", "licenses/literata-font.txt", "licenses/README.txt")
 UNWANTED = re.compile(r"(^|/)(viravedad-[a-z-]+|libqoffscreen\.so|libsword[^/]*|"
                       r"libclucene[^/]*|data)$")
@@ -284,7 +285,24 @@ def main():
                 fail(f"a Qt library not from the archive: {path}")
             if "/plugins/" in path and not inside:
                 fail(f"a Qt plugin not from the archive: {path}")
-        unused = sorted(os.path.relpath(p, app) for p in carried - loaded)
+        # The program's modules and what only they link are loaded at their first use
+        # (reading aloud, printing), never at start.
+        first_use = set()
+        for module in glob.glob(os.path.join(app, "lib", "libviravedad_*.so")):
+            first_use.add(os.path.realpath(module))
+            listing = subprocess.run(["ldd", module], env=env, capture_output=True,
+                                     text=True).stdout
+            first_use.update(os.path.realpath(found) for found in
+                             re.findall(r"=> (\S+) \(", listing)
+                             if os.path.realpath(found).startswith(app + os.sep))
+        program_listing = subprocess.run(["ldd", executable], env=env, capture_output=True,
+                                         text=True).stdout
+        first_use -= {os.path.realpath(found)
+                      for found in re.findall(r"=> (\S+) \(", program_listing)}
+        early = sorted(os.path.relpath(p, app) for p in first_use & loaded)
+        if early:
+            fail(f"loaded at start, though only a module needs them: {early}")
+        unused = sorted(os.path.relpath(p, app) for p in carried - loaded - first_use)
         if not weston:
             print("weston is not installed: the Wayland run left out")
             unused = [p for p in unused if "wayland" not in p.lower()]

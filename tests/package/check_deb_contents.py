@@ -68,6 +68,11 @@ def main():
         failures += [f"the program is built without {name}" for name, present in
                      hardening.items() if not present]
 
+        # The modules the program loads at their first use, beside /usr/bin's program.
+        for module in ("speech", "print"):
+            if not glob.glob(os.path.join(tmp, f"usr/lib/*/viravedad/libviravedad_{module}.so")):
+                failures.append(f"libviravedad_{module}.so not in usr/lib/<triplet>/viravedad")
+
         doc = os.path.join(tmp, "usr/share/doc/viravedad")
         for path in ["usr/share/doc/viravedad/changelog.gz", "usr/share/doc/viravedad/copyright",
                      "usr/share/man/man1/viravedad.1.gz",

@@ -4,16 +4,16 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QWidget>
 
+#include "look/modules.h"
 #include "look/uiutil.h"
 #include "reading/state.h"
 #include "views/chapterprint.h"
 #include "views/printdialog.h"
+#include "views/printservice.h"
 
 PrintControl::PrintControl(AppState& state, QWidget* window)
     : QObject(window), _state(state), _window(window) {
@@ -81,22 +81,25 @@ void PrintControl::open_dialog() {
 
 void PrintControl::print() {
     ui::guarded(_window, [&] {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setPageMargins(QMarginsF(18, 14, 18, 14), QPageLayout::Millimeter);
-        printer.setDocName(description());
-        QPrintDialog dialog(&printer, _window);
-        // Every page is printed: the pages are laid out only after the dialog.
-        dialog.setOptions(QAbstractPrintDialog::PrintToFile |
-                          QAbstractPrintDialog::PrintShowPageSize |
-                          QAbstractPrintDialog::PrintCollateCopies);
-        if (dialog.exec() != QDialog::Accepted) {
+        // The printer dialog and the printer are the print module's: the toolkit's print
+        // library is mapped only from the first print on.
+        QString why;
+        auto* module = qobject_cast<PrintModule*>(load_module(QStringLiteral("print"), why));
+        if (module == nullptr) {
+            ui::critical(_window, tr("Print"),
+                         why.isEmpty()
+                             ? tr("Printing needs the program's print module, and it is missing.")
+                             : tr("Printing needs the program's print module, and it could not "
+                                  "be loaded: %1")
+                                   .arg(why));
             return;
         }
-        print_to(printer);
+        module->print(_window, description(),
+                      [this](QPagedPaintDevice& printer) { print_to(printer); });
     });
 }
 
-bool PrintControl::print_to(QPrinter& printer) {
+bool PrintControl::print_to(QPagedPaintDevice& printer) {
     try {
         paint_job(printer, print_job_of(_state, print_size()));
         return true;

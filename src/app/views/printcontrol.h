@@ -8,7 +8,7 @@
 
 class AppState;
 class PrintDialog;
-class QPrinter;
+class QPagedPaintDevice;
 class QWidget;
 
 // Prints what the window shows (views/chapterprint.h) at the print size, which starts as the
@@ -30,10 +30,12 @@ public:
     PrintDialog* make_dialog();
     // Runs the print dialog, keeps its size and goes on the way it ends.
     void open_dialog();
-    // The system's printer dialog, then the pages.
+    // The system's printer dialog, then the pages; both come from the print module, loaded
+    // at the first print.
     void print();
-    // Prints on a printer already set up; false when it failed (and was told).
-    bool print_to(QPrinter& printer);
+    // Prints on a printer already set up (or any paged device); false when it failed (and
+    // was told).
+    bool print_to(QPagedPaintDevice& printer);
     // A file name, then the file: no printer dialog.
     void save_pdf();
     // Writes the file; false when it failed (and was told).

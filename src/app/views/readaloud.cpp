@@ -1,21 +1,30 @@
-// Reading aloud: the verse queue, the engine's states, and the voice for the edition.
+// Reading aloud: the verse queue, the engine's answers, and the voice for the edition.
 #include "views/readaloud.h"
 
-#include <QTextToSpeech>
-#include <QTimer>
-#include <QVoice>
+#include <QEventLoop>
 #include <exception>
 
+#include "look/modules.h"
 #include "reading/state.h"
 
 namespace {
 
-// How long a verse handed to the engine may wait for its first sound.
+// How long a verse handed to the engine may wait for its first sound, and how long a verse
+// begun may take at most beyond that, by its length: far more than the slowest voice needs.
 constexpr int SILENCE_MS = 15000;
+constexpr int MS_PER_CHARACTER = 200;
+// How long the engine's thread is waited on when the reading ends, when the engine answered.
+constexpr int SHUTDOWN_MS = 2000;
 
 QString& engine_name() {
     static QString name;
     return name;
+}
+
+int& start_patience() {
+    // The speech-dispatcher engine takes some 3 s when it must start its service first.
+    static int ms = 10000;
+    return ms;
 }
 
 // The installed edition's language tag: bcp47_tag, else language_subtag.
@@ -32,32 +41,68 @@ QString language_of(const AppState& state, const QString& edition_id) {
 
 ReadAloud::ReadAloud(AppState& app_state, QObject* parent) : QObject(parent), _state(app_state) {
     _choices = read_speech_record(speech_file_beside(_state.settings_path()));
+    _start_timer.setSingleShot(true);
+    connect(&_start_timer, &QTimer::timeout, this, &ReadAloud::_start_timed_out);
+    _verse_timer.setSingleShot(true);
+    connect(&_verse_timer, &QTimer::timeout, this, [this] {
+        if (!_waiting || _phase != Phase::Reading) {
+            return;
+        }
+        _fail(_begun ? tr("The speech service began the verse and did not finish it. Is "
+                          "there a sound device?")
+                     : tr("The speech service took the verse and did not begin reading it. Is "
+                          "there a sound device?"));
+    });
 }
 
-ReadAloud::~ReadAloud() = default;
+ReadAloud::~ReadAloud() {
+    _drop_service(_engine == Engine::Ready ? SHUTDOWN_MS : 0);
+}
 
 void ReadAloud::set_engine_name(const QString& name) {
     engine_name() = name;
 }
 
-QTextToSpeech* ReadAloud::engine() {
-    if (_engine != nullptr) {
-        return _engine;
+void ReadAloud::set_start_patience(int ms) {
+    start_patience() = ms;
+}
+
+SpeechService* ReadAloud::_service_started() {
+    if (_service) {
+        return _service.get();
     }
-    _engine =
-        engine_name().isEmpty() ? new QTextToSpeech(this) : new QTextToSpeech(engine_name(), this);
-    if (QTextToSpeech::availableEngines().isEmpty()) {
-        _trouble = tr("Reading aloud needs a speech engine, and none is installed.");
-    } else if (_engine->state() == QTextToSpeech::Error) {
-        const QString reason = _engine->errorString();
-        _trouble = reason.isEmpty() ? tr("The speech service does not answer.")
-                                    : tr("The speech service does not answer: %1").arg(reason);
+    QString why;
+    auto* module = qobject_cast<SpeechModule*>(load_module(QStringLiteral("speech"), why));
+    if (module == nullptr) {
+        _trouble = why.isEmpty()
+                       ? tr("Reading aloud needs the program's speech module, and it is missing.")
+                       : tr("Reading aloud needs the program's speech module, and it could not "
+                            "be loaded: %1")
+                             .arg(why);
+        _retry = false;
+        return nullptr;
     }
-    connect(_engine, &QTextToSpeech::stateChanged, this,
-            [this](QTextToSpeech::State state) { _engine_state(state); });
-    connect(_engine, &QTextToSpeech::errorOccurred, this,
-            [this](QTextToSpeech::ErrorReason, const QString& reason) { _fail(reason); });
-    return _engine;
+    _service.reset(module->start(engine_name(), this));
+    _engine = Engine::Starting;
+    _start_timer.start(start_patience());
+    return _service.get();
+}
+
+void ReadAloud::_drop_service(int wait_ms) {
+    _start_timer.stop();
+    _verse_timer.stop();
+    if (_service) {
+        _service->set_shutdown_wait(wait_ms);
+        _service.reset();
+    }
+    _engine = Engine::None;
+    _voices.reset();
+}
+
+void ReadAloud::warm_up() {
+    if (!_service && _trouble.isEmpty()) {
+        _service_started();
+    }
 }
 
 std::optional<int> ReadAloud::verse() const {
@@ -69,13 +114,18 @@ std::optional<int> ReadAloud::verse() const {
 
 void ReadAloud::play(int pane, int verse) {
     stop();
-    QTextToSpeech* speech = engine();
-    // A failed verse before may have been the sound device's passing trouble: try again
-    // unless the engine itself never started.
-    if (speech->state() != QTextToSpeech::Error && !QTextToSpeech::availableEngines().isEmpty()) {
-        _trouble.clear();
+    if (_engine == Engine::Failed) {
+        if (!_retry) {
+            Q_EMIT changed();
+            return;
+        }
+        // Another try: the engine that failed, or never answered, is left behind.
+        _drop_service(0);
     }
-    if (!_trouble.isEmpty()) {
+    // A failed verse before may have been the sound device's passing trouble.
+    _trouble.clear();
+    _retry = true;
+    if (_service_started() == nullptr) {
         Q_EMIT changed();
         return;
     }
@@ -89,10 +139,8 @@ void ReadAloud::play(int pane, int verse) {
             break;
         }
     }
-    _choose_voice(language_of(_state, _place.edition_id));
-    if (speech->rate() != _choices.rate) {
-        speech->setRate(_choices.rate);
-    }
+    _choose_voice();
+    _service->set_rate(_choices.rate);
     _set_phase(Phase::Reading);
     _speak_from(at);
 }
@@ -102,7 +150,8 @@ void ReadAloud::pause() {
         return;
     }
     _set_phase(Phase::Paused);
-    _engine->pause();
+    _verse_timer.stop();
+    _service->pause();
 }
 
 void ReadAloud::resume() {
@@ -111,7 +160,8 @@ void ReadAloud::resume() {
     }
     _set_phase(Phase::Reading);
     if (_waiting) {
-        _engine->resume();
+        _service->resume();
+        _guard_verse();
     } else {
         // Paused between two verses: the next one was never handed over.
         _speak_from(_at + 1);
@@ -124,8 +174,11 @@ void ReadAloud::stop() {
     }
     // Idle first: the engine's own "ready" after the stop must not start the next verse.
     _waiting = false;
+    _verse_timer.stop();
     _set_phase(Phase::Idle);
-    _engine->stop();
+    if (_service) {
+        _service->stop();
+    }
 }
 
 void ReadAloud::moved() {
@@ -142,21 +195,137 @@ void ReadAloud::reload_choices() {
 }
 
 QList<SpeechVoice> ReadAloud::voices() {
-    QTextToSpeech* speech = engine();
-    QList<SpeechVoice> found;
-    if (!_trouble.isEmpty()) {
-        return found;
+    if (_voices) {
+        return *_voices;
     }
-    // The engine lists the voices of its current language only.
-    const QLocale kept = speech->locale();
-    for (const QLocale& locale : speech->availableLocales()) {
-        speech->setLocale(locale);
-        for (const QVoice& voice : speech->availableVoices()) {
-            found.append({voice.name(), locale});
+    if (_engine == Engine::Failed && _retry) {
+        _drop_service(0);
+        _trouble.clear();
+    }
+    SpeechService* speech = _service_started();
+    if (speech == nullptr || _engine == Engine::Failed) {
+        return {};
+    }
+    speech->list_voices();
+    // The window is drawn meanwhile, but takes no input: the caller's widgets stay as they
+    // are until the answer.
+    QEventLoop wait;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &wait, &QEventLoop::quit);
+    const auto answered = connect(this, &ReadAloud::changed, &wait, [this, &wait] {
+        if (_voices || _engine == Engine::Failed) {
+            wait.quit();
         }
+    });
+    limit.start(start_patience() + SILENCE_MS);
+    if (!_voices && _engine != Engine::Failed) {
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    speech->setLocale(kept);
-    return found;
+    disconnect(answered);
+    if (_voices) {
+        return *_voices;
+    }
+    if (_engine != Engine::Failed) {
+        _start_timed_out();
+    }
+    return {};
+}
+
+void ReadAloud::speech_started(bool found, bool failed, const QString& error) {
+    _start_timer.stop();
+    if (found && !failed) {
+        _engine = Engine::Ready;
+        // The first verse is on its way to the engine from now on.
+        _guard_verse();
+        Q_EMIT changed();
+        return;
+    }
+    _engine = Engine::Failed;
+    _retry = found;
+    _trouble = !found            ? tr("Reading aloud needs a speech engine, and none is installed.")
+               : error.isEmpty() ? tr("The speech service does not answer.")
+                                 : tr("The speech service does not answer: %1").arg(error);
+    _waiting = false;
+    _verse_timer.stop();
+    _phase = Phase::Idle;
+    Q_EMIT changed();
+}
+
+void ReadAloud::_start_timed_out() {
+    _engine = Engine::Failed;
+    _retry = true;
+    _trouble = tr("The speech service does not answer.");
+    _waiting = false;
+    _phase = Phase::Idle;
+    // Never waited on: it may be stuck inside the service for good.
+    _drop_service(0);
+    _engine = Engine::Failed;
+    Q_EMIT changed();
+}
+
+void ReadAloud::speech_state(State state, int ticket, const QString& error) {
+    if (_engine != Engine::Ready) {
+        return;
+    }
+    if (state == State::Error) {
+        _fail(error);
+        return;
+    }
+    if (ticket != _handed) {
+        // About a verse before the last stop.
+        return;
+    }
+    if (state == State::Speaking && !_begun) {
+        _begun = true;
+        _guard_verse();
+    }
+    if (state != State::Ready || !_waiting || _phase != Phase::Reading) {
+        return;
+    }
+    _waiting = false;
+    _verse_timer.stop();
+    try {
+        _speak_from(_at + 1);
+    } catch (const std::exception& e) {
+        _fail(QString::fromUtf8(e.what()));
+    }
+}
+
+void ReadAloud::speech_taken(int ticket) {
+    if (ticket != _handed || !_waiting || _phase == Phase::Idle || _at >= _verses.size()) {
+        return;
+    }
+    _taken = true;
+    _guard_verse();
+    _mark_used();
+    Q_EMIT verse_started(_pane, _verses[_at].num);
+}
+
+void ReadAloud::speech_voice_chosen(bool language_found, const QString& reading_with) {
+    if (language_found) {
+        if (!_note.isEmpty()) {
+            _note.clear();
+            Q_EMIT changed();
+        }
+        return;
+    }
+    const QString tag = language_of(_state, _place.edition_id);
+    const QLocale wanted(tag);
+    const QString language = tag.isEmpty() ? tr("this edition's language")
+                             : wanted.language() == QLocale::C
+                                 ? tag
+                                 : QLocale::languageToString(wanted.language());
+    _note = reading_with.isEmpty()
+                ? tr("No voice speaks %1 here; another voice reads. Choose one in Settings.")
+                      .arg(language)
+                : tr("No voice speaks %1 here; %2 reads.").arg(language, reading_with);
+    Q_EMIT changed();
+}
+
+void ReadAloud::speech_voices(const QList<SpeechVoice>& voices) {
+    _voices = voices;
+    Q_EMIT changed();
 }
 
 void ReadAloud::_speak_from(qsizetype at) {
@@ -169,21 +338,24 @@ void ReadAloud::_speak_from(qsizetype at) {
         return;
     }
     _at = at;
-    // The engine first: the window marks the verse while it is being said.
     _waiting = true;
+    _taken = false;
     _begun = false;
-    const int handed = ++_handed;
-    _engine->say(_verses[at].text.trimmed());
-    Q_EMIT verse_started(_pane, _verses[at].num);
-    // A service that takes the verse and never begins it (no sound device behind it) would
-    // leave the reading waiting for ever: after a while it is told as a failure.
-    QTimer::singleShot(SILENCE_MS, this, [this, handed] {
-        if (handed == _handed && _waiting && !_begun && _phase == Phase::Reading) {
-            _fail(
-                tr("The speech service took the verse and did not begin reading it. Is "
-                   "there a sound device?"));
-        }
-    });
+    _service->say(_verses[at].text.trimmed(), ++_handed);
+    // While the engine starts, its own time limit stands in for the verse's.
+    if (_engine == Engine::Ready) {
+        _guard_verse();
+    }
+}
+
+void ReadAloud::_guard_verse() {
+    if (!_waiting || _phase != Phase::Reading) {
+        _verse_timer.stop();
+        return;
+    }
+    const qsizetype length = _at < _verses.size() ? _verses[_at].text.size() : 0;
+    _verse_timer.start(_begun ? SILENCE_MS + static_cast<int>(length) * MS_PER_CHARACTER
+                              : SILENCE_MS);
 }
 
 void ReadAloud::_chapter_ended() {
@@ -203,92 +375,29 @@ void ReadAloud::_chapter_ended() {
     }
     _place = now;
     _verses = _state.verses(_pane);
-    _choose_voice(language_of(_state, _place.edition_id));
+    _choose_voice();
     _speak_from(0);
 }
 
-void ReadAloud::_engine_state(int state) {
-    if (state == QTextToSpeech::Error) {
-        _fail(_engine->errorString());
-        return;
-    }
-    if (state == QTextToSpeech::Speaking) {
-        _begun = true;
-    }
-    if (state != QTextToSpeech::Ready || !_waiting || _phase != Phase::Reading) {
-        return;
-    }
-    _waiting = false;
-    // The next verse once the engine has left its handler.
-    QTimer::singleShot(0, this, [this, at = _at] {
-        if (_phase == Phase::Reading && !_waiting && _at == at) {
-            try {
-                _speak_from(at + 1);
-            } catch (const std::exception& e) {
-                _fail(QString::fromUtf8(e.what()));
-            }
-        }
-    });
+void ReadAloud::_choose_voice() {
+    _note.clear();
+    _service->choose_voice(language_of(_state, _place.edition_id), _choices.voice);
 }
 
-void ReadAloud::_choose_voice(const QString& language_tag) {
-    QTextToSpeech* speech = engine();
-    const QLocale wanted(language_tag);
-    _note.clear();
-    // The engine speaking the language already, with no voice of the reader's to find, is
-    // asked nothing: each question to the speech service is a round trip at the first verse.
-    const QLocale current = speech->locale();
-    if (_choices.voice.isEmpty() && wanted.language() != QLocale::C &&
-        current.language() == wanted.language() &&
-        (wanted.territory() == QLocale::AnyTerritory || current.territory() == wanted.territory() ||
-         language_tag.size() <= 3)) {
+void ReadAloud::_mark_used() {
+    if (_used_marked) {
         return;
     }
-    const QList<QLocale> locales = speech->availableLocales();
-    std::optional<QLocale> chosen;
-    for (const QLocale& locale : locales) {
-        if (locale.bcp47Name() == wanted.bcp47Name()) {
-            chosen = locale;
-            break;
-        }
-        if (!chosen && locale.language() == wanted.language()) {
-            chosen = locale;
-        }
-    }
-    if (chosen) {
-        speech->setLocale(*chosen);
-        for (const QVoice& voice : speech->availableVoices()) {
-            if (voice.name() == _choices.voice) {
-                speech->setVoice(voice);
-                break;
-            }
-        }
+    _used_marked = true;
+    const QString path = speech_used_file_beside(_state.settings_path());
+    if (read_speech_used(path)) {
         return;
     }
-    // No voice speaks the language: the chosen voice reads, else the engine's own.
-    QString reading_with;
-    if (!_choices.voice.isEmpty()) {
-        for (const SpeechVoice& voice : voices()) {
-            if (voice.name == _choices.voice) {
-                speech->setLocale(voice.locale);
-                for (const QVoice& offered : speech->availableVoices()) {
-                    if (offered.name() == voice.name) {
-                        speech->setVoice(offered);
-                        reading_with = voice.name;
-                    }
-                }
-                break;
-            }
-        }
+    try {
+        write_speech_used(path);
+    } catch (const std::exception&) {
+        // Only the next start's head start is lost.
     }
-    const QString language = language_tag.isEmpty() ? tr("this edition's language")
-                             : wanted.language() == QLocale::C
-                                 ? language_tag
-                                 : QLocale::languageToString(wanted.language());
-    _note = reading_with.isEmpty()
-                ? tr("No voice speaks %1 here; another voice reads. Choose one in Settings.")
-                      .arg(language)
-                : tr("No voice speaks %1 here; %2 reads.").arg(language, reading_with);
 }
 
 void ReadAloud::_set_phase(Phase phase) {
@@ -302,7 +411,11 @@ void ReadAloud::_set_phase(Phase phase) {
 void ReadAloud::_fail(const QString& reason) {
     _trouble = reason.isEmpty() ? tr("The speech service stopped reading.")
                                 : tr("The speech service stopped reading: %1").arg(reason);
+    _retry = true;
     _waiting = false;
+    _verse_timer.stop();
     _phase = Phase::Idle;
+    // The next play starts the engine again: it may be stuck.
+    _engine = Engine::Failed;
     Q_EMIT changed();
 }

@@ -52,7 +52,8 @@ void ReadAloudBar::update_from(const QString& place) {
     _stop->setEnabled(phase != ReadAloud::Phase::Idle);
     _close->setVisible(phase == ReadAloud::Phase::Idle);
     const QString trouble = _reader.trouble();
-    _play->setEnabled(trouble.isEmpty());
+    // A service that did not answer may answer the next time: play tries again.
+    _play->setEnabled(trouble.isEmpty() || _reader.can_retry());
     if (!trouble.isEmpty()) {
         // Disabled, the button still shows its tooltip: it says why.
         _play->setToolTip(plain_tip(trouble));
@@ -62,7 +63,9 @@ void ReadAloudBar::update_from(const QString& place) {
     }
     _play->setToolTip(QStringLiteral("%1 (%2)").arg(words, key));
     QString status;
-    if (phase == ReadAloud::Phase::Reading) {
+    if (_reader.starting()) {
+        status = tr("Starting the speech service\u2026");
+    } else if (phase == ReadAloud::Phase::Reading) {
         status = tr("Reading %1").arg(place);
     } else if (phase == ReadAloud::Phase::Paused) {
         status = tr("Paused at %1").arg(place);

@@ -173,5 +173,7 @@ private:
     PrintControl* _print = nullptr;
     ReadAloud* _read_aloud = nullptr;
     ReadAloudBar* _reading_bar = nullptr;
+    // Set once the reader asked for reading aloud in this window.
+    bool _reading_asked = false;
     QAction* _escape_stop = nullptr;
 };

@@ -2,14 +2,24 @@
 // marked in its pane.
 #include <QAction>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "dialogs/speechsettings.h"
 #include "look/uiutil.h"
+#include "reading/speechrecord.h"
+#include "reading/state.h"
 #include "views/readaloud.h"
 #include "views/readaloudbar.h"
 #include "window/mainwindow.h"
 #include "window/readerpane.h"
+
+namespace {
+
+// After the first paint and the first look at the text.
+constexpr int SPEECH_WARM_UP_MS = 1000;
+
+}  // namespace
 
 QKeySequence MainWindow::read_key() {
     return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A);
@@ -36,6 +46,12 @@ void MainWindow::_add_speech_shortcuts() {
     _escape_stop->setEnabled(false);
     connect(_escape_stop, &QAction::triggered, this, &MainWindow::stop_reading);
     _splitter->addAction(_escape_stop);
+    // A reader who used reading aloud before finds the engine started: it takes seconds, on
+    // its own thread, once the window is up.
+    if (read_speech_used(speech_used_file_beside(_state.settings_path()))) {
+        QTimer::singleShot(SPEECH_WARM_UP_MS, this,
+                           [this] { ui::guarded(this, [&] { read_aloud().warm_up(); }); });
+    }
 }
 
 ReadAloud& MainWindow::read_aloud() {
@@ -66,6 +82,7 @@ ReadAloud& MainWindow::read_aloud() {
 }
 
 void MainWindow::toggle_reading() {
+    _reading_asked = true;
     ui::guarded(this, [&] {
         ReadAloud& reader = read_aloud();
         switch (reader.phase()) {
@@ -100,6 +117,7 @@ void MainWindow::stop_reading() {
 }
 
 void MainWindow::read_aloud_from(int pane, int verse) {
+    _reading_asked = true;
     ui::guarded(this, [&] {
         set_active_pane(pane);
         read_aloud().play(pane, verse);
@@ -122,8 +140,9 @@ void MainWindow::_update_reading_bar() {
     }
     const bool idle = _read_aloud->phase() == ReadAloud::Phase::Idle;
     _escape_stop->setEnabled(!idle);
-    // While reading, and when reading cannot start: the bar says why.
-    _reading_bar->setVisible(!idle || !_read_aloud->trouble().isEmpty());
+    // While reading, and when reading was asked for and cannot start: the bar says why. The
+    // engine started ahead, or for the voice list, shows nothing.
+    _reading_bar->setVisible(!idle || (_reading_asked && !_read_aloud->trouble().isEmpty()));
     QString place;
     if (const std::optional<int> verse = _read_aloud->verse()) {
         const int pane = _read_aloud->pane();

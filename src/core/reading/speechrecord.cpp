@@ -50,3 +50,20 @@ void write_speech_record(const QString& path, const SpeechRecord& record) {
                                {"rate", record.rate},
                                {"continue_chapters", record.continue_chapters}});
 }
+
+QString speech_used_file_beside(const QString& settings_path) {
+    return QFileInfo(settings_path).dir().filePath(QStringLiteral("readaloud.json"));
+}
+
+bool read_speech_used(const QString& path) {
+    const std::optional<json> value = read_json_file(path);
+    if (!value || !value->is_object()) {
+        return false;
+    }
+    const auto used = value->find("used");
+    return used != value->end() && used->is_boolean() && used->get<bool>();
+}
+
+void write_speech_used(const QString& path) {
+    write_json_file(path, json{{"used", true}});
+}

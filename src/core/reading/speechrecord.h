@@ -25,3 +25,12 @@ SpeechRecord read_speech_record(const QString& path);
 
 // Replaces the file whole; throws std::runtime_error with the system's message on failure.
 void write_speech_record(const QString& path, const SpeechRecord& record);
+
+// Whether reading aloud was used before, kept in a small file of its own beside the settings
+// file ("readaloud.json"), apart from the reader's choices, which are written only once the
+// reader changes one: the window then starts the engine in the background at start.
+QString speech_used_file_beside(const QString& settings_path);
+// False for a missing, unreadable or foreign file. Never throws.
+bool read_speech_used(const QString& path);
+// Throws std::runtime_error with the system's message on failure.
+void write_speech_used(const QString& path);
