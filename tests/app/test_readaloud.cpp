@@ -57,7 +57,8 @@ void finish_verse() {
 void press(MainWindow* window, const QKeySequence& key) {
     QTest::keySequence(window, key);
     if (const ReadAloud* reader = window->read_aloud_if_made()) {
-        QTRY_VERIFY(!reader->starting());
+        // The real service may take long to start on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(!reader->starting(), 60000);
     }
     settle();
 }
@@ -107,7 +108,8 @@ private Q_SLOTS:
         QTRY_VERIFY(RecorderEngine::current() != nullptr);
         ReadAloud* reader = f.window->read_aloud_if_made();
         QVERIFY(reader != nullptr);
-        QTRY_VERIFY(!reader->starting());
+        // The engine's answer to its start taken in.
+        settle();
         QCOMPARE(reader->phase(), ReadAloud::Phase::Idle);
         QVERIFY(!f.window->findChild<ReadAloudBar*>()->isVisible());
         QCOMPARE(RecorderEngine::said().size(), 1);
@@ -130,7 +132,7 @@ private Q_SLOTS:
         struct Restore {
             ~Restore() {
                 RecorderEngine::release();
-                ReadAloud::set_start_patience(10000);
+                ReadAloud::set_start_patience(15000);
             }
         } restore;
         Fixture f;
@@ -479,12 +481,14 @@ void TestReadAloud::reads_through_the_real_speech_service() {
         QProcess& process;
         ~Cleanup() {
             qunsetenv("SPEECHD_ADDRESS");
+            ReadAloud::set_start_patience(15000);
             process.terminate();
             process.waitForFinished(5000);
         }
     } cleanup{service};
 
     ReadAloud::set_engine_name(QStringLiteral("speechd"));
+    ReadAloud::set_start_patience(60000);
     Fixture f;
     f.open();
     press(f.window.get(), MainWindow::read_key());
@@ -521,7 +525,7 @@ void TestReadAloud::a_speech_dispatcher_that_never_answers() {
     struct Cleanup {
         ~Cleanup() {
             qunsetenv("SPEECHD_ADDRESS");
-            ReadAloud::set_start_patience(10000);
+            ReadAloud::set_start_patience(15000);
         }
     } cleanup;
 

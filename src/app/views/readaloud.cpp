@@ -22,8 +22,9 @@ QString& engine_name() {
 }
 
 int& start_patience() {
-    // The speech-dispatcher engine takes some 3 s when it must start its service first.
-    static int ms = 10000;
+    // The speech-dispatcher engine takes some 3 s when it must start its service first, and
+    // three times that on a busy machine.
+    static int ms = 15000;
     return ms;
 }
 
@@ -296,7 +297,6 @@ void ReadAloud::speech_taken(int ticket) {
     if (ticket != _handed || !_waiting || _phase == Phase::Idle || _at >= _verses.size()) {
         return;
     }
-    _taken = true;
     _guard_verse();
     _mark_used();
     Q_EMIT verse_started(_pane, _verses[_at].num);
@@ -339,7 +339,6 @@ void ReadAloud::_speak_from(qsizetype at) {
     }
     _at = at;
     _waiting = true;
-    _taken = false;
     _begun = false;
     _service->say(_verses[at].text.trimmed(), ++_handed);
     // While the engine starts, its own time limit stands in for the verse's.

@@ -55,8 +55,8 @@ public:
     int pane() const { return _pane; }
     // The verse being read, while reading or paused.
     std::optional<int> verse() const;
-    // True while the first verse waits for the engine to start and take it.
-    bool starting() const { return _phase == Phase::Reading && !_taken; }
+    // True while the reading waits for the engine to start.
+    bool starting() const { return _phase == Phase::Reading && _engine == Engine::Starting; }
     // Why nothing can be read (no speech service, no sound), in words; empty while the engine
     // works or before it was started.
     QString trouble() const { return _trouble; }
@@ -122,9 +122,7 @@ private:
     qsizetype _at = 0;
     // Set between a say() and the end of that verse.
     bool _waiting = false;
-    // Set once the engine took the verse handed to it last, and once it began it; the ticket
-    // of the verse handed last.
-    bool _taken = false;
+    // Set once the engine began the verse handed to it last; the ticket of that verse.
     bool _begun = false;
     int _handed = 0;
     // Set while the window runs the move this reading asked for.
