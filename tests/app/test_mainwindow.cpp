@@ -793,6 +793,10 @@ private Q_SLOTS:
         MainWindow& w = f.open();
         QSlider* slider = f.ui().chapter_slider;
         const int length = slider->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, slider);
+        // Four pixels a chapter, whatever width the machine's fonts leave the slider: at less
+        // than one, two steps of the drag would land on one chapter.
+        slider->setFixedWidth(length + 4 * slider->maximum());
+        QTRY_COMPARE(slider->width(), length + 4 * slider->maximum());
         const auto at = [&](int chapter) {
             return QPoint(QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(),
                                                           chapter, slider->width() - length) +
