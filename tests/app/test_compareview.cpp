@@ -115,24 +115,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");  // empty: no view, the note below
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("a book the active edition lacks")
-            << "Leviticus 1:2 *" << "Leviticus 1:2 in every edition"
+            << "Leviticus 1:2 *"
+            << "Leviticus 1:2 in every edition"
             << QStringList{"ES - SPA | Leviticus 1:2 | This edition lacks this verse.",
                            "EN - DOVI_Re | Leviticus 1:2 | DOVI_Re 3 1:2",
                            "EN - ZERO | Leviticus 1:2 | This edition lacks this verse."};
         QTest::newRow("a one-chapter book the active edition lacks, by its verse alone")
-            << "Lev 3 *" << "Leviticus 1:3 in every edition"
+            << "Lev 3 *"
+            << "Leviticus 1:3 in every edition"
             << QStringList{"ES - SPA | Leviticus 1:3 | This edition lacks this verse.",
                            "EN - DOVI_Re | Leviticus 1:3 | DOVI_Re 3 1:3",
                            "EN - ZERO | Leviticus 1:3 | This edition lacks this verse."};
         QTest::newRow("a chapter the active edition lacks")
-            << "Genesis 3:1 *" << "Genesis 3:1 in every edition"
+            << "Genesis 3:1 *"
+            << "Genesis 3:1 in every edition"
             << QStringList{"ES - SPA | G\u00E9nesis 3:1 | This edition lacks this verse.",
                            "EN - DOVI_Re | Genesis 3:1 | DOVI_Re 1 3:1",
                            "EN - ZERO | Genesis 3:1 | This edition lacks this verse."};
         QTest::newRow("no edition has it: the active edition says why")
-            << "Leviticus 1:9 *" << "" << QStringList{"SPA has no Leviticus."};
+            << "Leviticus 1:9 *"
+            << "" << QStringList{"SPA has no Leviticus."};
         QTest::newRow("no edition has the chapter")
-            << "Genesis 7 *" << "" << QStringList{"G\u00E9nesis has no chapter 7."};
+            << "Genesis 7 *"
+            << "" << QStringList{"G\u00E9nesis has no chapter 7."};
     }
 
     void passage_found_in_another_edition() {

@@ -514,7 +514,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("first");
         QTest::addColumn<int>("last");  // 0: a cursor in first; else a selection to last
         QTest::addColumn<QList<int>>("expected");
-        QTest::newRow("Ctrl+N in a paragraph's second verse") << "note" << 12 << 0 << QList<int>{12};
+        QTest::newRow("Ctrl+N in a paragraph's second verse")
+            << "note" << 12 << 0 << QList<int>{12};
         QTest::newRow("Ctrl+N in a paragraph's last verse") << "note" << 20 << 0 << QList<int>{20};
         QTest::newRow("Ctrl+N in a paragraph's first verse") << "note" << 11 << 0 << QList<int>{11};
         QTest::newRow("Alt+2 in the chapter's second verse")
@@ -526,7 +527,8 @@ private Q_SLOTS:
         QTest::newRow("Ctrl+N over a selection") << "note" << 13 << 15 << QList<int>{13};
         QTest::newRow("Ctrl+N over a selection dragged upwards")
             << "note" << 15 << 13 << QList<int>{13};
-        QTest::newRow("Alt+2 over a selection") << "highlight" << 13 << 15 << QList<int>{13, 14, 15};
+        QTest::newRow("Alt+2 over a selection")
+            << "highlight" << 13 << 15 << QList<int>{13, 14, 15};
         QTest::newRow("Ctrl+Shift+E over a selection across paragraphs")
             << "compare" << 19 << 22 << QList<int>{19, 22};
     }
@@ -552,8 +554,7 @@ private Q_SLOTS:
         f.open();
         QTextBrowser* browser = appfix::PaneParts(f.pane(0)).browser;
         // The chapter does flow: verse 12 shares verse 11's paragraph.
-        QCOMPARE(block_of_verse(browser->document(), 12),
-                 block_of_verse(browser->document(), 11));
+        QCOMPARE(block_of_verse(browser->document(), 12), block_of_verse(browser->document(), 11));
         place_in_verses(browser, first, last);
 
         if (key == QLatin1String("note")) {
@@ -569,9 +570,10 @@ private Q_SLOTS:
             QTest::keyClick(f.window.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
             CompareView* view = f.window->compare_view();
             QVERIFY(view);
-            const QString verses = expected[0] == expected[1]
-                                       ? QString::number(expected[0])
-                                       : QStringLiteral("%1\u2013%2").arg(expected[0]).arg(expected[1]);
+            const QString verses =
+                expected[0] == expected[1]
+                    ? QString::number(expected[0])
+                    : QStringLiteral("%1\u2013%2").arg(expected[0]).arg(expected[1]);
             QCOMPARE(part<QLabel>(view, "compareTitle")->text(),
                      QStringLiteral("Matthew 1:%1 in every edition").arg(verses));
             view->close();

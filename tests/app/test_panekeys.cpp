@@ -231,15 +231,16 @@ private Q_SLOTS:
             // A few letters into the verse's text, clear of its number.
             QTextCursor inside(parts.browser->document());
             inside.setPosition(verse_position(parts.browser->document(), verse) + 12);
-            QVERIFY(pointer_to(parts.browser->viewport(),
-                               parts.browser->cursorRect(inside).center()));
+            QVERIFY(
+                pointer_to(parts.browser->viewport(), parts.browser->cursorRect(inside).center()));
             QVERIFY(click(1));
             QTRY_VERIFY(parts.browser->textCursor().position() > 0);
             QCOMPARE(verse_at(parts.browser->document(), parts.browser->textCursor().position()),
                      verse);
         }
         QTRY_COMPARE(focus_name(), QStringLiteral("chapterText"));
-        const QString step = forward ? QStringLiteral("ctrl+Tab") : QStringLiteral("ctrl+shift+Tab");
+        const QString step =
+            forward ? QStringLiteral("ctrl+Tab") : QStringLiteral("ctrl+shift+Tab");
         QVERIFY(key(step));
         QTRY_COMPARE(parts.browser->textCursor().charFormat().anchorHref(),
                      QStringLiteral("bookmark:%1").arg(verse));

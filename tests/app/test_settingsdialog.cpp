@@ -400,8 +400,8 @@ private Q_SLOTS:
         QTest::newRow("light, serif, 20") << false << "serif" << 20 << "Serif" << 20 << "Georgia";
         QTest::newRow("size above the range")
             << true << "literata" << 40 << "Literata" << 28 << "Literata";
-        QTest::newRow("hand-edited 99") << true << "literata" << 99 << "Literata" << 28
-                                        << "Literata";
+        QTest::newRow("hand-edited 99")
+            << true << "literata" << 99 << "Literata" << 28 << "Literata";
         QTest::newRow("size below the range")
             << true << "literata" << 5 << "Literata" << 10 << "Literata";
         QTest::newRow("unknown font key") << true << "comic" << 16 << "Literata" << 16 << "Georgia";

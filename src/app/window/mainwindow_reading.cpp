@@ -107,9 +107,9 @@ void MainWindow::step_history(int step) {
 
 void MainWindow::zoom(int step) {
     const int now = _state.font_size();
-    const int size = step == 0 ? AppState::DEFAULT_FONT_SIZE
-                               : std::clamp(now + step, AppState::MIN_FONT_SIZE,
-                                            AppState::MAX_FONT_SIZE);
+    const int size = step == 0
+                         ? AppState::DEFAULT_FONT_SIZE
+                         : std::clamp(now + step, AppState::MIN_FONT_SIZE, AppState::MAX_FONT_SIZE);
     // A hand-edited size beyond the zoom range is left by a step towards the range only:
     // a step larger must not bring a size of 99 down to 28.
     if (size == now || (step > 0 && size < now) || (step < 0 && size > now)) {

@@ -4,15 +4,22 @@
 #include <QLabel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <algorithm>
 
 namespace {
 
-QString elided(const QComboBox& combo, const QStyleOptionComboBox& option) {
+// The label is drawn a pixel in from each side of the field.
+constexpr int LABEL_INSET = 2;
+
+int label_room(const QComboBox& combo, const QStyleOptionComboBox& option) {
     const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option,
                                                       QStyle::SC_ComboBoxEditField, &combo);
-    // The label is drawn a pixel in from each side of the field.
+    return std::max(0, field.width() - LABEL_INSET);
+}
+
+QString elided(const QComboBox& combo, const QStyleOptionComboBox& option) {
     return combo.fontMetrics().elidedText(option.currentText, Qt::ElideRight,
-                                          std::max(0, field.width() - 2));
+                                          label_room(combo, option));
 }
 
 }  // namespace
@@ -23,6 +30,30 @@ QString Selector::shown_text() const {
     QStyleOptionComboBox option;
     initStyleOption(&option);
     return elided(*this, option);
+}
+
+QSize Selector::sizeHint() const {
+    QSize hint = QComboBox::sizeHint();
+    if (sizeAdjustPolicy() != AdjustToContents) {
+        return hint;
+    }
+    const QFontMetrics metrics = fontMetrics();
+    int needed = 0;
+    for (int i = 0; i < count(); ++i) {
+        needed = std::max(needed, metrics.horizontalAdvance(itemText(i)));
+    }
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    // The field grows with the box; a style may round, so it is measured again.
+    for (int tries = 0; tries < 4; ++tries) {
+        option.rect = QRect(QPoint(0, 0), hint);
+        const int short_by = needed - label_room(*this, option);
+        if (short_by <= 0) {
+            break;
+        }
+        hint.rwidth() += short_by;
+    }
+    return hint;
 }
 
 QSize Selector::minimumSizeHint() const {

@@ -20,7 +20,7 @@ int AppState::drawn_font_size() const {
 }
 
 std::optional<ReferenceResult> AppState::_parse_reference(const QString& text,
-                                                         QString* message) const {
+                                                          QString* message) const {
     const auto fail = [message](const QString& why) {
         if (message != nullptr) {
             *message = why;
