@@ -277,9 +277,9 @@ private Q_SLOTS:
         QString stored;
         // A generous bound: far beyond the few seconds the editor waits at most.
         while (stored.isEmpty() && typing.elapsed() < 30000) {
-            const QChar letter = QChar(u'a' + typed.size() % 26);
-            QTest::keyClick(text, letter.toLatin1());
-            typed += letter;
+            const char letter = static_cast<char>('a' + typed.size() % 26);
+            QTest::keyClick(text, letter);
+            typed += QLatin1Char(letter);
             QTest::qWait(between);
             stored = f.state->note(40, 1, 7);
         }
