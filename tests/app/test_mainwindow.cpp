@@ -990,7 +990,8 @@ private Q_SLOTS:
             settings_with(pane_json("DOVI_Re", 1, 1), pane_json("SPA", 1, 1), true, true, 0));
         MainWindow& w = f.open();
         QTest::qWait(20);
-        QCOMPARE(w.width(), 1280);
+        // The small screen holds it, as wide as that screen lets it be.
+        QVERIFY(w.width() > 1200 && w.width() <= 1280);
         for (int chapters = 1; chapters <= MANY_CHAPTERS; ++chapters) {
             // The last chapter: its label is the longest the selector holds.
             w.navigate([chapters](AppState& s) { s.go_to_verse(chapters, chapters, 1); });

@@ -1,10 +1,12 @@
 // The pane selector's drawing with a shortened current item, and its naming label.
 #include "window/selector.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -37,10 +39,13 @@ QSize Selector::sizeHint() const {
     if (sizeAdjustPolicy() != AdjustToContents) {
         return hint;
     }
-    const QFontMetrics metrics = fontMetrics();
+    // The text's exact advance, rounded up: the whole pixels of QFontMetrics round it to the
+    // nearest, and a label a fraction of a pixel too wide is cut.
+    const QFontMetricsF metrics(font());
     int needed = 0;
     for (int i = 0; i < count(); ++i) {
-        needed = std::max(needed, metrics.horizontalAdvance(itemText(i)));
+        needed = std::max(needed,
+                          static_cast<int>(std::ceil(metrics.horizontalAdvance(itemText(i)))) + 1);
     }
     QStyleOptionComboBox option;
     initStyleOption(&option);
