@@ -107,6 +107,66 @@ private Q_SLOTS:
         QCOMPARE(testutil::pane_text(f.state->pane(0)), QStringLiteral("DOVI_Re 1:1"));
     }
 
+    // The view opens wherever an installed edition has the passage, also when the active
+    // pane's edition lacks the book or the chapter; the title names the book as an edition
+    // that has it does, and the editions without it say so in their rows.
+    void passage_found_in_another_edition_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("title");  // empty: no view, the note below
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("a book the active edition lacks")
+            << "Leviticus 1:2 *"
+            << "Leviticus 1:2 in every edition"
+            << QStringList{"ES - SPA | Leviticus 1:2 | This edition lacks this verse.",
+                           "EN - DOVI_Re | Leviticus 1:2 | DOVI_Re 3 1:2",
+                           "EN - ZERO | Leviticus 1:2 | This edition lacks this verse."};
+        QTest::newRow("a one-chapter book the active edition lacks, by its verse alone")
+            << "Lev 3 *"
+            << "Leviticus 1:3 in every edition"
+            << QStringList{"ES - SPA | Leviticus 1:3 | This edition lacks this verse.",
+                           "EN - DOVI_Re | Leviticus 1:3 | DOVI_Re 3 1:3",
+                           "EN - ZERO | Leviticus 1:3 | This edition lacks this verse."};
+        QTest::newRow("a chapter the active edition lacks")
+            << "Genesis 3:1 *"
+            << "Genesis 3:1 in every edition"
+            << QStringList{"ES - SPA | G\u00E9nesis 3:1 | This edition lacks this verse.",
+                           "EN - DOVI_Re | Genesis 3:1 | DOVI_Re 1 3:1",
+                           "EN - ZERO | Genesis 3:1 | This edition lacks this verse."};
+        QTest::newRow("no edition has it: the active edition says why")
+            << "Leviticus 1:9 *"
+            << "" << QStringList{"SPA has no Leviticus."};
+        QTest::newRow("no edition has the chapter")
+            << "Genesis 7 *"
+            << "" << QStringList{"G\u00E9nesis has no chapter 7."};
+    }
+
+    void passage_found_in_another_edition() {
+        QFETCH(QString, typed);
+        QFETCH(QString, title);
+        QFETCH(QStringList, rows);
+        Fixture f;
+        f.write_settings(ordered_json{
+            {"split", false},
+            {"sync_locked", false},
+            {"active_pane", 0},
+            {"panes", ordered_json::array({pane_json("SPA", 1, 1), pane_json("DOVI_Re", 1, 1)})}});
+        MainWindow& w = f.open();
+        type_reference(w, typed);
+        CompareView* view = w.compare_view();
+        if (title.isEmpty()) {
+            QCOMPARE(view, nullptr);
+            QCOMPARE(note(w), rows.first());
+            return;
+        }
+        QVERIFY(view != nullptr);
+        QVERIFY(view->isVisible());
+        QCOMPARE(note(w), QString());
+        QCOMPARE(appfix::part<QLabel>(view, "compareTitle")->text(), title);
+        QCOMPARE(::rows(*view), rows);
+        // The panes stay where they were.
+        QCOMPARE(testutil::pane_text(f.state->pane(0)), QStringLiteral("SPA 1:1"));
+    }
+
     // A reference that leads nowhere keeps the note it has without the "*", and no view opens.
     void bad_forms_keep_their_notes_data() {
         QTest::addColumn<QString>("typed");

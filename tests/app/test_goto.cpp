@@ -12,6 +12,7 @@
 
 #include "appfixture.h"
 #include "look/themes.h"
+#include "views/compareview.h"
 #include "window/chaptertext.h"
 
 using appfix::Fixture;
@@ -205,6 +206,36 @@ private Q_SLOTS:
         // The marks go with the next move.
         QTest::keyClick(&w, Qt::Key_Left);
         QVERIFY(!f.pane(0).html().contains(QLatin1String("target")));
+    }
+
+    // A verse past the end of a book's last chapter leads nowhere: the note says the verse is
+    // not there, and no pane moves, least of all into the next book.
+    void past_the_last_verse_moves_nowhere_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one-chapter book, verse alone") << "Lev 4"
+                                                       << "Leviticus has no verse 4.";
+        QTest::newRow("one-chapter book, chapter and verse") << "Leviticus 1:4"
+                                                             << "Leviticus 1 has no verse 4.";
+        QTest::newRow("one-chapter book, far past") << "Lev 999"
+                                                    << "Leviticus has no verse 999.";
+        QTest::newRow("every edition") << "Lev 4 *"
+                                       << "Leviticus has no verse 4.";
+        QTest::newRow("last chapter of a longer book") << "Exodus 2:5"
+                                                       << "Exodus 2 has no verse 5.";
+    }
+
+    void past_the_last_verse_moves_nowhere() {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        Fixture f;
+        f.write_settings(settings(pane_json("DOVI_Re", 3, 1), pane_json("DOVI_Re", 2, 2), true, 0));
+        MainWindow& w = f.open();
+        type_reference(w, text);
+        QCOMPARE(shown_note(w), message);
+        QCOMPARE(testutil::pane_text(f.state->pane(0)), QStringLiteral("DOVI_Re 3:1"));
+        QCOMPARE(testutil::pane_text(f.state->pane(1)), QStringLiteral("DOVI_Re 2:2"));
+        QCOMPARE(w.compare_view(), nullptr);
     }
 
     // Book names, edition ids and the typed text show literally in the note,

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -16,12 +17,15 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include "apparatusdb.h"
 #include "appfixture.h"
 #include "dialogs/bookmarksdialog.h"
 #include "dialogs/keepsection.h"
 #include "dialogs/noteeditor.h"
 #include "dialogs/notesdialog.h"
 #include "look/themes.h"
+#include "reading/readingoptions.h"
+#include "views/compareview.h"
 #include "window/chapterkeep.h"
 #include "window/chaptertext.h"
 
@@ -77,6 +81,18 @@ void select_verses(QTextBrowser* browser, int first, int last) {
     cursor.setPosition(block_of_verse(browser->document(), first).position() + 2);
     cursor.setPosition(block_of_verse(browser->document(), last).position() + 5,
                        QTextCursor::KeepAnchor);
+    browser->setTextCursor(cursor);
+}
+
+// Places the text cursor a few letters into a verse's text, or selects from a few letters
+// into first to a few letters into last: never at a paragraph's start.
+void place_in_verses(QTextBrowser* browser, int first, int last) {
+    const QTextDocument* document = browser->document();
+    QTextCursor cursor(browser->document());
+    cursor.setPosition(verse_position(document, first) + 8);
+    if (last != 0) {
+        cursor.setPosition(verse_position(document, last) + 8, QTextCursor::KeepAnchor);
+    }
     browser->setTextCursor(cursor);
 }
 
@@ -240,6 +256,39 @@ private Q_SLOTS:
         QVERIFY(f.state->note(40, 1, 5).isEmpty());
         QVERIFY(!f.pane(0).html().contains(QStringLiteral("href='mine:5'")));
         QVERIFY(ui::recorded_messages().isEmpty());
+    }
+
+    // Typing that never pauses as long as the pause before a store is still stored every few
+    // seconds: a crash in the middle of it loses only the last moments.
+    void steady_typing_is_stored_before_any_pause() {
+        Fixture f;
+        f.write_settings(two_panes(pane_json("DOVI_Re", 40, 1), pane_json("SPA", 40, 1)));
+        f.open();
+        f.pane(0).open_note(7);
+        NoteEditor* editor = f.window->note_editor();
+        QVERIFY(editor);
+        auto* text = part<QPlainTextEdit>(editor, "noteText");
+        const auto* pause = part<QTimer>(editor, "noteSavePause");
+        // A key every tenth of the pause: the pause alone never ends while this goes on.
+        const int between = std::max(1, pause->interval() / 10);
+        QElapsedTimer typing;
+        typing.start();
+        QString typed;
+        QString stored;
+        // A generous bound: far beyond the few seconds the editor waits at most.
+        while (stored.isEmpty() && typing.elapsed() < 30000) {
+            const char letter = static_cast<char>('a' + typed.size() % 26);
+            QTest::keyClick(text, letter);
+            typed += QLatin1Char(letter);
+            QTest::qWait(between);
+            stored = f.state->note(40, 1, 7);
+        }
+        QVERIFY2(!stored.isEmpty(), "nothing stored while the typing went on");
+        // What was stored is what had been typed by then.
+        QVERIFY(typed.startsWith(stored));
+        QVERIFY(stored.size() > 1);
+        editor->close();
+        QCOMPARE(f.state->note(40, 1, 7), typed);
     }
 
     void opening_another_verse_keeps_the_first_note() {
@@ -455,6 +504,80 @@ private Q_SLOTS:
         });
         QTest::keyClick(f.window.get(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(shown);
+    }
+
+    // Verses flowing in the edition's paragraphs: each key acts on the verse the cursor is in
+    // (or, over a selection, on its verses), as the text's menu does, never on the first
+    // verse of the paragraph that holds it.
+    void the_keys_find_their_verse_in_paragraphs_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");  // 0: a cursor in first; else a selection to last
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("Ctrl+N in a paragraph's second verse")
+            << "note" << 12 << 0 << QList<int>{12};
+        QTest::newRow("Ctrl+N in a paragraph's last verse") << "note" << 20 << 0 << QList<int>{20};
+        QTest::newRow("Ctrl+N in a paragraph's first verse") << "note" << 11 << 0 << QList<int>{11};
+        QTest::newRow("Alt+2 in the chapter's second verse")
+            << "highlight" << 2 << 0 << QList<int>{2};
+        QTest::newRow("Ctrl+Shift+E in a paragraph's fourth verse")
+            << "compare" << 14 << 0 << QList<int>{14, 14};
+        // A selection: the note of its first verse (one editor holds one note), a highlight
+        // on each verse, every edition for the whole span.
+        QTest::newRow("Ctrl+N over a selection") << "note" << 13 << 15 << QList<int>{13};
+        QTest::newRow("Ctrl+N over a selection dragged upwards")
+            << "note" << 15 << 13 << QList<int>{13};
+        QTest::newRow("Alt+2 over a selection")
+            << "highlight" << 13 << 15 << QList<int>{13, 14, 15};
+        QTest::newRow("Ctrl+Shift+E over a selection across paragraphs")
+            << "compare" << 19 << 22 << QList<int>{19, 22};
+    }
+
+    void the_keys_find_their_verse_in_paragraphs() {
+        QFETCH(QString, key);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(QList<int>, expected);
+        Fixture f;
+        {
+            // Matthew 1 in paragraphs of ten verses.
+            SQLite::Database db(f.db_path().toStdString(), SQLite::OPEN_READWRITE);
+            apparatusdb::create_tables(db);
+            for (const int verse : {1, 11, 21, 31}) {
+                apparatusdb::span(db, "DOVI_Re", 40, 1, verse, "para", 0, 0);
+            }
+        }
+        ReadingOptions options;
+        options.paragraphs = true;
+        write_json_file(reading_file_beside(f.settings_path()), reading_options_json(options));
+        f.write_settings(two_panes(pane_json("DOVI_Re", 40, 1), pane_json("SPA", 40, 1)));
+        f.open();
+        QTextBrowser* browser = appfix::PaneParts(f.pane(0)).browser;
+        // The chapter does flow: verse 12 shares verse 11's paragraph.
+        QCOMPARE(block_of_verse(browser->document(), 12), block_of_verse(browser->document(), 11));
+        place_in_verses(browser, first, last);
+
+        if (key == QLatin1String("note")) {
+            QTest::keyClick(f.window.get(), Qt::Key_N, Qt::ControlModifier);
+            QVERIFY(f.window->note_editor());
+            QCOMPARE(f.window->note_editor()->verse(), expected.first());
+        } else if (key == QLatin1String("highlight")) {
+            QTest::keyClick(f.window.get(), Qt::Key_2, Qt::AltModifier);
+            QList<int> highlighted = f.state->chapter_highlights(0).keys();
+            std::sort(highlighted.begin(), highlighted.end());
+            QCOMPARE(highlighted, expected);
+        } else {
+            QTest::keyClick(f.window.get(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+            CompareView* view = f.window->compare_view();
+            QVERIFY(view);
+            const QString verses =
+                expected[0] == expected[1]
+                    ? QString::number(expected[0])
+                    : QStringLiteral("%1\u2013%2").arg(expected[0]).arg(expected[1]);
+            QCOMPARE(part<QLabel>(view, "compareTitle")->text(),
+                     QStringLiteral("Matthew 1:%1 in every edition").arg(verses));
+            view->close();
+        }
     }
 
     void copying_leaves_the_note_marker_out() {

@@ -26,9 +26,11 @@
 
 #include "appfixture.h"
 #include "dialogs/searchdialog.h"
+#include "look/language.h"
 #include "look/themes.h"
 #include "look/uiutil.h"
 #include "window/chaptertext.h"
+#include "window/selector.h"
 
 using appfix::Fixture;
 using appfix::ordered_json;
@@ -793,6 +795,10 @@ private Q_SLOTS:
         MainWindow& w = f.open();
         QSlider* slider = f.ui().chapter_slider;
         const int length = slider->style()->pixelMetric(QStyle::PM_SliderLength, nullptr, slider);
+        // Four pixels a chapter, whatever width the machine's fonts leave the slider: at less
+        // than one, two steps of the drag would land on one chapter.
+        slider->setFixedWidth(length + 4 * slider->maximum());
+        QTRY_COMPARE(slider->width(), length + 4 * slider->maximum());
         const auto at = [&](int chapter) {
             return QPoint(QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(),
                                                           chapter, slider->width() - length) +
@@ -959,8 +965,52 @@ private Q_SLOTS:
         QCOMPARE(testutil::pane_text(f.state->pane(0)), QStringLiteral("DOVI_Re 40:1"));
     }
 
+    // The chapter selector shows its whole label, "Ch 1" to "Ch 150", in both languages and
+    // in both panes of a split window 1280 pixels wide. Measured with the selector's own font
+    // and the field its style gives the label, so that it holds whatever fonts the machine
+    // has.
+    void chapter_selector_shows_its_whole_label_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("English") << "en"
+                                 << "Ch ";
+        QTest::newRow("Spanish") << "es"
+                                 << "Cap. ";
+    }
+
+    void chapter_selector_shows_its_whole_label() {
+        QFETCH(QString, language);
+        QFETCH(QString, prefix);
+        InterfaceLanguage spoken{QLocale(language)};
+        spoken.install();
+        Fixture f(appfix::Texts::None);
+        write_many_chapters_db(f.db_path());
+        write_frame(f, QRect(1600, 0, 1280, 720), false);
+        f.write_settings(
+            settings_with(pane_json("DOVI_Re", 1, 1), pane_json("SPA", 1, 1), true, true, 0));
+        MainWindow& w = f.open();
+        QTest::qWait(20);
+        // The small screen holds it, as wide as that screen lets it be.
+        QVERIFY(w.width() > 1200 && w.width() <= 1280);
+        for (int chapters = 1; chapters <= MANY_CHAPTERS; ++chapters) {
+            // The last chapter: its label is the longest the selector holds.
+            w.navigate([chapters](AppState& s) { s.go_to_verse(chapters, chapters, 1); });
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            for (int pane = 0; pane < 2; ++pane) {
+                auto* selector = dynamic_cast<Selector*>(f.parts(pane).chapter_combo);
+                QVERIFY(selector);
+                QCOMPARE(selector->currentText(), prefix + QString::number(chapters));
+                QVERIFY2(selector->shown_text() == selector->currentText(),
+                         qPrintable(QStringLiteral("%1 shown as %2, %3 pixels wide")
+                                        .arg(selector->currentText(), selector->shown_text())
+                                        .arg(selector->width())));
+            }
+        }
+    }
+
 private:
     bool _expect_messages = false;
+    static constexpr int MANY_CHAPTERS = 150;
 
     static QStringList keys_of(const ordered_json& object) {
         QStringList keys;
@@ -984,6 +1034,22 @@ private:
                                        {"width", frame.width()},
                                        {"height", frame.height()},
                                        {"maximized", maximized}}}});
+    }
+
+    // DOVI_Re and SPA: books 1 to 150, book n of n chapters of one verse each.
+    static void write_many_chapters_db(const QString& path) {
+        std::vector<fixture::BookRow> books;
+        std::vector<fixture::VerseRow> verses;
+        for (int book = 1; book <= MANY_CHAPTERS; ++book) {
+            books.push_back({book, "B" + std::to_string(book), "Book " + std::to_string(book)});
+            for (const std::string id : {"DOVI_Re", "SPA"}) {
+                const auto block = fixture::chapter_block(id, book, book, 1);
+                verses.insert(verses.end(), block.begin(), block.end());
+            }
+        }
+        fixture::write_edition_db(
+            path, books, {{"DOVI_Re", "World English Bible", "en"}, {"SPA", "Reina-Valera", "es"}},
+            verses);
     }
 
     // DOVI_Re: Psalms 1 to 130 of three verses each, but Psalm 119 of 176 verses long enough

@@ -203,6 +203,53 @@ private Q_SLOTS:
         QTRY_VERIFY(focus_name() != QStringLiteral("chapterText"));
     }
 
+    // The first Ctrl+Tab from a place starts at the verse there: the verse a go-to marked,
+    // or the verse the reader clicked in; not at the chapter's first number.
+    void ctrl_tab_starts_at_the_verse_of_the_place_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<int>("verse");
+        QTest::newRow("after a go-to") << "go-to" << true << 12;
+        QTest::newRow("after a go-to, backwards") << "go-to" << false << 12;
+        QTest::newRow("after a click") << "click" << true << 20;
+        QTest::newRow("after a click, backwards") << "click" << false << 20;
+    }
+
+    void ctrl_tab_starts_at_the_verse_of_the_place() {
+        QFETCH(QString, how);
+        QFETCH(bool, forward);
+        QFETCH(int, verse);
+        Fixture f;
+        f.write_settings(one_pane(40, 2));
+        MainWindow& w = f.open();
+        const appfix::PaneParts parts(f.pane(0));
+        if (how == QLatin1String("go-to")) {
+            w.go_to_reference(QStringLiteral("Matthew 1:%1").arg(verse));
+        } else {
+            w.go_to_reference(QStringLiteral("Matthew 1"));
+            scroll_to_verse(parts.browser, verse, -20);
+            // A few letters into the verse's text, clear of its number.
+            QTextCursor inside(parts.browser->document());
+            inside.setPosition(verse_position(parts.browser->document(), verse) + 12);
+            QVERIFY(
+                pointer_to(parts.browser->viewport(), parts.browser->cursorRect(inside).center()));
+            QVERIFY(click(1));
+            QTRY_VERIFY(parts.browser->textCursor().position() > 0);
+            QCOMPARE(verse_at(parts.browser->document(), parts.browser->textCursor().position()),
+                     verse);
+        }
+        QTRY_COMPARE(focus_name(), QStringLiteral("chapterText"));
+        const QString step =
+            forward ? QStringLiteral("ctrl+Tab") : QStringLiteral("ctrl+shift+Tab");
+        QVERIFY(key(step));
+        QTRY_COMPARE(parts.browser->textCursor().charFormat().anchorHref(),
+                     QStringLiteral("bookmark:%1").arg(verse));
+        // Then on from there.
+        QVERIFY(key(step));
+        QTRY_COMPARE(parts.browser->textCursor().charFormat().anchorHref(),
+                     QStringLiteral("bookmark:%1").arg(forward ? verse + 1 : verse - 1));
+    }
+
     void keyboard_menu_is_the_text_menu_data() {
         QTest::addColumn<QString>("keys");
         QTest::newRow("menu key") << "Menu";

@@ -948,6 +948,42 @@ private Q_SLOTS:
                                     "font_size", "panes"}));
     }
 
+    // A hand-edited size outside the offered range is read, drawn and written back as stored;
+    // only a size no drawing could finish is drawn smaller, and the zoom keys step from the
+    // stored size towards the offered range.
+    void stored_size_kept_and_drawn_data() {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("drawn");
+        QTest::addColumn<int>("larger");   // after Ctrl+Plus
+        QTest::addColumn<int>("smaller");  // after Ctrl+Minus
+        QTest::newRow("offered") << 20 << 20 << 21 << 19;
+        QTest::newRow("hand-edited 99") << 99 << 99 << 99 << 28;
+        QTest::newRow("hand-edited 8") << 8 << 8 << 10 << 8;
+        QTest::newRow("far beyond any screen") << 8000 << 200 << 8000 << 28;
+    }
+
+    void stored_size_kept_and_drawn() {
+        QFETCH(int, stored);
+        QFETCH(int, drawn);
+        QFETCH(int, larger);
+        QFETCH(int, smaller);
+        for (const bool zoom_in : {true, false}) {
+            Fixture f;
+            ordered_json settings = single(pane_json("DOVI_Re", 40, 1));
+            settings["font_size"] = stored;
+            f.write_settings(settings);
+            MainWindow& w = f.open();
+            QCOMPARE(f.state->font_size(), stored);
+            QVERIFY(f.pane(0).html().contains(QStringLiteral("font-size: %1px").arg(drawn)));
+            // Any save writes it back as it was.
+            w.navigate([](AppState& s) { s.next_chapter(); });
+            QCOMPARE(f.settings()["font_size"].get<int>(), stored);
+            QTest::keyClick(&w, zoom_in ? Qt::Key_Plus : Qt::Key_Minus, Qt::ControlModifier);
+            QCOMPARE(f.state->font_size(), zoom_in ? larger : smaller);
+            QCOMPARE(f.settings()["font_size"].get<int>(), zoom_in ? larger : smaller);
+        }
+    }
+
     void copy_with_the_reference() {
         Fixture f;
         f.write_settings(

@@ -400,6 +400,8 @@ private Q_SLOTS:
         QTest::newRow("light, serif, 20") << false << "serif" << 20 << "Serif" << 20 << "Georgia";
         QTest::newRow("size above the range")
             << true << "literata" << 40 << "Literata" << 28 << "Literata";
+        QTest::newRow("hand-edited 99")
+            << true << "literata" << 99 << "Literata" << 28 << "Literata";
         QTest::newRow("size below the range")
             << true << "literata" << 5 << "Literata" << 10 << "Literata";
         QTest::newRow("unknown font key") << true << "comic" << 16 << "Literata" << 16 << "Georgia";
@@ -428,15 +430,16 @@ private Q_SLOTS:
         const auto parts = appfix::parts_of(dialog);
         QCOMPARE(parts.dark->isChecked(), dark);
         QCOMPARE(parts.font_choice->currentText(), font_text);
+        // A size out of the offered range sets the slider at its nearest end, while the label
+        // and the preview show it as stored.
         QCOMPARE(parts.size_slider->value(), slider);
-        // A size out of the zoom range is read as its nearest end.
-        QCOMPARE(parts.size_label->text(), QStringLiteral("Size %1").arg(slider));
+        QCOMPARE(parts.size_label->text(), QStringLiteral("Size %1").arg(font_size));
         parts.preview->ensurePolished();
         QCOMPARE(parts.preview->font().families().value(0), family);
-        QCOMPARE(parts.preview->font().pixelSize(), slider);
-        // The file keeps what was stored until the reader moves a control.
+        QCOMPARE(parts.preview->font().pixelSize(), font_size);
+        // The state and the file keep what was stored until the reader moves a control.
         QCOMPARE(state().font_key(), font_key);
-        QCOMPARE(state().font_size(), slider);
+        QCOMPARE(state().font_size(), font_size);
         QCOMPARE(state().dark_mode(), dark);
 
         // Choosing the item that is already current changes nothing.

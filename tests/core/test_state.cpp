@@ -235,13 +235,10 @@ private Q_SLOTS:
         row("font_size below int", R"({"font_size": -2147483649})", "font_size", 16);
         row("font_size beyond 64 bits", R"({"font_size": 99999999999999999999999})", "font_size",
             16);
-        // Sizes outside the zoom range are brought to its nearer end.
-        row("font_size int max", R"({"font_size": 2147483647})", "font_size", 28);
-        row("font_size int min", R"({"font_size": -2147483648})", "font_size", 10);
-        row("font_size hanging layout", R"({"font_size": 4100})", "font_size", 28);
-        row("font_size above range", R"({"font_size": 300})", "font_size", 28);
-        row("font_size zero", R"({"font_size": 0})", "font_size", 10);
-        row("font_size negative", R"({"font_size": -3})", "font_size", 10);
+        // Sizes outside the offered range are taken as stored (font_size_kept_as_stored).
+        row("font_size int max", R"({"font_size": 2147483647})", "font_size", 2147483647);
+        row("font_size int min", R"({"font_size": -2147483648})", "font_size", INT_MIN);
+        row("font_size zero", R"({"font_size": 0})", "font_size", 0);
         row("font_size lowest", R"({"font_size": 10})", "font_size", 10);
         row("font_size highest", R"({"font_size": 28})", "font_size", 28);
         row("active_pane 7", R"({"split": true, "active_pane": 7})", "active_pane", 1);
@@ -293,6 +290,35 @@ private Q_SLOTS:
         write_bytes(settings_, bytes);
         AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
         QCOMPARE(field(state, name), expected);
+    }
+
+    // A hand-edited size outside the offered 10 to 28 stays in the state and in the file
+    // as stored; only the size the text is drawn at is bounded, where no drawing could
+    // finish.
+    void font_size_kept_as_stored_data() {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("drawn");
+        QTest::newRow("offered") << 22 << 22;
+        QTest::newRow("above the offered sizes") << 99 << 99;
+        QTest::newRow("below the offered sizes") << 8 << 8;
+        QTest::newRow("the drawing's bound") << 200 << 200;
+        QTest::newRow("a layout that would hang") << 8000 << 200;
+        QTest::newRow("int max") << 2147483647 << 200;
+        QTest::newRow("zero") << 0 << 1;
+        QTest::newRow("negative") << -3 << 1;
+    }
+    void font_size_kept_as_stored() {
+        QFETCH(int, stored);
+        QFETCH(int, drawn);
+        write_bytes(settings_, QByteArray(R"({"font_size": )") + QByteArray::number(stored) + "}");
+        AppState state(std::make_unique<BibleRepo>(db_path_), settings_);
+        QCOMPARE(state.font_size(), stored);
+        QCOMPARE(state.drawn_font_size(), drawn);
+        // Any later save writes it back as it was.
+        state.set_split(true);
+        const auto file = read_json_file(settings_);
+        QVERIFY(file.has_value());
+        QCOMPARE(file->value("font_size", 0), stored);
     }
 
     void pending_verse_not_read() {

@@ -16,6 +16,8 @@ namespace {
 
 // How long the typing pauses before the note is stored.
 constexpr int SAVE_PAUSE_MS = 700;
+// The longest steady typing goes unstored: a crash or a power cut loses at most this much.
+constexpr int SAVE_AT_LEAST_MS = 3000;
 
 }  // namespace
 
@@ -42,9 +44,18 @@ NoteEditor::NoteEditor(AppState& app_state, QWidget* parent) : QDialog(parent), 
     _pause->setSingleShot(true);
     _pause->setInterval(SAVE_PAUSE_MS);
     connect(_pause, &QTimer::timeout, this, [this] { save(); });
+    // Started by the first change after a store and not by the ones after it.
+    _longest = new QTimer(this);
+    _longest->setObjectName(QStringLiteral("noteSaveLongest"));
+    _longest->setSingleShot(true);
+    _longest->setInterval(SAVE_AT_LEAST_MS);
+    connect(_longest, &QTimer::timeout, this, [this] { save(); });
     connect(_text, &QPlainTextEdit::textChanged, this, [this] {
         _status->clear();
         _pause->start();
+        if (!_longest->isActive()) {
+            _longest->start();
+        }
     });
 }
 
@@ -80,6 +91,7 @@ void NoteEditor::open_verse(int conical, int chapter, int verse, const QString& 
         _text->setPlainText(stored);
     }
     _pause->stop();
+    _longest->stop();
     _status->clear();
     _text->moveCursor(QTextCursor::End);
     show();
@@ -90,6 +102,7 @@ void NoteEditor::open_verse(int conical, int chapter, int verse, const QString& 
 
 bool NoteEditor::save() {
     _pause->stop();
+    _longest->stop();
     if (_verse == 0) {
         return true;
     }

@@ -10,10 +10,11 @@ class QPlainTextEdit;
 class QTimer;
 
 // Edits the note of one verse at a time, without holding up the reading. What is typed is
-// stored a moment after the typing pauses, when another verse's note is opened in it, and
-// when it closes; an empty note removes the verse's note. A store that refuses the text
-// leaves it in the editor, which says so and stays open. Its parts are named "noteText",
-// "noteStatus" and "noteSavePause".
+// stored a moment after the typing pauses, every few seconds while it goes on without a
+// pause, when another verse's note is opened in it, and when it closes; an empty note
+// removes the verse's note. A store that refuses the text leaves it in the editor, which
+// says so and stays open. Its parts are named "noteText", "noteStatus", "noteSavePause" and
+// "noteSaveLongest".
 class NoteEditor : public QDialog {
     Q_OBJECT
 public:
@@ -47,6 +48,8 @@ private:
     QLabel* _status = nullptr;
     QPlainTextEdit* _text = nullptr;
     QTimer* _pause = nullptr;
+    // Runs from the first change not yet stored: steady typing is stored when it ends.
+    QTimer* _longest = nullptr;
     int _conical = 0;
     int _chapter = 0;
     int _verse = 0;

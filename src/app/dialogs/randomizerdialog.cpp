@@ -104,7 +104,8 @@ void RandomizerDialog::pick_random_verse() {
                             .arg(_current_verse->book_name,
                                  QString::number(_current_verse->chapter),
                                  QString::number(_current_verse->verse)));
-    _verse->setHtml(random_verse_html(*_current_verse, _state.font_size(), _state.dark_mode()));
+    _verse->setHtml(
+        random_verse_html(*_current_verse, _state.drawn_font_size(), _state.dark_mode()));
 }
 
 void RandomizerDialog::go_to_current() {

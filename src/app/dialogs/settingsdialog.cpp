@@ -210,7 +210,7 @@ void SettingsDialog::refresh() {
     // The family and size that the reading text takes, so the preview shows the choice.
     _preview->setStyleSheet(
         QStringLiteral("font-family: '%1', Georgia, serif; font-size: %2px;")
-            .arg(reading_font_family(state.font_key()), QString::number(state.font_size())));
+            .arg(reading_font_family(state.font_key()), QString::number(state.drawn_font_size())));
 }
 
 // A failed save is reported and the change stays in memory; the window still follows the

@@ -90,7 +90,7 @@ void CompareView::show_passage(const Reference& passage) {
     _entries.clear();
     ui::guarded(this, [&] { _entries = _state.passage_in_every_edition(passage); });
     QFont font(reading_font_family(_state.font_key()));
-    font.setPixelSize(_state.font_size());
+    font.setPixelSize(_state.drawn_font_size());
     if (font != _list->font()) {
         _list->setFont(font);
     }
@@ -106,7 +106,15 @@ void CompareView::show_passage(const Reference& passage) {
         item->setData(CompareDelegate::MISSING_ROLE, missing);
         _list->addItem(item);
     }
-    const QString reference = _entries.isEmpty() ? QString() : _entries.first().reference();
+    // Named as an edition that has the passage names it: the first that lacks it may not
+    // even have the book.
+    QString reference = _entries.isEmpty() ? QString() : _entries.first().reference();
+    for (const AppState::EditionPassage& entry : _entries) {
+        if (!entry.verses.isEmpty()) {
+            reference = entry.reference();
+            break;
+        }
+    }
     _title->setText(tr("%1 in every edition").arg(reference));
     setWindowTitle(tr("%1 in every edition").arg(reference));
     if (!_entries.isEmpty()) {

@@ -36,7 +36,7 @@ QKeySequence PrintControl::pdf_key() {
 }
 
 int PrintControl::print_size() const {
-    return _size.value_or(_state.font_size());
+    return _size.value_or(_state.drawn_font_size());
 }
 
 QString PrintControl::description() const {
@@ -52,7 +52,7 @@ QString PrintControl::description() const {
 }
 
 PrintDialog* PrintControl::make_dialog() {
-    return new PrintDialog(description(), print_size(), _state.font_size(), _window);
+    return new PrintDialog(description(), print_size(), _state.drawn_font_size(), _window);
 }
 
 void PrintControl::open_dialog() {
@@ -66,7 +66,7 @@ void PrintControl::open_dialog() {
             return;
         }
         // Kept apart from the reading size only while the reader wants another.
-        if (size == _state.font_size()) {
+        if (size == _state.drawn_font_size()) {
             _size.reset();
         } else {
             _size = size;

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QSlider>
 #include <QToolButton>
+#include <algorithm>
 
 #include "look/uiutil.h"
 #include "window/gotobox.h"
@@ -67,7 +68,10 @@ void MainWindow::go_to_reference(const QString& text) {
         // "John 3:16 *": the passage in every edition instead of a move.
         bool every_edition = false;
         const QString typed = without_every_edition_mark(text, &every_edition);
-        const std::optional<Reference> reference = _state.resolve_reference(typed, &message);
+        // The passage in every edition opens wherever an edition has it.
+        const std::optional<Reference> reference =
+            every_edition ? _state.resolve_reference_anywhere(typed, &message)
+                          : _state.resolve_reference(typed, &message);
         _goto->show_message(message);
         if (!reference) {
             // Ready to be mended or typed over.
@@ -102,8 +106,13 @@ void MainWindow::step_history(int step) {
 }
 
 void MainWindow::zoom(int step) {
-    const int size = step == 0 ? AppState::DEFAULT_FONT_SIZE : _state.font_size() + step;
-    if (size == _state.font_size()) {
+    const int now = _state.font_size();
+    const int size = step == 0
+                         ? AppState::DEFAULT_FONT_SIZE
+                         : std::clamp(now + step, AppState::MIN_FONT_SIZE, AppState::MAX_FONT_SIZE);
+    // A hand-edited size beyond the zoom range is left by a step towards the range only:
+    // a step larger must not bring a size of 99 down to 28.
+    if (size == now || (step > 0 && size < now) || (step < 0 && size > now)) {
         return;
     }
     navigate([size](AppState& s) { s.set_font_size(size); });

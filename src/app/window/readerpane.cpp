@@ -243,7 +243,7 @@ void ReaderPane::_render_verses() {
     const QSet<int> bookmarked = state.bookmarked_verses(index);
     _shown_layer = _layer();
     const VerseLayer& layer = _shown_layer;
-    QString html = chapter_html(verses, bookmarked, state.font_key(), state.font_size(),
+    QString html = chapter_html(verses, bookmarked, state.font_key(), state.drawn_font_size(),
                                 state.dark_mode(), state.marked_verse(index),
                                 state.marked_last_verse(index), _read_apparatus(), &layer);
     const Place here = state.place(index);
@@ -264,7 +264,7 @@ void ReaderPane::_render_verses() {
             _browser->setHtml(chapter_display_html(_html));
         }
         // A little above the verse, so that it stands near the top with a line of air.
-        const int air = -state.font_size() / 2;
+        const int air = -state.drawn_font_size() / 2;
         scroll_to_verse(_browser, verse, air);
         // The view may not have its final size yet when the window is being built.
         QTimer::singleShot(

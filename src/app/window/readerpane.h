@@ -69,9 +69,10 @@ public:
     // The reader's own layer (readerpane_keep.cpp). The keys the window gives the commands.
     static QKeySequence note_key();
     static QKeySequence highlight_key(int colour);  // 0: no highlight
-    // The verse the keys act on: the verse a jump led to while the reader has not placed
-    // the text cursor, else the cursor's verse; 0 for none. The highlight keys act on every
-    // verse of a selection.
+    // The verse the keys act on: the first verse of a selection, else the verse a jump led
+    // to while the reader has not placed the text cursor, else the cursor's verse (by the
+    // verse numbers, also where verses flow in paragraphs); 0 for none. The highlight keys
+    // act on every verse of a selection.
     int key_verse() const;
     QList<int> key_verses() const;
     // Asks the window for the note editor of a verse of the pane's chapter.
@@ -151,6 +152,9 @@ private:
     // menu, copying, zoom and the mouse's back and forward buttons. True when consumed.
     bool _reading_event(QObject* watched, QEvent* event);
     bool _tab_key(QKeyEvent* key);
+    // Before the first Ctrl+Tab from a place: the steps start at the number of the verse at
+    // the text cursor, or of the verse a jump marked, instead of at the top of the chapter.
+    void _start_link_steps(bool forward);
     // The text's menu for a point of the viewport, shown at global_point; from the keyboard,
     // for the verse at the text cursor, shown below it.
     void _show_text_menu(const QPoint& viewport_point, const QPoint& global_point);

@@ -25,6 +25,14 @@ QKeySequence ReaderPane::highlight_key(int colour) {
 
 int ReaderPane::key_verse() const {
     const QTextCursor cursor = _browser->textCursor();
+    // Over a selection, its first verse: the one the reader's eye starts at, as the
+    // highlight keys start with it.
+    if (cursor.hasSelection()) {
+        const QList<int> selected = selected_verses(cursor);
+        if (!selected.isEmpty()) {
+            return selected.first();
+        }
+    }
     // A chapter just shown has its cursor at the start: the verse a jump led to is the one
     // meant, until the reader puts the cursor somewhere.
     if (cursor.position() == 0 && !cursor.hasSelection()) {
@@ -34,7 +42,8 @@ int ReaderPane::key_verse() const {
             }
         }
     }
-    return verse_of_block(cursor.block());
+    // By the number links, not the paragraph: verses flowing in one paragraph each count.
+    return verse_at(_browser->document(), cursor.position());
 }
 
 QList<int> ReaderPane::key_verses() const {
@@ -123,11 +132,16 @@ ReaderPane::CursorPlace ReaderPane::_cursor_place() const {
     if (cursor.position() == 0 && !cursor.hasSelection()) {
         return {};
     }
+    // Each end as a verse and a place from its number: a paragraph may hold several verses,
+    // and a poetry line none.
     const QTextDocument* document = _browser->document();
-    const QTextBlock anchor = document->findBlock(cursor.anchor());
-    const QTextBlock at = document->findBlock(cursor.position());
-    return {verse_of_block(anchor), cursor.anchor() - anchor.position(), verse_of_block(at),
-            cursor.position() - at.position()};
+    const int anchor_verse = verse_at(document, cursor.anchor());
+    const int verse = verse_at(document, cursor.position());
+    if (anchor_verse == 0 || verse == 0) {
+        return {};
+    }
+    return {anchor_verse, cursor.anchor() - verse_position(document, anchor_verse), verse,
+            cursor.position() - verse_position(document, verse)};
 }
 
 void ReaderPane::_restore_cursor(const CursorPlace& place) {
@@ -135,16 +149,16 @@ void ReaderPane::_restore_cursor(const CursorPlace& place) {
         return;
     }
     const QTextDocument* document = _browser->document();
-    const QTextBlock anchor = block_of_verse(document, place.anchor_verse);
-    const QTextBlock at = block_of_verse(document, place.verse);
-    if (!anchor.isValid() || !at.isValid()) {
+    const int anchor = verse_position(document, place.anchor_verse);
+    const int at = verse_position(document, place.verse);
+    if (anchor < 0 || at < 0) {
         return;
     }
     // A marker added or taken away moves the text of its verse by one place at most.
+    const int end = document->characterCount() - 1;
     QTextCursor cursor(_browser->document());
-    cursor.setPosition(anchor.position() + std::min(place.anchor_offset, anchor.length() - 1));
-    cursor.setPosition(at.position() + std::min(place.offset, at.length() - 1),
-                       QTextCursor::KeepAnchor);
+    cursor.setPosition(std::clamp(anchor + place.anchor_offset, 0, end));
+    cursor.setPosition(std::clamp(at + place.offset, 0, end), QTextCursor::KeepAnchor);
     _browser->setTextCursor(cursor);
 }
 

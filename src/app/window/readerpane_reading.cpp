@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QTextBrowser>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "look/uiutil.h"
 #include "window/chaptertext.h"
@@ -89,16 +90,15 @@ void ReaderPane::copy_selection() {
 
 std::pair<int, int> ReaderPane::chosen_verses() const {
     const QTextCursor cursor = _browser->textCursor();
-    if (cursor.hasSelection()) {
-        const QTextDocument* document = _browser->document();
-        const int first = verse_of_block(document->findBlock(cursor.selectionStart()));
-        const int last = verse_of_block(document->findBlock(cursor.selectionEnd()));
-        if (first != 0 && last != 0) {
-            return {std::min(first, last), std::max(first, last)};
-        }
+    // By the number links, not the paragraphs: verses flowing in one paragraph each count.
+    if (const QList<int> selected = selected_verses(cursor); !selected.isEmpty()) {
+        const auto [first, last] = std::minmax_element(selected.cbegin(), selected.cend());
+        return {*first, *last};
     }
     // A chapter is shown with the cursor at its start: only a cursor the reader moved counts.
-    if (const int at = cursor.position() > 0 ? verse_of_block(cursor.block()) : 0; at != 0) {
+    if (const int at =
+            cursor.position() > 0 ? verse_at(_browser->document(), cursor.position()) : 0;
+        at != 0) {
         return {at, at};
     }
     if (const std::optional<int> marked = _state.marked_verse(index)) {
@@ -119,6 +119,42 @@ void ReaderPane::_show_text_menu_at_cursor() {
     _show_text_menu(cursor.center(), _browser->viewport()->mapToGlobal(cursor.bottomLeft()));
 }
 
+void ReaderPane::_start_link_steps(bool forward) {
+    QTextCursor cursor = _browser->textCursor();
+    // A selection is the link reached last (or the reader's own): the steps go on from it.
+    // Without one the browser would start at the top of the chapter.
+    if (cursor.hasSelection()) {
+        return;
+    }
+    QTextDocument* document = _browser->document();
+    int verse = 0;
+    if (cursor.position() > 0) {
+        verse = verse_at(document, cursor.position());
+    } else if (const std::optional<int> marked = _state.marked_verse(index)) {
+        verse = *marked;
+    }
+    const int number = verse == 0 ? -1 : verse_position(document, verse);
+    if (number < 0) {
+        return;
+    }
+    // A character selected just before the verse's number (forward) or at its end (back):
+    // the browser's next step is that number itself.
+    const int end = document->characterCount() - 1;
+    const int digits = static_cast<int>(QString::number(verse).size());
+    if (forward && number == 0) {
+        return;
+    }
+    QTextCursor start(document);
+    if (forward) {
+        start.setPosition(number - 1);
+        start.setPosition(number, QTextCursor::KeepAnchor);
+    } else {
+        start.setPosition(std::min(number + digits, end));
+        start.setPosition(std::min(number + digits + 1, end), QTextCursor::KeepAnchor);
+    }
+    _browser->setTextCursor(start);
+}
+
 // Tab and Shift+Tab leave the text at once, as from any other control; Ctrl+Tab and
 // Ctrl+Shift+Tab step through the verse numbers, as Tab alone did, so that each stays
 // reachable from the keyboard (Enter on one asks about its bookmark). True when consumed.
@@ -129,6 +165,7 @@ bool ReaderPane::_tab_key(QKeyEvent* key) {
     }
     const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
     if (key->modifiers() & Qt::ControlModifier) {
+        _start_link_steps(forward);
         // The browser's own Tab handling is the one that knows the links: give it a Tab.
         QKeyEvent plain(QEvent::KeyPress, key->key(), key->modifiers() & ~Qt::ControlModifier,
                         key->text());

@@ -40,5 +40,5 @@ void ReaderPane::keep_verse_in_view(int verse) {
     }
     _top_hold->release();
     // A little above the verse, as a jump to it places it.
-    scroll_to_verse(_browser, verse, -_state.font_size() / 2);
+    scroll_to_verse(_browser, verse, -_state.drawn_font_size() / 2);
 }

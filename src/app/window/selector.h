@@ -14,8 +14,13 @@ public:
     // The current item as it is drawn: cut with "…" where the field is too narrow for it.
     QString shown_text() const;
 
-    // With AdjustToContents, the least width is the width of the longest item now held: the
-    // toolkit measures it once, while the list is still empty, and keeps that forever.
+    // With AdjustToContents, wide enough that the field where the current item is drawn
+    // holds the longest item whole, as shown_text measures it: the toolkit's own hint
+    // measures the ink of the text, not its advance, and leaves the style sheet's padding
+    // and the label's inset out, so "Ch 1" came out as "C…".
+    QSize sizeHint() const override;
+    // With AdjustToContents, the least width is that width: the toolkit measures it once,
+    // while the list is still empty, and keeps that forever.
     QSize minimumSizeHint() const override;
 
 protected:

@@ -124,10 +124,9 @@ AppState::AppState(std::unique_ptr<BibleRepo> opened, QString path)
     _active_pane = (_split && _int_member(data, "active_pane").value_or(0) >= 1) ? 1 : 0;
     _dark_mode = _bool_member(data, "dark_mode").value_or(true);
     _font_key = _string_member(data, "font_key").value_or(QStringLiteral("literata"));
-    // A hand-edited size far outside the zoom range would stall the layout for minutes or
-    // show unreadable text; the file keeps its value until the next save.
-    _font_size = std::clamp(_int_member(data, "font_size").value_or(DEFAULT_FONT_SIZE),
-                            MIN_FONT_SIZE, MAX_FONT_SIZE);
+    // Taken as stored, also outside the sizes offered: the drawing bounds what it cannot
+    // draw (drawn_font_size), and the file keeps the reader's value.
+    _font_size = _int_member(data, "font_size").value_or(DEFAULT_FONT_SIZE);
 
     const json* stored_panes = _member(data, "panes");
     for (std::size_t i = 0; i < _panes.size(); ++i) {

@@ -117,10 +117,20 @@ public:
     static constexpr int DEFAULT_FONT_SIZE = 16;
     // Sets the font size, kept within the offered sizes.
     void set_font_size(int size);
+    // The largest size the text is drawn at: a hand-edited size far beyond it would stall the
+    // layout for minutes. Only the drawing is bounded; the state and the file keep the size.
+    static constexpr int MAX_DRAWN_FONT_SIZE = 200;
+    // The size to draw the text at: font_size within 1 and MAX_DRAWN_FONT_SIZE.
+    int drawn_font_size() const;
     // Reads a typed reference against the books of every installed edition and checks it
     // against the active pane's edition. Returns the reference, or a short message saying
     // why it leads nowhere.
     std::optional<Reference> resolve_reference(const QString& text, QString* message) const;
+    // The same for the passage in every edition: read against the active pane's edition, else
+    // against the first other installed edition that has the passage (the other pane's
+    // first); the message is the active edition's when none has it.
+    std::optional<Reference> resolve_reference_anywhere(const QString& text,
+                                                        QString* message) const;
     // Moves the target panes to the book and chapter, and to the verse when there is one.
     void go_to_reference(const Reference& reference);
     // Where pane pane_index stands, with the verse marked there.
@@ -269,6 +279,11 @@ private:
     friend struct AppStateProbe;
 
     void _clamp_pane(PaneState& pane);
+    // A typed reference read against the books of every edition, or the message why not.
+    std::optional<ReferenceResult> _parse_reference(const QString& text, QString* message) const;
+    // A read reference checked against one edition's books, chapters and verses.
+    std::optional<Reference> _resolve_in(const ReferenceResult& result, const QString& edition_id,
+                                         QString* message) const;
     // Holds the record of the last run, and sends each pane still on the chapter it names
     // back to its top verse.
     void _return_to_saved_tops(ViewRecord record);

@@ -15,8 +15,13 @@ void AppState::set_font_size(int size) {
     save();
 }
 
-std::optional<Reference> AppState::resolve_reference(const QString& text, QString* message) const {
-    auto fail = [message](const QString& why) {
+int AppState::drawn_font_size() const {
+    return std::clamp(_font_size, 1, MAX_DRAWN_FONT_SIZE);
+}
+
+std::optional<ReferenceResult> AppState::_parse_reference(const QString& text,
+                                                          QString* message) const {
+    const auto fail = [message](const QString& why) {
         if (message != nullptr) {
             *message = why;
         }
@@ -33,7 +38,7 @@ std::optional<Reference> AppState::resolve_reference(const QString& text, QStrin
             book.names.append(fold_name(book.names.first()));
         }
     }
-    const ReferenceResult result = parse_reference(text, *_named_books);
+    ReferenceResult result = parse_reference(text, *_named_books);
     switch (result.fault) {
         case ReferenceResult::Fault::Empty:
         case ReferenceResult::Fault::Unreadable:
@@ -47,9 +52,56 @@ std::optional<Reference> AppState::resolve_reference(const QString& text, QStrin
         case ReferenceResult::Fault::NoVerse:
             break;
     }
-    const PaneState& pane = _panes[_active_pane];
+    return result;
+}
+
+std::optional<Reference> AppState::resolve_reference(const QString& text, QString* message) const {
+    const std::optional<ReferenceResult> result = _parse_reference(text, message);
+    if (!result) {
+        return std::nullopt;
+    }
+    return _resolve_in(*result, _panes[_active_pane].edition_id, message);
+}
+
+std::optional<Reference> AppState::resolve_reference_anywhere(const QString& text,
+                                                              QString* message) const {
+    const std::optional<ReferenceResult> result = _parse_reference(text, message);
+    if (!result) {
+        return std::nullopt;
+    }
+    // The active pane's edition says why when no edition has the passage.
+    const QString& active = _panes[_active_pane].edition_id;
+    if (std::optional<Reference> found = _resolve_in(*result, active, message)) {
+        return found;
+    }
+    QStringList others{_panes[_active_pane < 1 ? 1 : 0].edition_id};
+    for (const Edition& edition : _editions) {
+        others.append(edition.id);
+    }
+    for (const QString& edition_id : others) {
+        if (edition_id == active || !has_edition(edition_id)) {
+            continue;
+        }
+        if (std::optional<Reference> found = _resolve_in(*result, edition_id, nullptr)) {
+            if (message != nullptr) {
+                message->clear();
+            }
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Reference> AppState::_resolve_in(const ReferenceResult& result,
+                                               const QString& edition_id, QString* message) const {
+    const auto fail = [message](const QString& why) {
+        if (message != nullptr) {
+            *message = why;
+        }
+        return std::nullopt;
+    };
     QString book_name;
-    for (const Book& book : repo->books(pane.edition_id)) {
+    for (const Book& book : repo->books(edition_id)) {
         if (book.conical == result.reference.conical) {
             book_name = book.long_name;
             break;
@@ -63,7 +115,7 @@ std::optional<Reference> AppState::resolve_reference(const QString& text, QStrin
             }
         }
         return fail(
-            QCoreApplication::translate("Reading", "%1 has no %2.").arg(pane.edition_id, english));
+            QCoreApplication::translate("Reading", "%1 has no %2.").arg(edition_id, english));
     }
     // Names and numbers come from outside: each message fills all its places at once, so
     // a name holding "%1" stays as it is.
@@ -71,7 +123,7 @@ std::optional<Reference> AppState::resolve_reference(const QString& text, QStrin
         return fail(QCoreApplication::translate("Reading", "%1 has no chapter %2.")
                         .arg(book_name, chapter));
     };
-    const int chapters = repo->chapter_count(pane.edition_id, result.reference.conical);
+    const int chapters = repo->chapter_count(edition_id, result.reference.conical);
     // "3 John 15": a book of one chapter cited by its verse alone is answered the same way.
     const bool verse_alone = chapters == 1 && result.chapter_given &&
                              result.fault == ReferenceResult::Fault::None &&
@@ -95,8 +147,7 @@ std::optional<Reference> AppState::resolve_reference(const QString& text, QStrin
         return no_verse(reference.chapter, elided_name(result.number_text));
     }
     if (reference.verse) {
-        const QList<Verse> verses =
-            repo->verses(pane.edition_id, reference.conical, reference.chapter);
+        const QList<Verse> verses = repo->verses(edition_id, reference.conical, reference.chapter);
         const bool present = std::any_of(verses.cbegin(), verses.cend(),
                                          [&](const Verse& v) { return v.num == *reference.verse; });
         if (!present) {
