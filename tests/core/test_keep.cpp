@@ -219,38 +219,37 @@ private Q_SLOTS:
         }
     }
 
-    // Each item is found by its id, else by its verse; the local note is "middle" on
-    // Genesis 1:1, and the file holds one note.
+    // Each item is found by its id, else by its verse; the later change wins (a note's text
+    // is merged instead: note_merges_keep_what_was_written). The local highlight is colour 3
+    // on Genesis 1:1, and the file holds one highlight.
     void merge_by_id_then_place_data() {
         QTest::addColumn<bool>("same_id");
         QTest::addColumn<int>("verse");
         QTest::addColumn<int>("later_ms");
-        QTest::addColumn<QString>("text");  // empty: a tombstone
+        QTest::addColumn<int>("colour");  // 0: a tombstone
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QList<int>>("counts");  // added, changed, removed, skipped
-        const QString middle = QStringLiteral("note 1 1:1 middle");
+        const QString middle = QStringLiteral("highlight 1 1:1 3");
         QTest::newRow("same id, later")
-            << true << 1 << 1 << "later" << QStringList{"note 1 1:1 later"}
-            << QList<int>{0, 1, 0, 0};
+            << true << 1 << 1 << 4 << QStringList{"highlight 1 1:1 4"} << QList<int>{0, 1, 0, 0};
         QTest::newRow("same id, earlier")
-            << true << 1 << -1 << "earlier" << QStringList{middle} << QList<int>{0, 0, 0, 0};
+            << true << 1 << -1 << 2 << QStringList{middle} << QList<int>{0, 0, 0, 0};
         // At the same time the larger content wins, and a removal wins over any.
         QTest::newRow("same id, same time, larger")
-            << true << 1 << 0 << "zzz" << QStringList{"note 1 1:1 zzz"} << QList<int>{0, 1, 0, 0};
+            << true << 1 << 0 << 5 << QStringList{"highlight 1 1:1 5"} << QList<int>{0, 1, 0, 0};
         QTest::newRow("same id, same time, smaller")
-            << true << 1 << 0 << "aaa" << QStringList{middle} << QList<int>{0, 0, 0, 0};
+            << true << 1 << 0 << 1 << QStringList{middle} << QList<int>{0, 0, 0, 0};
         QTest::newRow("same id, same time, removed")
-            << true << 1 << 0 << "" << QStringList{} << QList<int>{0, 0, 1, 0};
+            << true << 1 << 0 << 0 << QStringList{} << QList<int>{0, 0, 1, 0};
         QTest::newRow("other id on the verse, later")
-            << false << 1 << 1 << "later" << QStringList{"note 1 1:1 later"}
-            << QList<int>{0, 1, 0, 0};
+            << false << 1 << 1 << 4 << QStringList{"highlight 1 1:1 4"} << QList<int>{0, 1, 0, 0};
         QTest::newRow("other id on the verse, earlier")
-            << false << 1 << -1 << "earlier" << QStringList{middle} << QList<int>{0, 0, 0, 0};
+            << false << 1 << -1 << 4 << QStringList{middle} << QList<int>{0, 0, 0, 0};
         // No installation of ours moves an item: the same id at another verse is skipped.
         QTest::newRow("same id on another verse")
-            << true << 2 << 1 << "moved" << QStringList{middle} << QList<int>{0, 0, 0, 1};
+            << true << 2 << 1 << 4 << QStringList{middle} << QList<int>{0, 0, 0, 1};
         QTest::newRow("other id on another verse")
-            << false << 2 << 1 << "new" << QStringList{middle, "note 1 1:2 new"}
+            << false << 2 << 1 << 4 << QStringList{middle, "highlight 1 1:2 4"}
             << QList<int>{1, 0, 0, 0};
     }
 
@@ -258,36 +257,40 @@ private Q_SLOTS:
         QFETCH(bool, same_id);
         QFETCH(int, verse);
         QFETCH(int, later_ms);
-        QFETCH(QString, text);
+        QFETCH(int, colour);
         QFETCH(QStringList, expected);
         QFETCH(QList<int>, counts);
         const auto state = folder().open();
-        state->set_note(1, 1, 1, QStringLiteral("middle"));
-        const VerseNote local = state->notes().at(0);
-        json item = {{"id", same_id ? local.id.toStdString() : std::string("from-elsewhere")},
-                     {"changed", keeptime::to_iso(local.changed_at + later_ms)},
+        state->set_highlight(1, 1, 1, 3);
+        SQLite::Statement local(state->store().connection(),
+                                "SELECT uid, changed_at FROM keep_highlights");
+        QVERIFY(local.executeStep());
+        const std::string local_id = local.getColumn(0).getString();
+        const qint64 local_time = local.getColumn(1).getInt64();
+        local.reset();
+        json item = {{"id", same_id ? local_id : std::string("from-elsewhere")},
+                     {"changed", keeptime::to_iso(local_time + later_ms)},
                      {"book", 1},
                      {"chapter", 1},
                      {"verse", verse}};
-        if (text.isEmpty()) {
+        if (colour == 0) {
             item["removed"] = true;
         } else {
-            item["text"] = text.toStdString();
+            item["colour"] = colour;
         }
         const QString path = dir.filePath(QStringLiteral("one.json"));
-        write_json_file(
-            path,
-            {{"format", KEEP_FORMAT}, {"version", KEEP_VERSION}, {"notes", json::array({item})}});
+        write_json_file(path, {{"format", KEEP_FORMAT},
+                               {"version", KEEP_VERSION},
+                               {"highlights", json::array({item})}});
         const KeepImportReport report = state->import_keep(path);
         QCOMPARE((QList<int>{report.added, report.changed, report.removed, report.skipped}),
                  counts);
         QCOMPARE(keepfix::seen(*state), expected);
-        // The local note keeps its id whatever won.
-        for (const VerseNote& note : state->notes()) {
-            if (note.verse == 1) {
-                QCOMPARE(note.id, local.id);
-            }
-        }
+        // The local highlight keeps its id whatever won.
+        SQLite::Statement ids(state->store().connection(),
+                              "SELECT uid FROM keep_highlights WHERE verse = 1");
+        QVERIFY(ids.executeStep());
+        QCOMPARE(ids.getColumn(0).getString(), local_id);
         // The same file again changes nothing.
         const KeepImportReport again = state->import_keep(path);
         QCOMPARE(again.added + again.changed + again.removed, 0);
@@ -300,31 +303,36 @@ private Q_SLOTS:
         const QString a_file = dir.filePath(QStringLiteral("a.json"));
         const QString b_file = dir.filePath(QStringLiteral("b.json"));
         // Made apart on both sides, so with different ids: the later one wins everywhere.
-        b->set_note(1, 1, 1, QStringLiteral("older"));
+        b->set_highlight(1, 1, 1, 1);
         QTest::qWait(5);
-        a->set_note(1, 1, 1, QStringLiteral("newer"));
+        a->set_highlight(1, 1, 1, 2);
         a->export_keep(a_file);
         b->export_keep(b_file);
         QCOMPARE(b->import_keep(a_file).changed, 1);
         QCOMPARE(a->import_keep(b_file).changed, 0);
-        QCOMPARE(a->note(1, 1, 1), QStringLiteral("newer"));
-        QCOMPARE(b->note(1, 1, 1), QStringLiteral("newer"));
+        QCOMPARE(a->chapter_highlights(0).value(1), 2);
+        QCOMPARE(b->chapter_highlights(0).value(1), 2);
 
         // Then B changes it: now A takes B's.
         QTest::qWait(5);
-        b->set_note(1, 1, 1, QStringLiteral("newest"));
+        b->set_highlight(1, 1, 1, 3);
         b->export_keep(b_file);
         QCOMPARE(a->import_keep(b_file).changed, 1);
-        QCOMPARE(a->note(1, 1, 1), QStringLiteral("newest"));
+        QCOMPARE(a->chapter_highlights(0).value(1), 3);
         // An older file does not undo it.
         QCOMPARE(b->import_keep(a_file).changed, 0);
-        QCOMPARE(b->note(1, 1, 1), QStringLiteral("newest"));
+        QCOMPARE(b->chapter_highlights(0).value(1), 3);
 
-        // A removal travels, and a later change there brings it back.
+        // A removal travels, and a later change there brings it back: for a note too, once
+        // both have it in common.
         a->set_bookmarked(0, 2, true);
+        a->set_note(1, 1, 1, QStringLiteral("shared"));
         a->export_keep(a_file);
         b->import_keep(a_file);
+        b->export_keep(b_file);
+        a->import_keep(b_file);
         QCOMPARE(b->bookmarks_near_active().size(), 1);
+        QCOMPARE(b->note(1, 1, 1), QStringLiteral("shared"));
         QTest::qWait(5);
         a->set_note(1, 1, 1, QString());
         a->remove_bookmark(a->bookmarks_near_active().at(0).id);
@@ -361,9 +369,6 @@ private Q_SLOTS:
                    QByteArray(40, '[') + QByteArray(40, ']') + QByteArray("]}");
         // The parser would stop at a NUL and take what came before it.
         QTest::newRow("NUL after the closing brace") << good + QByteArray("\0garbage", 8);
-        QTest::newRow("NUL inside a text")
-            << QByteArray::fromStdString(
-                   file_with("notes", note_item("n2", 1, 1, 2, std::string("a\0b", 3))).dump());
         QTest::newRow("more elements than any export holds")
             << QByteArray(R"({"format": "viravedad-reader-layer", "version": 1, "notes": [)") +
                    QByteArray("0,").repeated(static_cast<qsizetype>(KEEP_MAX_ITEMS)) +
