@@ -60,9 +60,9 @@ Seen seen(SQLite::Database& db) {
                                  "SELECT conical, chapter, verse FROM keep_highlights"
                                  " WHERE removed = 0");
     while (highlights.executeStep()) {
-        out.items.insert(QStringLiteral("highlight ") +
-                         place(highlights.getColumn(0).getInt(), highlights.getColumn(1).getInt(),
-                               highlights.getColumn(2).getInt()));
+        out.items.insert(QStringLiteral("highlight ") + place(highlights.getColumn(0).getInt(),
+                                                              highlights.getColumn(1).getInt(),
+                                                              highlights.getColumn(2).getInt()));
     }
     SQLite::Statement bookmarks(db, "SELECT edition_id, conical, chapter, verse FROM bookmarks");
     while (bookmarks.executeStep()) {
@@ -110,14 +110,14 @@ Removals removals_of(const KeepItems& items) {
         out.any = true;
         const QString at = place(item.conical, item.chapter, item.verse);
         switch (item.kind) {
-        case KeepKind::Highlight:
-            out.places.insert(QStringLiteral("highlight ") + at);
-            break;
-        case KeepKind::Bookmark:
-            out.places.insert(QStringLiteral("bookmark ") + item.edition_id + ' ' + at);
-            break;
-        default:
-            break;
+            case KeepKind::Highlight:
+                out.places.insert(QStringLiteral("highlight ") + at);
+                break;
+            case KeepKind::Bookmark:
+                out.places.insert(QStringLiteral("bookmark ") + item.edition_id + ' ' + at);
+                break;
+            default:
+                break;
         }
     }
     return out;
@@ -187,8 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Removals removed = removals_of(items);
     KeepImportReport report;
     try {
-        report = merge_keep(repo, items, KeepSource{QStringLiteral("fuzz.json"),
-                                                   QStringLiteral("here.json")});
+        report = merge_keep(repo, items,
+                            KeepSource{QStringLiteral("fuzz.json"), QStringLiteral("here.json")});
     } catch (const std::exception& e) {
         fuzz::fail(std::string("a merge of checked items failed: ") + e.what());
     }
@@ -225,8 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QStringList now = after.note_lines.value(at);
         for (const QString& line : lines) {
             if (!now.contains(line)) {
-                fuzz::fail("the merge lost the line \"" + line.toStdString() + "\" of the note at " +
-                           at.toStdString());
+                fuzz::fail("the merge lost the line \"" + line.toStdString() +
+                           "\" of the note at " + at.toStdString());
             }
         }
     };
@@ -244,8 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same items again: nothing more happens.
     KeepImportReport again;
     try {
-        again = merge_keep(repo, items, KeepSource{QStringLiteral("fuzz.json"),
-                                                  QStringLiteral("here.json")});
+        again = merge_keep(repo, items,
+                           KeepSource{QStringLiteral("fuzz.json"), QStringLiteral("here.json")});
     } catch (const std::exception& e) {
         fuzz::fail(std::string("a second merge failed: ") + e.what());
     }

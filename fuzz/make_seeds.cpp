@@ -3,8 +3,8 @@
 //
 //   make_seeds OUTPUT_DIR
 //
-// Creates OUTPUT_DIR/{settings,record,catalogue,import,chapter,keep}. The shipped catalogue manifest is
-// added by the caller (the shipped edition files are too large to be seeds).
+// Creates OUTPUT_DIR/{settings,record,catalogue,import,chapter,keep}. The shipped catalogue
+// manifest is added by the caller (the shipped edition files are too large to be seeds).
 
 #include <QDir>
 #include <QFile>
@@ -189,10 +189,11 @@ void keep_seeds(const QString& out) {
                           .replace(QRegularExpression(QStringLiteral("\"changed\": \"[^\"]*\"")),
                                    QStringLiteral("\"changed\": \"2099-12-31T23:59:59.999Z\""))
                           .toUtf8());
-    fuzz::write_bytes(QDir(out).filePath(QStringLiteral("not-objects.json")),
-                      QByteArray("{\"format\": \"viravedad-reader-layer\", \"version\": 1,"
-                                 " \"notes\": [0, [], null, \"x\", {}], \"labels\": [{\"id\":"
-                                 " \"l\", \"changed\": \"2026-01-01T00:00:00Z\", \"name\": \"Study\"}]}"));
+    fuzz::write_bytes(
+        QDir(out).filePath(QStringLiteral("not-objects.json")),
+        QByteArray("{\"format\": \"viravedad-reader-layer\", \"version\": 1,"
+                   " \"notes\": [0, [], null, \"x\", {}], \"labels\": [{\"id\":"
+                   " \"l\", \"changed\": \"2026-01-01T00:00:00Z\", \"name\": \"Study\"}]}"));
     fuzz::write_bytes(QDir(out).filePath(QStringLiteral("deep.json")), nested("notes", 40, false));
 }
 

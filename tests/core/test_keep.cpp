@@ -547,23 +547,58 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mine");
         QTest::addColumn<QString>("theirs");
         QTest::addColumn<QString>("expected");  // "*": both texts, with the marked line
-        QTest::newRow("written apart") << "" << "mine" << "theirs" << "*";
-        QTest::newRow("written apart, one the same") << "" << "same" << "same" << "same";
-        QTest::newRow("only theirs changed") << "x" << "x" << "x\ny" << "x\ny";
-        QTest::newRow("only mine changed") << "x" << "x mine" << "x" << "x mine";
-        QTest::newRow("different lines changed")
-            << "one\ntwo\nthree" << "ONE\ntwo\nthree" << "one\ntwo\nTHREE"
-            << "ONE\ntwo\nTHREE";
-        QTest::newRow("a line added at each end")
-            << "middle" << "top\nmiddle" << "middle\nbottom" << "top\nmiddle\nbottom";
-        QTest::newRow("the same line changed") << "one" << "one mine" << "one theirs" << "*";
-        QTest::newRow("the same change") << "one" << "two" << "two" << "two";
-        QTest::newRow("removed here, edited there") << "x" << "-" << "x edited" << "x edited";
-        QTest::newRow("edited here, removed there") << "x" << "x edited" << "-" << "x edited";
-        QTest::newRow("removed on both") << "x" << "-" << "-" << "";
-        QTest::newRow("removed here, unchanged there") << "x" << "-" << "x" << "";
-        QTest::newRow("one holds the other")
-            << "a" << "a\nb" << "a\nb\nc" << "a\nb\nc";
+        QTest::newRow("written apart") << ""
+                                       << "mine"
+                                       << "theirs"
+                                       << "*";
+        QTest::newRow("written apart, one the same") << ""
+                                                     << "same"
+                                                     << "same"
+                                                     << "same";
+        QTest::newRow("only theirs changed") << "x"
+                                             << "x"
+                                             << "x\ny"
+                                             << "x\ny";
+        QTest::newRow("only mine changed") << "x"
+                                           << "x mine"
+                                           << "x"
+                                           << "x mine";
+        QTest::newRow("different lines changed") << "one\ntwo\nthree"
+                                                 << "ONE\ntwo\nthree"
+                                                 << "one\ntwo\nTHREE"
+                                                 << "ONE\ntwo\nTHREE";
+        QTest::newRow("a line added at each end") << "middle"
+                                                  << "top\nmiddle"
+                                                  << "middle\nbottom"
+                                                  << "top\nmiddle\nbottom";
+        QTest::newRow("the same line changed") << "one"
+                                               << "one mine"
+                                               << "one theirs"
+                                               << "*";
+        QTest::newRow("the same change") << "one"
+                                         << "two"
+                                         << "two"
+                                         << "two";
+        QTest::newRow("removed here, edited there") << "x"
+                                                    << "-"
+                                                    << "x edited"
+                                                    << "x edited";
+        QTest::newRow("edited here, removed there") << "x"
+                                                    << "x edited"
+                                                    << "-"
+                                                    << "x edited";
+        QTest::newRow("removed on both") << "x"
+                                         << "-"
+                                         << "-"
+                                         << "";
+        QTest::newRow("removed here, unchanged there") << "x"
+                                                       << "-"
+                                                       << "x"
+                                                       << "";
+        QTest::newRow("one holds the other") << "a"
+                                             << "a\nb"
+                                             << "a\nb\nc"
+                                             << "a\nb\nc";
     }
 
     void note_merges_keep_what_was_written() {
@@ -628,12 +663,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("one");
         QTest::addColumn<QString>("other");
-        QTest::newRow("no base") << "" << "a" << "b";
-        QTest::newRow("apart lines") << "1\n2\n3\n4" << "1\nX\n3\n4" << "1\n2\n3\nY";
-        QTest::newRow("same line") << "1\n2" << "1\nX" << "1\nY";
-        QTest::newRow("deleted and changed") << "1\n2\n3" << "1\n3" << "1\n2 changed\n3";
-        QTest::newRow("both appended") << "1" << "1\na" << "1\nb";
-        QTest::newRow("one holds the other") << "" << "a\nb" << "a";
+        QTest::newRow("no base") << ""
+                                 << "a"
+                                 << "b";
+        QTest::newRow("apart lines") << "1\n2\n3\n4"
+                                     << "1\nX\n3\n4"
+                                     << "1\n2\n3\nY";
+        QTest::newRow("same line") << "1\n2"
+                                   << "1\nX"
+                                   << "1\nY";
+        QTest::newRow("deleted and changed") << "1\n2\n3"
+                                             << "1\n3"
+                                             << "1\n2 changed\n3";
+        QTest::newRow("both appended") << "1"
+                                       << "1\na"
+                                       << "1\nb";
+        QTest::newRow("one holds the other") << ""
+                                             << "a\nb"
+                                             << "a";
     }
 
     void note_texts_merge_alike_on_either_side() {
@@ -754,11 +801,10 @@ private Q_SLOTS:
         const QString label = state->add_label(QStringLiteral("old"));
         state->remove_label(label);
         // Age them beyond the time they are kept.
-        state->store().connection().exec(
-            "UPDATE keep_notes SET changed_at = changed_at - " +
-            std::to_string(keepstore::REMOVAL_KEPT_MS + 1000) +
-            "; UPDATE keep_labels SET changed_at = changed_at - " +
-            std::to_string(keepstore::REMOVAL_KEPT_MS + 1000));
+        state->store().connection().exec("UPDATE keep_notes SET changed_at = changed_at - " +
+                                         std::to_string(keepstore::REMOVAL_KEPT_MS + 1000) +
+                                         "; UPDATE keep_labels SET changed_at = changed_at - " +
+                                         std::to_string(keepstore::REMOVAL_KEPT_MS + 1000));
         state->set_note(1, 1, 2, QStringLiteral("stays"));
         const QString path = dir.filePath(QStringLiteral("aged.json"));
         state->export_keep(path);

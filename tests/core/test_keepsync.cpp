@@ -14,6 +14,7 @@
 
 #include "files/jsonfile.h"
 #include "keep/keepfile.h"
+#include "keep/keepsettings.h"
 #include "keep/keeptime.h"
 #include "keepfixture.h"
 #include "testutil.h"
@@ -247,8 +248,8 @@ private Q_SLOTS:
         QByteArray bytes = testutil::read_bytes(newer);
         const QByteArray version = QByteArrayLiteral("\"version\": 1");
         QVERIFY(bytes.contains(version));
-        QVERIFY(testutil::write_bytes(newer, QByteArray(bytes).replace(
-                                                 version, QByteArrayLiteral("\"version\":99"))));
+        QVERIFY(testutil::write_bytes(
+            newer, QByteArray(bytes).replace(version, QByteArrayLiteral("\"version\":99"))));
         struct stat before {};
         QCOMPARE(::stat(QFile::encodeName(newer).constData(), &before), 0);
         state->set_sync_folder(shared);
@@ -261,8 +262,7 @@ private Q_SLOTS:
         {
             QFile file(newer);
             QVERIFY(file.open(QIODevice::ReadWrite));
-            QCOMPARE(file.write(bytes.replace(version, QByteArrayLiteral("\"version\":  1"))),
-                     qint64(bytes.size()));
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
         }
         const timespec times[2] = {before.st_atim, before.st_mtim};
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(newer).constData(), times, 0), 0);
@@ -296,14 +296,17 @@ private Q_SLOTS:
         state->set_note(43, 1, 1, QStringLiteral("mine"));
         state->set_sync_folder(shared);
         if (!missing_at_start) {
-            QTRY_COMPARE_WITH_TIMEOUT(QDir(shared).entryList(QDir::Files).size(), 1, CONVERGE_MS);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                QDir(shared).entryList({QStringLiteral("*.json")}, QDir::Files).size(), 1,
+                CONVERGE_MS);
             QVERIFY(QDir(shared).removeRecursively());
             QTest::qWait(1000);
         }
         QVERIFY(QDir().mkpath(shared));
         write_many_notes(QDir(shared).filePath(QStringLiteral("other.json")), 2);
         QTRY_COMPARE_WITH_TIMEOUT(state->notes().size(), 3, CONVERGE_MS);
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(shared).entryList(QDir::Files).size(), 2, CONVERGE_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QDir(shared).entryList({QStringLiteral("*.json")}, QDir::Files).size(), 2, CONVERGE_MS);
     }
 
     // keep.json's id: one that cannot name a file of ours, or one that came with a copy of
@@ -322,17 +325,19 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(shared));
         const keepfix::Folder folder(dir.path(), QStringLiteral("a"));
         const QString keep = QDir(folder.path).filePath(QStringLiteral("keep.json"));
-        write_json_file(keep, {{"sync_folder", shared.toStdString()},
-                               {"installation_id", id.toStdString()}});
+        write_json_file(
+            keep, {{"sync_folder", shared.toStdString()}, {"installation_id", id.toStdString()}});
         const auto state = folder.open();
         QCOMPARE(state->sync_folder(), shared);
         state->set_note(1, 1, 1, QStringLiteral("travels"));
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(shared).entryList(QDir::Files).size(), 1, CONVERGE_MS);
         const auto saved = read_json_file(keep);
         QVERIFY(saved);
-        const QString made = QString::fromStdString(saved->at("installation_id").get<std::string>());
+        const QString made =
+            QString::fromStdString(saved->at("installation_id").get<std::string>());
         QVERIFY(made != id);
-        QCOMPARE(QDir(shared).entryList(QDir::Files).at(0), made + QStringLiteral(".json"));
+        QVERIFY(valid_installation_id(made));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(QDir(shared).filePath(made + QStringLiteral(".json"))), CONVERGE_MS);
     }
 
     void a_copied_data_folder_writes_its_own_file() {
@@ -344,7 +349,9 @@ private Q_SLOTS:
             const auto state = original.open();
             state->set_note(1, 1, 1, QStringLiteral("before the copy"));
             state->set_sync_folder(shared);
-            QTRY_COMPARE_WITH_TIMEOUT(QDir(shared).entryList(QDir::Files).size(), 1, CONVERGE_MS);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                QDir(shared).entryList({QStringLiteral("*.json")}, QDir::Files).size(), 1,
+                CONVERGE_MS);
             state->close_store();
         }
         const QString copy = dir.filePath(QStringLiteral("copy"));
@@ -352,12 +359,14 @@ private Q_SLOTS:
         for (const QString& name : QDir(original.path).entryList(QDir::Files)) {
             QVERIFY(QFile::copy(QDir(original.path).filePath(name), QDir(copy).filePath(name)));
         }
-        AppState copied(std::make_unique<BibleRepo>(QDir(copy).filePath(QStringLiteral("bible.db"))),
-                        QDir(copy).filePath(QStringLiteral("settings.json")));
+        AppState copied(
+            std::make_unique<BibleRepo>(QDir(copy).filePath(QStringLiteral("bible.db"))),
+            QDir(copy).filePath(QStringLiteral("settings.json")));
         const auto back = original.open();
         copied.set_note(1, 2, 1, QStringLiteral("on the copy"));
         back->set_note(1, 3, 1, QStringLiteral("on the original"));
-        QTRY_COMPARE_WITH_TIMEOUT(QDir(shared).entryList(QDir::Files).size(), 2, CONVERGE_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QDir(shared).entryList({QStringLiteral("*.json")}, QDir::Files).size(), 2, CONVERGE_MS);
         QTRY_COMPARE_WITH_TIMEOUT(keepfix::seen(copied), keepfix::seen(*back), CONVERGE_MS);
         QCOMPARE(keepfix::seen(copied).size(), 3);
         // What both had when copied is no conflict.

@@ -165,9 +165,8 @@ FileText export_text(SQLite::Database& db, bool removals) {
     out.top_text("exported", keeptime::to_iso(keepstore::now_ms()));
 
     out.begin_list("labels");
-    SQLite::Statement label_rows(db,
-                                 "SELECT uid, changed_at, removed, name FROM keep_labels" + live +
-                                     " ORDER BY uid");
+    SQLite::Statement label_rows(
+        db, "SELECT uid, changed_at, removed, name FROM keep_labels" + live + " ORDER BY uid");
     while (label_rows.executeStep()) {
         if (!item_head(out, label_rows)) {
             out.text("name", text_view(label_rows.getColumn(3)));

@@ -46,8 +46,7 @@ struct KeepSource {
 // A note's text changed on both sides since they last had it in common keeps both changes
 // (notemerge.h); a removal meeting an edit keeps the edit. Times beyond now (and the skew)
 // are held to it. Merging the same items again changes nothing.
-KeepImportReport merge_keep(BibleRepo& repo, const KeepItems& items,
-                            const KeepSource& source = {});
+KeepImportReport merge_keep(BibleRepo& repo, const KeepItems& items, const KeepSource& source = {});
 
 // Every note with its reference and the verse's text in edition_id.
 QString keep_notes_text(BibleRepo& repo, const QString& edition_id, bool markdown);

@@ -362,10 +362,9 @@ public:
                 count_change(was_removed, true, item, report);
             }
         } else {
-            const std::optional<QString> merged =
-                merge_note_texts(have_base ? *base : QString(),
-                                 {mine, local->changed_at, _source.local},
-                                 {incoming, item.changed_at, _source.origin});
+            const std::optional<QString> merged = merge_note_texts(
+                have_base ? *base : QString(), {mine, local->changed_at, _source.local},
+                {incoming, item.changed_at, _source.origin});
             if (!merged) {
                 ++report->skipped;  // too long for one note: each side keeps its own
                 return;
@@ -392,8 +391,7 @@ private:
         if (base != _bases.cend() && *base == text) {
             return;
         }
-        keepstore::set_note_base(_db, _source.origin, item.conical, item.chapter, item.verse,
-                                 text);
+        keepstore::set_note_base(_db, _source.origin, item.conical, item.chapter, item.verse, text);
         _bases.insert(key, text);
     }
 

@@ -8,10 +8,10 @@
 #include <QHash>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -387,10 +387,10 @@ private:
     VerseCheck& _verses;
     int _depth = 0;
     std::size_t _elements = 0;
-    Member* _root_member = nullptr;          // format or version, while its value is read
-    std::optional<std::size_t> _root_list;   // the list whose value is read
-    std::optional<std::size_t> _list;        // the list whose elements are read
-    FileItem _item;                          // the element whose members are read
+    Member* _root_member = nullptr;         // format or version, while its value is read
+    std::optional<std::size_t> _root_list;  // the list whose value is read
+    std::optional<std::size_t> _list;       // the list whose elements are read
+    FileItem _item;                         // the element whose members are read
     bool _in_item = false;
     Member* _member = nullptr;  // a member of _item whose value is read
 };
@@ -422,7 +422,8 @@ KeepItems parse_keep(BibleRepo& repo, const QByteArray& bytes) {
         whole = false;
     }
     if (file.too_many) {
-        refuse(QT_TRANSLATE_NOOP("Keep", "The file holds too many items to be an export of notes."));
+        refuse(
+            QT_TRANSLATE_NOOP("Keep", "The file holds too many items to be an export of notes."));
     }
     if (!whole) {
         refuse(
@@ -466,13 +467,14 @@ KeepItems read_keep_file(BibleRepo& repo, const QString& path) {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        const QString reason = fd < 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                      : file.errorString();
+        const QString reason =
+            fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
         if (fd >= 0) {
             ::close(fd);
         }
-        throw std::runtime_error(
-            QCoreApplication::translate("Keep", "The file cannot be read: %1").arg(reason).toStdString());
+        throw std::runtime_error(QCoreApplication::translate("Keep", "The file cannot be read: %1")
+                                     .arg(reason)
+                                     .toStdString());
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

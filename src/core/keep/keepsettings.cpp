@@ -33,8 +33,9 @@ QString data_folder_identity(const QString& folder) {
     if (::stat(QFile::encodeName(folder).constData(), &info) != 0) {
         return QString();
     }
-    return QStringLiteral("%1:%2").arg(static_cast<qulonglong>(info.st_dev)).arg(
-        static_cast<qulonglong>(info.st_ino));
+    return QStringLiteral("%1:%2")
+        .arg(static_cast<qulonglong>(info.st_dev))
+        .arg(static_cast<qulonglong>(info.st_ino));
 }
 
 QString keep_settings_beside(const QString& settings_path) {

@@ -51,6 +51,7 @@ KeepSync::KeepSync(BibleRepo& repo, QString folder, QString installation_id,
     QObject::connect(&_folder_timer, &QTimer::timeout, [this] { _check_folder(); });
     _folder_timer.start();
     _folder_present = QFileInfo(_folder).isDir();
+    _folder_inode = _folder_present ? _stamp(_folder).inode : 0;
     _watch();
     // At start: the others' changes first, then this installation's file, off the first
     // paint's way.
@@ -124,7 +125,10 @@ KeepSync::Stamp KeepSync::_stamp(const QString& path) {
 
 void KeepSync::_check_folder() {
     const bool present = QFileInfo(_folder).isDir();
-    if (present && !_folder_present) {
+    // A folder made again between two looks is another folder: its inode tells.
+    const quint64 inode = present ? _stamp(_folder).inode : 0;
+    if (present &&
+        (!_folder_present || inode != _folder_inode || !_watcher.directories().contains(_folder))) {
         // Back: everything in it is read afresh, the own file written, and trouble told again.
         _merged.clear();
         _refused.clear();
@@ -134,6 +138,7 @@ void KeepSync::_check_folder() {
         _merge_timer.start(0);
     }
     _folder_present = present;
+    _folder_inode = inode;
 }
 
 void KeepSync::_write() {

@@ -58,6 +58,7 @@ private:
     // Looks whether the folder went or came back: the watch is lost with the folder.
     QTimer _folder_timer;
     bool _folder_present = false;
+    quint64 _folder_inode = 0;
     // Each other file when it was last merged whole.
     QHash<QString, Stamp> _merged;
     // Each other file that was refused, with whether the reader was told.

@@ -191,8 +191,7 @@ QString note_conflict_line(const QString& origin, qint64 changed_at) {
 
 std::optional<QString> merge_note_texts(const QString& base, const NoteSide& local,
                                         const NoteSide& incoming) {
-    const QStringList base_lines =
-        base.isEmpty() ? QStringList() : base.split(QLatin1Char('\n'));
+    const QStringList base_lines = base.isEmpty() ? QStringList() : base.split(QLatin1Char('\n'));
     const QStringList a = local.text.split(QLatin1Char('\n'));
     const QStringList b = incoming.text.split(QLatin1Char('\n'));
     QString result;
@@ -209,9 +208,8 @@ std::optional<QString> merge_note_texts(const QString& base, const NoteSide& loc
             result = std::min(local.text, incoming.text);
         }
     } else {
-        const bool local_first =
-            std::make_pair(local.changed_at, local.text) <
-            std::make_pair(incoming.changed_at, incoming.text);
+        const bool local_first = std::make_pair(local.changed_at, local.text) <
+                                 std::make_pair(incoming.changed_at, incoming.text);
         const NoteSide& first = local_first ? local : incoming;
         const NoteSide& second = local_first ? incoming : local;
         result = first.text + QLatin1Char('\n') +

@@ -96,9 +96,8 @@ KeepImportReport AppState::import_keep(const QString& path) {
         const KeepItems items = read_keep_file(*repo, path);
         // This installation is named by its file in the sync folder, when it has one.
         const QString id = read_keep_settings(keep_settings_beside(_settings_path)).installation_id;
-        const QString local =
-            id.isEmpty() ? QCoreApplication::translate("State", "this computer")
-                         : id + QStringLiteral(".json");
+        const QString local = id.isEmpty() ? QCoreApplication::translate("State", "this computer")
+                                           : id + QStringLiteral(".json");
         report = merge_keep(*repo, items, KeepSource{QFileInfo(path).fileName(), local});
     });
     if (report.added + report.changed + report.removed > 0) {

@@ -185,8 +185,8 @@ QHash<QString, QString> note_bases(SQLite::Database& db, const QString& origin) 
     return result;
 }
 
-void set_note_base(SQLite::Database& db, const QString& origin, int conical, int chapter,
-                   int verse, const QString& base) {
+void set_note_base(SQLite::Database& db, const QString& origin, int conical, int chapter, int verse,
+                   const QString& base) {
     SQLite::Statement upsert(db,
                              "INSERT OR REPLACE INTO keep_note_bases"
                              " (origin, conical, chapter, verse, base) VALUES (?, ?, ?, ?, ?)");
@@ -305,9 +305,9 @@ QString add_label(SQLite::Database& db, const QString& name) {
 void rename_label(SQLite::Database& db, const QString& id, const QString& name) {
     SQLite::Transaction tx(db);
     const QString checked = checked_label_name(db, name, id);
-    SQLite::Statement update(db,
-                             (std::string("UPDATE keep_labels SET name = ?1, changed_at = ") + stamp_sql("?2") +
-                              " WHERE uid = ?3 AND removed = 0 AND name <> ?1"));
+    SQLite::Statement update(
+        db, (std::string("UPDATE keep_labels SET name = ?1, changed_at = ") + stamp_sql("?2") +
+             " WHERE uid = ?3 AND removed = 0 AND name <> ?1"));
     update.bind(1, utf8(checked));
     update.bind(2, static_cast<int64_t>(stamp_now()));
     update.bind(3, utf8(id));
@@ -432,10 +432,10 @@ void bookmark_removed(SQLite::Database& db, const QString& edition_id, int conic
     upsert.bind(5, verse);
     upsert.bind(6, now);
     upsert.exec();
-    SQLite::Statement links(db, "UPDATE keep_bookmark_labels SET removed = 1, changed_at = " +
-                                    stamp_sql("?1") +
-                                    " WHERE edition_id = ?2 AND conical = ?3 AND chapter = ?4"
-                                    " AND verse = ?5 AND removed = 0");
+    SQLite::Statement links(
+        db, "UPDATE keep_bookmark_labels SET removed = 1, changed_at = " + stamp_sql("?1") +
+                " WHERE edition_id = ?2 AND conical = ?3 AND chapter = ?4"
+                " AND verse = ?5 AND removed = 0");
     links.bind(1, now);
     links.bind(2, utf8(edition_id));
     links.bind(3, conical);
@@ -446,10 +446,10 @@ void bookmark_removed(SQLite::Database& db, const QString& edition_id, int conic
 
 void prune_removals(SQLite::Database& db) {
     const qint64 before = stamp_now() - REMOVAL_KEPT_MS;
-    for (const char* table : {"keep_labels", "keep_bookmarks", "keep_bookmark_labels",
-                              "keep_notes", "keep_highlights"}) {
-        SQLite::Statement prune(db, std::string("DELETE FROM ") + table +
-                                        " WHERE removed = 1 AND changed_at < ?");
+    for (const char* table : {"keep_labels", "keep_bookmarks", "keep_bookmark_labels", "keep_notes",
+                              "keep_highlights"}) {
+        SQLite::Statement prune(
+            db, std::string("DELETE FROM ") + table + " WHERE removed = 1 AND changed_at < ?");
         prune.bind(1, static_cast<int64_t>(before));
         prune.exec();
     }

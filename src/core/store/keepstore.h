@@ -46,8 +46,8 @@ qint64 held_time(qint64 time);
 // another installation, or an imported file), by verse; an empty text is "no note". A verse
 // without a row has nothing in common with origin yet.
 QHash<QString, QString> note_bases(SQLite::Database& db, const QString& origin);
-void set_note_base(SQLite::Database& db, const QString& origin, int conical, int chapter,
-                   int verse, const QString& base);
+void set_note_base(SQLite::Database& db, const QString& origin, int conical, int chapter, int verse,
+                   const QString& base);
 // Every note as it stands now becomes what this installation has in common with origin: for
 // a copy of the data folder, whose other half writes as origin.
 void note_bases_from_now(SQLite::Database& db, const QString& origin);
