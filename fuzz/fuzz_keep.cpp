@@ -210,8 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // A label named by id may be renamed or removed, and a link goes with its
             // bookmark.
             bool named = removed.any;
-            for (const QString& id : removed.ids) {
-                named = named || work.ids.key(id).startsWith(QStringLiteral("label "));
+            for (const QString& named_id : removed.ids) {
+                named = named || work.ids.key(named_id).startsWith(QStringLiteral("label "));
             }
             if (named) {
                 continue;
