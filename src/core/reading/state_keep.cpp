@@ -154,7 +154,9 @@ void AppState::_start_sync() {
     const QString path = keep_settings_beside(_settings_path);
     KeepSettings settings = read_keep_settings(path);
     _sync_folder = settings.sync_folder;
-    if (settings.sync_folder.isEmpty()) {
+    if (settings.sync_folder.isEmpty() || _read_only) {
+        // A data folder that cannot be written keeps what its keep.json says: a new id
+        // not saved would name a new file in the folder at every start.
         _start_sync(settings.sync_folder, settings.installation_id);
         return;
     }
@@ -175,15 +177,13 @@ void AppState::_start_sync() {
         settings.installation_id = keepstore::new_id();
         settings.data_folder = here;
         save = true;
-        if (!_read_only) {
-            try {
-                keepstore::note_bases_from_now(repo->connection(), original);
-            } catch (const std::exception&) {
-                // Without them the copies' differing notes are kept both, never lost.
-            }
+        try {
+            keepstore::note_bases_from_now(repo->connection(), original);
+        } catch (const std::exception&) {
+            // Without them the copies' differing notes are kept both, never lost.
         }
     }
-    if (save && !_read_only) {
+    if (save) {
         try {
             write_keep_settings(path, settings);
         } catch (const std::exception& e) {
