@@ -3,11 +3,12 @@
 //
 //   make_seeds OUTPUT_DIR
 //
-// Creates OUTPUT_DIR/{settings,record,catalogue,import,chapter}. The shipped catalogue manifest is
-// added by the caller (the shipped edition files are too large to be seeds).
+// Creates OUTPUT_DIR/{settings,record,catalogue,import,chapter,keep}. The shipped catalogue
+// manifest is added by the caller (the shipped edition files are too large to be seeds).
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
 #include <cstdio>
 #include <memory>
@@ -162,6 +163,40 @@ void chapter_seeds(const QString& out) {
         "INSERT INTO book_names VALUES ('MMM', 43, '<b>John</b>');");
 }
 
+// Export files as the reader writes them, over the fixture's verses (the keep target's
+// database has the same): a note written apart on the target's own verse, removals, labels
+// of a name the target has, and a time far ahead.
+void keep_seeds(const QString& out) {
+    const QString database = fuzz::scratch().filePath(QStringLiteral("keep-seeds.db"));
+    fuzz::write_working_fixture(database);
+    AppState state(std::make_unique<BibleRepo>(database),
+                   fuzz::scratch().filePath(QStringLiteral("keep-settings.json")));
+    state.set_note(1, 1, 1, QStringLiteral("first line\nwritten elsewhere"));
+    state.set_note(1, 1, 3, QStringLiteral("a note \"quoted\" \u00e9"));
+    state.set_highlight(1, 2, 1, 2);
+    const QString label = state.add_label(QStringLiteral("Prayer"));
+    state.set_bookmarked(0, 2, true);
+    state.set_bookmark_label(state.bookmarks_near_active().at(0).id, label, true);
+    state.add_label(QStringLiteral("gone"));
+    state.remove_label(state.labels().at(0).id);
+    state.set_note(1, 1, 4, QStringLiteral("removed"));
+    state.set_note(1, 1, 4, QString());
+    const QString path = QDir(out).filePath(QStringLiteral("export.json"));
+    state.export_keep(path);
+    const QString text = QString::fromUtf8(fuzz::read_bytes(path));
+    fuzz::write_bytes(QDir(out).filePath(QStringLiteral("far-ahead.json")),
+                      QString(text)
+                          .replace(QRegularExpression(QStringLiteral("\"changed\": \"[^\"]*\"")),
+                                   QStringLiteral("\"changed\": \"2099-12-31T23:59:59.999Z\""))
+                          .toUtf8());
+    fuzz::write_bytes(
+        QDir(out).filePath(QStringLiteral("not-objects.json")),
+        QByteArray("{\"format\": \"viravedad-reader-layer\", \"version\": 1,"
+                   " \"notes\": [0, [], null, \"x\", {}], \"labels\": [{\"id\":"
+                   " \"l\", \"changed\": \"2026-01-01T00:00:00Z\", \"name\": \"Study\"}]}"));
+    fuzz::write_bytes(QDir(out).filePath(QStringLiteral("deep.json")), nested("notes", 40, false));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,6 +211,7 @@ int main(int argc, char** argv) {
         catalogue_seeds(make_dir(out, "catalogue"));
         import_seeds(make_dir(out, "import"));
         chapter_seeds(make_dir(out, "chapter"));
+        keep_seeds(make_dir(out, "keep"));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_seeds: %s\n", e.what());
         return 1;

@@ -633,6 +633,22 @@
 <context>
     <name>Keep</name>
     <message>
+        <source>The file holds too many items to be an export of notes.</source>
+        <translation>El archivo contiene demasiados elementos para ser una exportación de notas.</translation>
+    </message>
+    <message>
+        <source>The file is not a regular file.</source>
+        <translation>El archivo no es un archivo normal.</translation>
+    </message>
+    <message>
+        <source>There are too many notes, highlights and labels for one export file.</source>
+        <translation>Hay demasiadas notas, resaltados y etiquetas para un solo archivo de exportación.</translation>
+    </message>
+    <message>
+        <source>The file %1 in the sync folder was not read: %2</source>
+        <translation>El archivo %1 de la carpeta de sincronización no se ha leído: %2</translation>
+    </message>
+    <message>
         <source>A label needs a name.</source>
         <translation>Una etiqueta necesita un nombre.</translation>
     </message>
@@ -1796,6 +1812,10 @@ Cualquier otra opción pasa a Qt (por ejemplo -platform, -style).
 </context>
 <context>
     <name>State</name>
+    <message>
+        <source>this computer</source>
+        <translation>este equipo</translation>
+    </message>
     <message>
         <source>The change cannot be saved: %1</source>
         <translation>No se puede guardar el cambio: %1</translation>

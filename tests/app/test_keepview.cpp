@@ -426,6 +426,42 @@ private Q_SLOTS:
         QCOMPARE(item_texts(list), plain);
     }
 
+    // Labels by the ten thousand (a sync can bring them): every one is listed, sorted, and
+    // chosen as with a few; the chooser is one list behind the box, not a widget item each.
+    void very_many_labels_in_the_bookmarks_dialog() {
+        const auto f = Fixture::for_dialogs();
+        BibleRepo& repo = f->state->store();
+        repo.add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 2);
+        constexpr int COUNT = 50000;
+        {
+            SQLite::Database& db = repo.connection();
+            SQLite::Transaction tx(db);
+            SQLite::Statement add(db,
+                                  "INSERT INTO keep_labels (uid, name, changed_at, removed)"
+                                  " VALUES (?, ?, 1000000000000, 0)");
+            for (int i = 0; i < COUNT; ++i) {
+                add.bind(1, "id-" + std::to_string(i));
+                add.bind(2, "Label " + std::to_string(COUNT - i));
+                add.exec();
+                add.reset();
+            }
+            tx.commit();
+        }
+        const auto dialog = f->make<BookmarksDialog>();
+        auto* filter = part<QComboBox>(dialog.get(), "labelFilter");
+        QCOMPARE(filter->count(), COUNT + 1);
+        QCOMPARE(filter->itemText(0), QStringLiteral("All bookmarks"));
+        QCOMPARE(filter->itemText(1), QStringLiteral("Label 1"));
+        dialog->choose_label(QStringLiteral("id-7"));
+        QCOMPARE(filter->currentText(), QStringLiteral("Label %1").arg(COUNT - 7));
+        QCOMPARE(item_texts(appfix::parts_of(*dialog).list),
+                 QStringList{"No bookmarks with this label."});
+        // Renamed: the list is made again and the same label stays chosen.
+        dialog->rename_chosen_label(QStringLiteral("Zion"));
+        QCOMPARE(filter->currentText(), QStringLiteral("Zion"));
+        QCOMPARE(filter->itemText(COUNT), QStringLiteral("Zion"));
+    }
+
     // ---- The text's menu and the keys ---------------------------------------------------
 
     void the_menu_notes_and_highlights_a_verse_or_a_selection() {

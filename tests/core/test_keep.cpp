@@ -1,6 +1,9 @@
 // The reader's own layer in the store, and the export file: round trips, merges, and files
 // that are refused or partly skipped.
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -9,6 +12,7 @@
 #include "files/jsonfile.h"
 #include "keep/keepfile.h"
 #include "keep/keeptime.h"
+#include "keep/notemerge.h"
 #include "keepfixture.h"
 #include "store/keepstore.h"
 #include "testutil.h"
@@ -215,38 +219,37 @@ private Q_SLOTS:
         }
     }
 
-    // Each item is found by its id, else by its verse; the local note is "middle" on
-    // Genesis 1:1, and the file holds one note.
+    // Each item is found by its id, else by its verse; the later change wins (a note's text
+    // is merged instead: note_merges_keep_what_was_written). The local highlight is colour 3
+    // on Genesis 1:1, and the file holds one highlight.
     void merge_by_id_then_place_data() {
         QTest::addColumn<bool>("same_id");
         QTest::addColumn<int>("verse");
         QTest::addColumn<int>("later_ms");
-        QTest::addColumn<QString>("text");  // empty: a tombstone
+        QTest::addColumn<int>("colour");  // 0: a tombstone
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QList<int>>("counts");  // added, changed, removed, skipped
-        const QString middle = QStringLiteral("note 1 1:1 middle");
+        const QString middle = QStringLiteral("highlight 1 1:1 3");
         QTest::newRow("same id, later")
-            << true << 1 << 1 << "later" << QStringList{"note 1 1:1 later"}
-            << QList<int>{0, 1, 0, 0};
+            << true << 1 << 1 << 4 << QStringList{"highlight 1 1:1 4"} << QList<int>{0, 1, 0, 0};
         QTest::newRow("same id, earlier")
-            << true << 1 << -1 << "earlier" << QStringList{middle} << QList<int>{0, 0, 0, 0};
+            << true << 1 << -1 << 2 << QStringList{middle} << QList<int>{0, 0, 0, 0};
         // At the same time the larger content wins, and a removal wins over any.
         QTest::newRow("same id, same time, larger")
-            << true << 1 << 0 << "zzz" << QStringList{"note 1 1:1 zzz"} << QList<int>{0, 1, 0, 0};
+            << true << 1 << 0 << 5 << QStringList{"highlight 1 1:1 5"} << QList<int>{0, 1, 0, 0};
         QTest::newRow("same id, same time, smaller")
-            << true << 1 << 0 << "aaa" << QStringList{middle} << QList<int>{0, 0, 0, 0};
+            << true << 1 << 0 << 1 << QStringList{middle} << QList<int>{0, 0, 0, 0};
         QTest::newRow("same id, same time, removed")
-            << true << 1 << 0 << "" << QStringList{} << QList<int>{0, 0, 1, 0};
+            << true << 1 << 0 << 0 << QStringList{} << QList<int>{0, 0, 1, 0};
         QTest::newRow("other id on the verse, later")
-            << false << 1 << 1 << "later" << QStringList{"note 1 1:1 later"}
-            << QList<int>{0, 1, 0, 0};
+            << false << 1 << 1 << 4 << QStringList{"highlight 1 1:1 4"} << QList<int>{0, 1, 0, 0};
         QTest::newRow("other id on the verse, earlier")
-            << false << 1 << -1 << "earlier" << QStringList{middle} << QList<int>{0, 0, 0, 0};
+            << false << 1 << -1 << 4 << QStringList{middle} << QList<int>{0, 0, 0, 0};
         // No installation of ours moves an item: the same id at another verse is skipped.
         QTest::newRow("same id on another verse")
-            << true << 2 << 1 << "moved" << QStringList{middle} << QList<int>{0, 0, 0, 1};
+            << true << 2 << 1 << 4 << QStringList{middle} << QList<int>{0, 0, 0, 1};
         QTest::newRow("other id on another verse")
-            << false << 2 << 1 << "new" << QStringList{middle, "note 1 1:2 new"}
+            << false << 2 << 1 << 4 << QStringList{middle, "highlight 1 1:2 4"}
             << QList<int>{1, 0, 0, 0};
     }
 
@@ -254,36 +257,40 @@ private Q_SLOTS:
         QFETCH(bool, same_id);
         QFETCH(int, verse);
         QFETCH(int, later_ms);
-        QFETCH(QString, text);
+        QFETCH(int, colour);
         QFETCH(QStringList, expected);
         QFETCH(QList<int>, counts);
         const auto state = folder().open();
-        state->set_note(1, 1, 1, QStringLiteral("middle"));
-        const VerseNote local = state->notes().at(0);
-        json item = {{"id", same_id ? local.id.toStdString() : std::string("from-elsewhere")},
-                     {"changed", keeptime::to_iso(local.changed_at + later_ms)},
+        state->set_highlight(1, 1, 1, 3);
+        SQLite::Statement local(state->store().connection(),
+                                "SELECT uid, changed_at FROM keep_highlights");
+        QVERIFY(local.executeStep());
+        const std::string local_id = local.getColumn(0).getString();
+        const qint64 local_time = local.getColumn(1).getInt64();
+        local.reset();
+        json item = {{"id", same_id ? local_id : std::string("from-elsewhere")},
+                     {"changed", keeptime::to_iso(local_time + later_ms)},
                      {"book", 1},
                      {"chapter", 1},
                      {"verse", verse}};
-        if (text.isEmpty()) {
+        if (colour == 0) {
             item["removed"] = true;
         } else {
-            item["text"] = text.toStdString();
+            item["colour"] = colour;
         }
         const QString path = dir.filePath(QStringLiteral("one.json"));
-        write_json_file(
-            path,
-            {{"format", KEEP_FORMAT}, {"version", KEEP_VERSION}, {"notes", json::array({item})}});
+        write_json_file(path, {{"format", KEEP_FORMAT},
+                               {"version", KEEP_VERSION},
+                               {"highlights", json::array({item})}});
         const KeepImportReport report = state->import_keep(path);
         QCOMPARE((QList<int>{report.added, report.changed, report.removed, report.skipped}),
                  counts);
         QCOMPARE(keepfix::seen(*state), expected);
-        // The local note keeps its id whatever won.
-        for (const VerseNote& note : state->notes()) {
-            if (note.verse == 1) {
-                QCOMPARE(note.id, local.id);
-            }
-        }
+        // The local highlight keeps its id whatever won.
+        SQLite::Statement ids(state->store().connection(),
+                              "SELECT uid FROM keep_highlights WHERE verse = 1");
+        QVERIFY(ids.executeStep());
+        QCOMPARE(ids.getColumn(0).getString(), local_id);
         // The same file again changes nothing.
         const KeepImportReport again = state->import_keep(path);
         QCOMPARE(again.added + again.changed + again.removed, 0);
@@ -296,31 +303,36 @@ private Q_SLOTS:
         const QString a_file = dir.filePath(QStringLiteral("a.json"));
         const QString b_file = dir.filePath(QStringLiteral("b.json"));
         // Made apart on both sides, so with different ids: the later one wins everywhere.
-        b->set_note(1, 1, 1, QStringLiteral("older"));
+        b->set_highlight(1, 1, 1, 1);
         QTest::qWait(5);
-        a->set_note(1, 1, 1, QStringLiteral("newer"));
+        a->set_highlight(1, 1, 1, 2);
         a->export_keep(a_file);
         b->export_keep(b_file);
         QCOMPARE(b->import_keep(a_file).changed, 1);
         QCOMPARE(a->import_keep(b_file).changed, 0);
-        QCOMPARE(a->note(1, 1, 1), QStringLiteral("newer"));
-        QCOMPARE(b->note(1, 1, 1), QStringLiteral("newer"));
+        QCOMPARE(a->chapter_highlights(0).value(1), 2);
+        QCOMPARE(b->chapter_highlights(0).value(1), 2);
 
         // Then B changes it: now A takes B's.
         QTest::qWait(5);
-        b->set_note(1, 1, 1, QStringLiteral("newest"));
+        b->set_highlight(1, 1, 1, 3);
         b->export_keep(b_file);
         QCOMPARE(a->import_keep(b_file).changed, 1);
-        QCOMPARE(a->note(1, 1, 1), QStringLiteral("newest"));
+        QCOMPARE(a->chapter_highlights(0).value(1), 3);
         // An older file does not undo it.
         QCOMPARE(b->import_keep(a_file).changed, 0);
-        QCOMPARE(b->note(1, 1, 1), QStringLiteral("newest"));
+        QCOMPARE(b->chapter_highlights(0).value(1), 3);
 
-        // A removal travels, and a later change there brings it back.
+        // A removal travels, and a later change there brings it back: for a note too, once
+        // both have it in common.
         a->set_bookmarked(0, 2, true);
+        a->set_note(1, 1, 1, QStringLiteral("shared"));
         a->export_keep(a_file);
         b->import_keep(a_file);
+        b->export_keep(b_file);
+        a->import_keep(b_file);
         QCOMPARE(b->bookmarks_near_active().size(), 1);
+        QCOMPARE(b->note(1, 1, 1), QStringLiteral("shared"));
         QTest::qWait(5);
         a->set_note(1, 1, 1, QString());
         a->remove_bookmark(a->bookmarks_near_active().at(0).id);
@@ -355,6 +367,12 @@ private Q_SLOTS:
         QTest::newRow("too deep")
             << QByteArray(R"({"format": "viravedad-reader-layer", "version": 1, "notes": [)") +
                    QByteArray(40, '[') + QByteArray(40, ']') + QByteArray("]}");
+        // The parser would stop at a NUL and take what came before it.
+        QTest::newRow("NUL after the closing brace") << good + QByteArray("\0garbage", 8);
+        QTest::newRow("more elements than any export holds")
+            << QByteArray(R"({"format": "viravedad-reader-layer", "version": 1, "notes": [)") +
+                   QByteArray("0,").repeated(static_cast<qsizetype>(KEEP_MAX_ITEMS)) +
+                   QByteArray("0]}");
         QTest::newRow("invalid UTF-8") << QByteArray(
             "{\"format\": \"viravedad-reader-layer\", \"version\": 1,"
             " \"labels\": [{\"id\": \"x\", \"name\": \"\xff\"}]}");
@@ -455,6 +473,367 @@ private Q_SLOTS:
         QCOMPARE(report.skipped, 1);
         QCOMPARE(report.added, 1);
         QCOMPARE(keepfix::seen(*state), QStringList{QStringLiteral("note 1 1:1 kept")});
+    }
+
+    // Elements that are no objects cost nothing kept: the file's items are checked as they
+    // are read, so what stays is what passed. Memory stays within a small multiple of the
+    // file, where every element once became a large record before any check.
+    void elements_that_are_no_items_cost_no_memory_data() {
+        QTest::addColumn<QByteArray>("element");
+        QTest::newRow("zero") << QByteArray("0");
+        QTest::newRow("null") << QByteArray("null");
+        QTest::newRow("empty list") << QByteArray("[]");
+        QTest::newRow("empty object") << QByteArray("{}");
+        QTest::newRow("object of no use") << QByteArray(R"({"x":1})");
+    }
+
+    void elements_that_are_no_items_cost_no_memory() {
+        QFETCH(QByteArray, element);
+        const auto state = folder().open();
+        // As many as the count allows, in as large a file as the elements make.
+        const qsizetype count =
+            std::min<qsizetype>(static_cast<qsizetype>(KEEP_MAX_ITEMS) - 1,
+                                static_cast<qsizetype>(KEEP_MAX_BYTES) / (element.size() + 1) - 1);
+        QByteArray bytes(R"({"format": "viravedad-reader-layer", "version": 1, "notes": [)");
+        bytes += (element + ',').repeated(count);
+        bytes += element + "]}";
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        const KeepItems items = parse_keep(state->store(), bytes);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        QCOMPARE(items.items.size(), std::size_t{0});
+        QCOMPARE(items.skipped, static_cast<int>(count + 1));
+        // The peak grew by less than four times the file (ru_maxrss is in KiB).
+        QVERIFY2((after.ru_maxrss - before.ru_maxrss) * 1024 < 4 * bytes.size(),
+                 qPrintable(QStringLiteral("%1 KiB more for %2 bytes")
+                                .arg(after.ru_maxrss - before.ru_maxrss)
+                                .arg(bytes.size())));
+    }
+
+    // The layer's files are opened as editions are: a FIFO, a device or a folder is refused
+    // at once, never waited on.
+    void only_regular_files_are_read_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << QStringLiteral("fifo");
+        QTest::newRow("link to a FIFO") << QStringLiteral("link");
+        QTest::newRow("device") << QStringLiteral("device");
+        QTest::newRow("folder") << QStringLiteral("folder");
+    }
+
+    void only_regular_files_are_read() {
+        QFETCH(QString, kind);
+        const auto state = folder().open();
+        const QString fifo = dir.filePath(QStringLiteral("pipe-%1").arg(made));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QString path = fifo;
+        if (kind == QStringLiteral("link")) {
+            path = dir.filePath(QStringLiteral("link-%1.json").arg(made));
+            QVERIFY(QFile::link(fifo, path));
+        } else if (kind == QStringLiteral("device")) {
+            path = QStringLiteral("/dev/zero");
+        } else if (kind == QStringLiteral("folder")) {
+            path = dir.path();
+        }
+        // A blocking open of a FIFO without a writer would never return: the test would hang.
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, state->import_keep(path));
+        QCOMPARE(state->notes().size(), 0);
+    }
+
+    // Notes: what a person wrote. The two installations first agree on common (empty: no note),
+    // then each changes it apart ("-": removes it), then each reads the other's file.
+    void note_merges_keep_what_was_written_data() {
+        QTest::addColumn<QString>("common");
+        QTest::addColumn<QString>("mine");
+        QTest::addColumn<QString>("theirs");
+        QTest::addColumn<QString>("expected");  // "*": both texts, with the marked line
+        QTest::newRow("written apart") << ""
+                                       << "mine"
+                                       << "theirs"
+                                       << "*";
+        QTest::newRow("written apart, one the same") << ""
+                                                     << "same"
+                                                     << "same"
+                                                     << "same";
+        QTest::newRow("only theirs changed") << "x"
+                                             << "x"
+                                             << "x\ny"
+                                             << "x\ny";
+        QTest::newRow("only mine changed") << "x"
+                                           << "x mine"
+                                           << "x"
+                                           << "x mine";
+        QTest::newRow("different lines changed") << "one\ntwo\nthree"
+                                                 << "ONE\ntwo\nthree"
+                                                 << "one\ntwo\nTHREE"
+                                                 << "ONE\ntwo\nTHREE";
+        QTest::newRow("a line added at each end") << "middle"
+                                                  << "top\nmiddle"
+                                                  << "middle\nbottom"
+                                                  << "top\nmiddle\nbottom";
+        QTest::newRow("the same line changed") << "one"
+                                               << "one mine"
+                                               << "one theirs"
+                                               << "*";
+        QTest::newRow("the same change") << "one"
+                                         << "two"
+                                         << "two"
+                                         << "two";
+        QTest::newRow("removed here, edited there") << "x"
+                                                    << "-"
+                                                    << "x edited"
+                                                    << "x edited";
+        QTest::newRow("edited here, removed there") << "x"
+                                                    << "x edited"
+                                                    << "-"
+                                                    << "x edited";
+        QTest::newRow("removed on both") << "x"
+                                         << "-"
+                                         << "-"
+                                         << "";
+        QTest::newRow("removed here, unchanged there") << "x"
+                                                       << "-"
+                                                       << "x"
+                                                       << "";
+        QTest::newRow("one holds the other") << "a"
+                                             << "a\nb"
+                                             << "a\nb\nc"
+                                             << "a\nb\nc";
+    }
+
+    void note_merges_keep_what_was_written() {
+        QFETCH(QString, common);
+        QFETCH(QString, mine);
+        QFETCH(QString, theirs);
+        QFETCH(QString, expected);
+        const auto a = folder().open();
+        const auto b = folder().open();
+        const QString a_file = dir.filePath(QStringLiteral("a-%1.json").arg(made));
+        const QString b_file = dir.filePath(QStringLiteral("b-%1.json").arg(made));
+        const auto exchange = [&] {
+            a->export_keep(a_file);
+            b->export_keep(b_file);
+            a->import_keep(b_file);
+            b->import_keep(a_file);
+        };
+        if (!common.isEmpty()) {
+            a->set_note(1, 1, 1, common);
+            exchange();
+            exchange();
+            QCOMPARE(b->note(1, 1, 1), common);
+        }
+        const auto text_of = [](const QString& change) {
+            return change == QStringLiteral("-") ? QString() : change;
+        };
+        QTest::qWait(2);
+        if (mine != common) {
+            a->set_note(1, 1, 1, text_of(mine));
+        }
+        QTest::qWait(2);
+        if (theirs != common) {
+            b->set_note(1, 1, 1, text_of(theirs));
+        }
+        exchange();
+        exchange();
+        exchange();
+        const QString first = a->note(1, 1, 1);
+        QCOMPARE(b->note(1, 1, 1), first);
+        if (expected == QStringLiteral("*")) {
+            const QStringList lines = first.split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), 3);
+            QVERIFY(lines.contains(mine));
+            QVERIFY(lines.contains(theirs));
+            QVERIFY(lines.at(1).startsWith(QStringLiteral("\u2014\u2014\u2014 ")));
+            QVERIFY(lines.at(1).contains(QStringLiteral(" UTC ")));
+        } else {
+            QCOMPARE(first, expected);
+        }
+        // Nothing more happens: the same files again change nothing.
+        const QStringList rows = keepfix::rows(*a);
+        a->export_keep(a_file);
+        b->export_keep(b_file);
+        const KeepImportReport again = a->import_keep(b_file);
+        QCOMPARE(again.added + again.changed + again.removed + again.skipped, 0);
+        QCOMPARE(keepfix::rows(*a), rows);
+    }
+
+    // Either side merging gives one text, whichever is "local": two installations that merge
+    // at the same moment hold the same note afterwards.
+    void note_texts_merge_alike_on_either_side_data() {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("one");
+        QTest::addColumn<QString>("other");
+        QTest::newRow("no base") << ""
+                                 << "a"
+                                 << "b";
+        QTest::newRow("apart lines") << "1\n2\n3\n4"
+                                     << "1\nX\n3\n4"
+                                     << "1\n2\n3\nY";
+        QTest::newRow("same line") << "1\n2"
+                                   << "1\nX"
+                                   << "1\nY";
+        QTest::newRow("deleted and changed") << "1\n2\n3"
+                                             << "1\n3"
+                                             << "1\n2 changed\n3";
+        QTest::newRow("both appended") << "1"
+                                       << "1\na"
+                                       << "1\nb";
+        QTest::newRow("one holds the other") << ""
+                                             << "a\nb"
+                                             << "a";
+    }
+
+    void note_texts_merge_alike_on_either_side() {
+        QFETCH(QString, base);
+        QFETCH(QString, one);
+        QFETCH(QString, other);
+        const NoteSide a{one, keeptime::EARLIEST_MS + 10, QStringLiteral("a.json")};
+        const NoteSide b{other, keeptime::EARLIEST_MS + 20, QStringLiteral("b.json")};
+        const auto ab = merge_note_texts(base, a, b);
+        const auto ba = merge_note_texts(base, b, a);
+        QVERIFY(ab);
+        QCOMPARE(*ab, *ba);
+        // Nothing either wrote is lost: every line of both is there.
+        for (const QString& line : one.split(QLatin1Char('\n')) + other.split(QLatin1Char('\n'))) {
+            if (!base.split(QLatin1Char('\n')).contains(line)) {
+                QVERIFY2(ab->split(QLatin1Char('\n')).contains(line), qPrintable(*ab));
+            }
+        }
+        // Too long for one note: nothing, never a cut text.
+        const QString long_text(keepstore::MAX_NOTE_CHARS, QLatin1Char('x'));
+        QVERIFY(!merge_note_texts(QString(), {long_text, 1, "a"}, {long_text + "y", 2, "b"}));
+    }
+
+    // A time far ahead, from a wrong clock elsewhere, counts as now: it cannot hold the item
+    // for ever, and the next change here is stamped within the file's range.
+    void far_times_are_held_to_now() {
+        const auto state = folder().open();
+        state->set_highlight(1, 1, 1, 1);
+        state->set_note(1, 1, 2, QStringLiteral("mine"));
+        json file = {{"format", KEEP_FORMAT}, {"version", KEEP_VERSION}};
+        file["highlights"] = json::array({{{"id", "far-h"},
+                                           {"changed", "2099-12-31T23:59:59.999Z"},
+                                           {"book", 1},
+                                           {"chapter", 1},
+                                           {"verse", 1},
+                                           {"colour", 2}}});
+        json far_note = note_item("far-n", 1, 1, 2, "from the future");
+        far_note["changed"] = "2099-12-31T23:59:59.999Z";
+        file["notes"] = json::array({far_note});
+        const QString path = dir.filePath(QStringLiteral("far.json"));
+        write_json_file(path, file);
+        state->import_keep(path);
+        // The highlight is the later change, as now; the note keeps both texts.
+        QCOMPARE(state->chapter_highlights(0).value(1, 0), 2);
+        QVERIFY(state->note(1, 1, 2).contains(QStringLiteral("mine")));
+        QVERIFY(state->note(1, 1, 2).contains(QStringLiteral("from the future")));
+        const qint64 bound = keepstore::now_ms() + keepstore::FUTURE_SKEW_MS + 1000;
+        SQLite::Statement times(state->store().connection(),
+                                "SELECT MAX(changed_at) FROM (SELECT changed_at FROM keep_notes"
+                                " UNION ALL SELECT changed_at FROM keep_highlights)");
+        QVERIFY(times.executeStep());
+        QVERIFY(times.getColumn(0).getInt64() < bound);
+
+        // The next change here wins, and its file is one every installation reads.
+        state->set_highlight(1, 1, 1, 4);
+        state->set_note(1, 1, 2, QStringLiteral("tidied"));
+        const QString out = dir.filePath(QStringLiteral("after-far.json"));
+        state->export_keep(out);
+        const auto other = folder().open();
+        const KeepImportReport report = other->import_keep(out);
+        QCOMPARE(report.skipped, 0);
+        QCOMPARE(other->chapter_highlights(0).value(1, 0), 4);
+        QCOMPARE(other->note(1, 1, 2), QStringLiteral("tidied"));
+    }
+
+    void local_stamps_stay_in_range_data() {
+        QTest::addColumn<qint64>("previous");
+        QTest::addColumn<bool>("after_previous");
+        const qint64 now = keepstore::now_ms();
+        QTest::newRow("long ago") << keeptime::EARLIEST_MS << false;
+        QTest::newRow("a moment ahead") << now + 60'000 << true;
+        QTest::newRow("far ahead") << now + 10LL * 365 * 24 * 3600 * 1000 << false;
+        QTest::newRow("the last time there is") << keeptime::LATEST_MS - 1 << false;
+    }
+
+    void local_stamps_stay_in_range() {
+        QFETCH(qint64, previous);
+        QFETCH(bool, after_previous);
+        const qint64 stamp = keepstore::stamp_after(previous);
+        QVERIFY(stamp >= keeptime::EARLIEST_MS && stamp < keeptime::LATEST_MS);
+        QVERIFY(keeptime::from_iso(keeptime::to_iso(stamp)));
+        if (after_previous) {
+            QCOMPARE(stamp, previous + 1);
+        } else {
+            QVERIFY(stamp <= keepstore::now_ms() + 1000);
+        }
+    }
+
+    // Labels of one name made apart are one label after a merge, with the bookmarks of both.
+    void same_name_labels_become_one() {
+        const auto a = folder().open();
+        const auto b = folder().open();
+        const QString a_label = a->add_label(QStringLiteral("Prayer"));
+        a->set_bookmarked(0, 1, true);
+        a->set_bookmark_label(a->bookmarks_near_active().at(0).id, a_label, true);
+        const QString b_label = b->add_label(QStringLiteral("Prayer"));
+        b->set_bookmarked(0, 2, true);
+        b->set_bookmark_label(b->bookmarks_near_active().at(0).id, b_label, true);
+        const QString a_file = dir.filePath(QStringLiteral("labels-a.json"));
+        const QString b_file = dir.filePath(QStringLiteral("labels-b.json"));
+        for (int round = 0; round < 3; ++round) {
+            a->export_keep(a_file);
+            b->export_keep(b_file);
+            a->import_keep(b_file);
+            b->import_keep(a_file);
+        }
+        QCOMPARE(a->labels().size(), 1);
+        QCOMPARE(keepfix::seen(*a), keepfix::seen(*b));
+        const QStringList seen = keepfix::seen(*a);
+        QCOMPARE(seen.filter(QStringLiteral("[Prayer]")).size(), 2);
+    }
+
+    // Removal records age out, and an export never holds more than an import takes.
+    void removals_age_out_and_exports_stay_importable() {
+        const auto state = folder().open();
+        state->set_note(1, 1, 1, QStringLiteral("soon gone"));
+        state->set_note(1, 1, 1, QString());
+        const QString label = state->add_label(QStringLiteral("old"));
+        state->remove_label(label);
+        // Age them beyond the time they are kept.
+        state->store().connection().exec("UPDATE keep_notes SET changed_at = changed_at - " +
+                                         std::to_string(keepstore::REMOVAL_KEPT_MS + 1000) +
+                                         "; UPDATE keep_labels SET changed_at = changed_at - " +
+                                         std::to_string(keepstore::REMOVAL_KEPT_MS + 1000));
+        state->set_note(1, 1, 2, QStringLiteral("stays"));
+        const QString path = dir.filePath(QStringLiteral("aged.json"));
+        state->export_keep(path);
+        const auto file = read_json_file(path, KEEP_MAX_BYTES);
+        QVERIFY(file);
+        QCOMPARE(file->at("notes").size(), std::size_t{1});
+        QCOMPARE(file->at("labels").size(), std::size_t{0});
+
+        // More removal records than a file may hold: the file leaves them out, never the
+        // reader's own items, and the other side reads it.
+        SQLite::Database& db = state->store().connection();
+        {
+            SQLite::Transaction tx(db);
+            SQLite::Statement add(db,
+                                  "INSERT INTO keep_labels (uid, name, changed_at, removed)"
+                                  " VALUES (?, '', ?, 1)");
+            for (std::size_t i = 0; i <= KEEP_MAX_ITEMS; ++i) {
+                add.bind(1, "gone-" + std::to_string(i));
+                add.bind(2, static_cast<int64_t>(keepstore::now_ms()));
+                add.exec();
+                add.reset();
+            }
+            tx.commit();
+        }
+        state->export_keep(path);
+        const auto other = folder().open();
+        const KeepImportReport report = other->import_keep(path);
+        QCOMPARE(report.added, 1);
+        QCOMPARE(other->note(1, 1, 2), QStringLiteral("stays"));
     }
 
     void notes_as_text_in_an_edition() {

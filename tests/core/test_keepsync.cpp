@@ -1,7 +1,9 @@
 // The sync folder with real installations over real folders, and the layer's files and
 // database under kills.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QProcess>
@@ -12,6 +14,7 @@
 
 #include "files/jsonfile.h"
 #include "keep/keepfile.h"
+#include "keep/keepsettings.h"
 #include "keep/keeptime.h"
 #include "keepfixture.h"
 #include "testutil.h"
@@ -141,6 +144,60 @@ private Q_SLOTS:
         QCOMPARE(QDir(shared).entryList(QDir::Files).size(), 3);
     }
 
+    // The reported loss: a note on one verse written on each computer before either saw the
+    // other's file ended as one of them on both.
+    void notes_written_apart_keep_both_texts() {
+        QTemporaryDir dir;
+        const QString shared = dir.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(shared));
+        const keepfix::Folder a_folder(dir.path(), QStringLiteral("a"));
+        const keepfix::Folder b_folder(dir.path(), QStringLiteral("b"));
+        const auto a = a_folder.open();
+        const auto b = b_folder.open();
+        a->set_note(1, 1, 1, QStringLiteral("The Lord is my shepherd.\nWritten on the desk."));
+        QTest::qWait(5);
+        b->set_note(1, 1, 1, QStringLiteral("I shall not want.\nWritten on the laptop."));
+        a->set_sync_folder(shared);
+        b->set_sync_folder(shared);
+        const auto both = [&](AppState& state) {
+            const QString text = state.note(1, 1, 1);
+            return text.contains(QStringLiteral("Written on the desk.")) &&
+                   text.contains(QStringLiteral("Written on the laptop."));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(both(*a) && both(*b), CONVERGE_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(keepfix::seen(*a), keepfix::seen(*b), CONVERGE_MS);
+        // Each text once, with the marked line naming where the second came from.
+        const QString text = a->note(1, 1, 1);
+        QCOMPARE(text.count(QStringLiteral("Written on the desk.")), 1);
+        QCOMPARE(text.count(QStringLiteral("Written on the laptop.")), 1);
+        const QStringList files = QDir(shared).entryList({QStringLiteral("*.json")}, QDir::Files);
+        QCOMPARE(files.size(), 2);
+        QVERIFY(text.contains(files.at(0)) || text.contains(files.at(1)));
+        QVERIFY(text.contains(QStringLiteral(" UTC ")));
+
+        // A third merge changes nothing: each side's file read again, through the same
+        // origin as the sync folder's.
+        QTest::qWait(1500);
+        const QStringList a_rows = keepfix::rows(*a);
+        const QStringList b_rows = keepfix::rows(*b);
+        for (const QString& name : files) {
+            for (AppState* state : {a.get(), b.get()}) {
+                const KeepImportReport again = state->import_keep(QDir(shared).filePath(name));
+                QCOMPARE(again.added + again.changed + again.removed + again.skipped, 0);
+            }
+        }
+        QCOMPARE(keepfix::rows(*a), a_rows);
+        QCOMPARE(keepfix::rows(*b), b_rows);
+        QCOMPARE(b->note(1, 1, 1), text);
+
+        // Edits after that travel as before, with no conflict: the other side had not changed
+        // the text since they last agreed.
+        b->set_note(1, 1, 1, text + QStringLiteral("\nTidied on the laptop."));
+        QTRY_COMPARE_WITH_TIMEOUT(a->note(1, 1, 1), b->note(1, 1, 1), CONVERGE_MS);
+        QVERIFY(a->note(1, 1, 1).endsWith(QStringLiteral("Tidied on the laptop.")));
+        QCOMPARE(a->note(1, 1, 1).count(QStringLiteral("Written on the desk.")), 1);
+    }
+
     void a_missing_folder_is_told_once_and_reading_goes_on() {
         QTemporaryDir dir;
         const keepfix::Folder folder(dir.path(), QStringLiteral("a"));
@@ -174,6 +231,146 @@ private Q_SLOTS:
         QCOMPARE(state->notes().size(), 0);
         QVERIFY(testutil::write_bytes(other, whole));
         QTRY_COMPARE_WITH_TIMEOUT(state->notes().size(), 3, CONVERGE_MS);
+    }
+
+    // A file the program refuses is not read again until it changes, and the reader is told
+    // once which file and why.
+    void a_refused_file_is_told_once_and_read_again_only_when_changed() {
+        QTemporaryDir dir;
+        const QString shared = dir.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(shared));
+        const keepfix::Folder folder(dir.path(), QStringLiteral("a"));
+        const auto state = folder.open();
+        QStringList problems;
+        state->on_keep_problem([&](const QString& message) { problems << message; });
+        const QString newer = QDir(shared).filePath(QStringLiteral("newer.json"));
+        write_many_notes(newer, 3);
+        QByteArray bytes = testutil::read_bytes(newer);
+        const QByteArray version = QByteArrayLiteral("\"version\": 1");
+        QVERIFY(bytes.contains(version));
+        QVERIFY(testutil::write_bytes(
+            newer, QByteArray(bytes).replace(version, QByteArrayLiteral("\"version\":99"))));
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(newer).constData(), &before), 0);
+        state->set_sync_folder(shared);
+        QTRY_COMPARE_WITH_TIMEOUT(problems.size(), 1, CONVERGE_MS);
+        QVERIFY(problems.at(0).contains(QStringLiteral("newer.json")));
+        QVERIFY(problems.at(0).contains(QStringLiteral("newer version")));
+
+        // The same size, time and file with content the program would take: unchanged as far
+        // as can be seen, so not read again.
+        {
+            QFile file(newer);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        }
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(newer).constData(), times, 0), 0);
+        state->set_note(1, 3, 1, QStringLiteral("a change here"));
+        QTest::qWait(5000);
+        QCOMPARE(state->notes().size(), 1);
+        QCOMPARE(problems.size(), 1);
+        // Changed: read, and merged.
+        QVERIFY(testutil::write_bytes(newer, bytes + QByteArray(" ")));
+        QTRY_COMPARE_WITH_TIMEOUT(state->notes().size(), 4, CONVERGE_MS);
+        QCOMPARE(problems.size(), 1);
+    }
+
+    // The watch goes with the folder: a folder removed and made again, or missing at start,
+    // is taken up again when it is there.
+    void sync_resumes_when_the_folder_comes_back_data() {
+        QTest::addColumn<bool>("missing_at_start");
+        QTest::newRow("missing at start") << true;
+        QTest::newRow("removed and made again") << false;
+    }
+
+    void sync_resumes_when_the_folder_comes_back() {
+        QFETCH(bool, missing_at_start);
+        QTemporaryDir dir;
+        const QString shared = dir.filePath(QStringLiteral("shared"));
+        if (!missing_at_start) {
+            QVERIFY(QDir().mkpath(shared));
+        }
+        const keepfix::Folder folder(dir.path(), QStringLiteral("a"));
+        const auto state = folder.open();
+        state->set_note(43, 1, 1, QStringLiteral("mine"));
+        state->set_sync_folder(shared);
+        if (!missing_at_start) {
+            QTRY_COMPARE_WITH_TIMEOUT(
+                QDir(shared).entryList({QStringLiteral("*.json")}, QDir::Files).size(), 1,
+                CONVERGE_MS);
+            QVERIFY(QDir(shared).removeRecursively());
+            QTest::qWait(1000);
+        }
+        QVERIFY(QDir().mkpath(shared));
+        write_many_notes(QDir(shared).filePath(QStringLiteral("other.json")), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(state->notes().size(), 3, CONVERGE_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QDir(shared).entryList({QStringLiteral("*.json")}, QDir::Files).size(), 2, CONVERGE_MS);
+    }
+
+    // keep.json's id: one that cannot name a file of ours, or one that came with a copy of
+    // the data folder, is made again and saved, and sync goes on.
+    void the_installation_id_names_one_data_folder_data() {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("upper case") << QStringLiteral("ABCDEF12-3456");
+        QTest::newRow("too long") << QString(80, QLatin1Char('a'));
+        QTest::newRow("empty") << QString();
+    }
+
+    void the_installation_id_names_one_data_folder() {
+        QFETCH(QString, id);
+        QTemporaryDir dir;
+        const QString shared = dir.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(shared));
+        const keepfix::Folder folder(dir.path(), QStringLiteral("a"));
+        const QString keep = QDir(folder.path).filePath(QStringLiteral("keep.json"));
+        write_json_file(
+            keep, {{"sync_folder", shared.toStdString()}, {"installation_id", id.toStdString()}});
+        const auto state = folder.open();
+        QCOMPARE(state->sync_folder(), shared);
+        state->set_note(1, 1, 1, QStringLiteral("travels"));
+        const auto saved = read_json_file(keep);
+        QVERIFY(saved);
+        const QString made =
+            QString::fromStdString(saved->at("installation_id").get<std::string>());
+        QVERIFY(made != id);
+        QVERIFY(valid_installation_id(made));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(QDir(shared).filePath(made + QStringLiteral(".json"))), CONVERGE_MS);
+    }
+
+    void a_copied_data_folder_writes_its_own_file() {
+        QTemporaryDir dir;
+        const QString shared = dir.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(shared));
+        const keepfix::Folder original(dir.path(), QStringLiteral("a"));
+        {
+            const auto state = original.open();
+            state->set_note(1, 1, 1, QStringLiteral("before the copy"));
+            state->set_sync_folder(shared);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                QDir(shared).entryList({QStringLiteral("*.json")}, QDir::Files).size(), 1,
+                CONVERGE_MS);
+            state->close_store();
+        }
+        const QString copy = dir.filePath(QStringLiteral("copy"));
+        QVERIFY(QDir().mkpath(copy));
+        for (const QString& name : QDir(original.path).entryList(QDir::Files)) {
+            QVERIFY(QFile::copy(QDir(original.path).filePath(name), QDir(copy).filePath(name)));
+        }
+        AppState copied(
+            std::make_unique<BibleRepo>(QDir(copy).filePath(QStringLiteral("bible.db"))),
+            QDir(copy).filePath(QStringLiteral("settings.json")));
+        const auto back = original.open();
+        copied.set_note(1, 2, 1, QStringLiteral("on the copy"));
+        back->set_note(1, 3, 1, QStringLiteral("on the original"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QDir(shared).entryList({QStringLiteral("*.json")}, QDir::Files).size(), 2, CONVERGE_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(keepfix::seen(copied), keepfix::seen(*back), CONVERGE_MS);
+        QCOMPARE(keepfix::seen(copied).size(), 3);
+        // What both had when copied is no conflict.
+        QCOMPARE(copied.note(1, 1, 1), QStringLiteral("before the copy"));
     }
 
     void killed_while_writing_leaves_nothing_half_written_data() {

@@ -1,10 +1,13 @@
 // The bookmarks dialog's labels: choosing one, making, renaming and removing them, and
 // setting them on a bookmark.
+#include <QAbstractListModel>
 #include <QAction>
+#include <QCollator>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -14,6 +17,37 @@
 #include "dialogs/bookmarksdialog.h"
 #include "look/uiutil.h"
 #include "reading/state.h"
+
+namespace {
+
+// The label chooser's rows, shown name and id, held as one list: a widget item or a model
+// row object each cost seconds with a million labels.
+class LabelRows : public QAbstractListModel {
+public:
+    LabelRows(QList<std::pair<QString, QString>> rows, QObject* parent)
+        : QAbstractListModel(parent), _rows(std::move(rows)) {}
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(_rows.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= _rows.size()) {
+            return {};
+        }
+        const auto& [shown, id] = _rows[index.row()];
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            return shown;
+        }
+        return role == Qt::UserRole ? QVariant(id) : QVariant();
+    }
+
+private:
+    QList<std::pair<QString, QString>> _rows;
+};
+
+// Beyond this many labels the chooser is not measured across every name for its width.
+constexpr qsizetype MEASURED_LABELS = 1000;
+
+}  // namespace
 
 void BookmarksDialog::_build_label_tools(QLayout* above, QLayout* below) {
     auto* filter_label = new QLabel(tr("Label"));
@@ -90,18 +124,35 @@ void BookmarksDialog::_refresh_labels() {
     const QString chosen = chosen_label();
     QList<Label> labels;
     ui::guarded(this, [&] { labels = _state.labels(); });
-    std::sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) {
-        return QString::localeAwareCompare(a.name, b.name) < 0;
+    // One collator for every comparison: one made per comparison was most of the time.
+    QCollator collator;
+    std::sort(labels.begin(), labels.end(), [&collator](const Label& a, const Label& b) {
+        return collator.compare(a.name, b.name) < 0;
     });
     _label_names.clear();
-    const QSignalBlocker quiet(_label_filter);
-    _label_filter->clear();
-    _label_filter->addItem(tr("All bookmarks"), QString());
+    _label_names.reserve(labels.size());
+    QList<std::pair<QString, QString>> rows;
+    rows.reserve(labels.size() + 1);
+    rows.append({tr("All bookmarks"), QString()});
+    int chosen_row = 0;
     for (const Label& label : labels) {
         _label_names.insert(label.id, label.name);
-        _label_filter->addItem(elided_name(label.name), label.id);
+        if (label.id == chosen) {
+            chosen_row = static_cast<int>(rows.size());
+        }
+        rows.append({elided_name(label.name), label.id});
     }
-    _label_filter->setCurrentIndex(std::max(0, _label_filter->findData(chosen)));
+    const QSignalBlocker quiet(_label_filter);
+    if (labels.size() > MEASURED_LABELS) {
+        _label_filter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        _label_filter->setMinimumContentsLength(24);
+        if (auto* view = qobject_cast<QListView*>(_label_filter->view())) {
+            view->setUniformItemSizes(true);
+        }
+    }
+    // The combo box deletes the model it owned before.
+    _label_filter->setModel(new LabelRows(std::move(rows), _label_filter));
+    _label_filter->setCurrentIndex(chosen_row);
     const bool still = !chosen_label().isEmpty();
     _rename_label->setEnabled(still);
     _remove_label->setEnabled(still);

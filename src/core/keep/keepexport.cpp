@@ -57,8 +57,11 @@ public:
         _items = 0;
     }
     void end_list() { _text += _items == 0 ? "]" : "\n  ]"; }
+    std::size_t size() const { return _text.size(); }
+    std::size_t items() const { return _all_items; }
     // Every item has at least its id, so no item is an empty object.
     void begin_item() {
+        ++_all_items;
         _text += _items++ == 0 ? "\n    {" : ",\n    {";
         _members = 0;
     }
@@ -114,6 +117,7 @@ private:
     std::string _text;
     int _items = 0;
     int _members = 0;
+    std::size_t _all_items = 0;
 };
 
 // A text column's bytes as they are, valid until the row's next step.
@@ -148,15 +152,12 @@ void add_place(FileText& out, SQLite::Statement& row, const QHash<int, std::stri
 
 }  // namespace
 
-std::string keep_export_text(BibleRepo& repo) {
-    SQLite::Database& db = repo.connection();
-    try {
-        SQLite::Transaction tx(db);
-        keepstore::record_old_bookmarks(db);
-        tx.commit();
-    } catch (const SQLite::Exception&) {
-        // A store that cannot be written still exports what already has its ids.
-    }
+namespace {
+
+// The file's text; without the removal records when removals is false.
+FileText export_text(SQLite::Database& db, bool removals) {
+    const std::string live = removals ? "" : " WHERE removed = 0";
+    const std::string live_and = removals ? "" : " AND k.removed = 0";
     const QHash<int, std::string> names = book_names(db);
     FileText out;
     out.top_text("format", KEEP_FORMAT);
@@ -164,9 +165,8 @@ std::string keep_export_text(BibleRepo& repo) {
     out.top_text("exported", keeptime::to_iso(keepstore::now_ms()));
 
     out.begin_list("labels");
-    SQLite::Statement label_rows(db,
-                                 "SELECT uid, changed_at, removed, name FROM keep_labels"
-                                 " ORDER BY uid");
+    SQLite::Statement label_rows(
+        db, "SELECT uid, changed_at, removed, name FROM keep_labels" + live + " ORDER BY uid");
     while (label_rows.executeStep()) {
         if (!item_head(out, label_rows)) {
             out.text("name", text_view(label_rows.getColumn(3)));
@@ -180,10 +180,10 @@ std::string keep_export_text(BibleRepo& repo) {
     SQLite::Statement bookmark_rows(
         db,
         "SELECT k.uid, k.changed_at, k.removed, k.conical, k.chapter, k.verse,"
-        " k.edition_id FROM keep_bookmarks AS k WHERE k.removed = 1 OR EXISTS"
+        " k.edition_id FROM keep_bookmarks AS k WHERE (k.removed = 1 OR EXISTS"
         " (SELECT 1 FROM bookmarks AS b WHERE b.edition_id = k.edition_id"
-        " AND b.conical = k.conical AND b.chapter = k.chapter AND b.verse = k.verse)"
-        " ORDER BY k.conical, k.chapter, k.verse, k.edition_id");
+        " AND b.conical = k.conical AND b.chapter = k.chapter AND b.verse = k.verse))" +
+            live_and + " ORDER BY k.conical, k.chapter, k.verse, k.edition_id");
     while (bookmark_rows.executeStep()) {
         item_head(out, bookmark_rows);
         out.text("edition", text_view(bookmark_rows.getColumn(6)));
@@ -195,8 +195,9 @@ std::string keep_export_text(BibleRepo& repo) {
     out.begin_list("bookmark_labels");
     SQLite::Statement link_rows(db,
                                 "SELECT uid, changed_at, removed, conical, chapter, verse,"
-                                " edition_id, label_uid FROM keep_bookmark_labels"
-                                " ORDER BY conical, chapter, verse, edition_id, label_uid");
+                                " edition_id, label_uid FROM keep_bookmark_labels" +
+                                    live +
+                                    " ORDER BY conical, chapter, verse, edition_id, label_uid");
     while (link_rows.executeStep()) {
         item_head(out, link_rows);
         out.text("label", text_view(link_rows.getColumn(7)));
@@ -209,7 +210,8 @@ std::string keep_export_text(BibleRepo& repo) {
     out.begin_list("notes");
     SQLite::Statement note_rows(db,
                                 "SELECT uid, changed_at, removed, conical, chapter, verse, body"
-                                " FROM keep_notes ORDER BY conical, chapter, verse");
+                                " FROM keep_notes" +
+                                    live + " ORDER BY conical, chapter, verse");
     while (note_rows.executeStep()) {
         const bool removed = item_head(out, note_rows);
         add_place(out, note_rows, names);
@@ -223,8 +225,8 @@ std::string keep_export_text(BibleRepo& repo) {
     out.begin_list("highlights");
     SQLite::Statement highlight_rows(db,
                                      "SELECT uid, changed_at, removed, conical, chapter, verse,"
-                                     " colour FROM keep_highlights"
-                                     " ORDER BY conical, chapter, verse");
+                                     " colour FROM keep_highlights" +
+                                         live + " ORDER BY conical, chapter, verse");
     while (highlight_rows.executeStep()) {
         const bool removed = item_head(out, highlight_rows);
         add_place(out, highlight_rows, names);
@@ -234,6 +236,38 @@ std::string keep_export_text(BibleRepo& repo) {
         out.end_item();
     }
     out.end_list();
+    return out;
+}
+
+bool fits(const FileText& text) {
+    // The closing brace and line end still to come.
+    return text.size() + 2 <= KEEP_MAX_BYTES && text.items() <= KEEP_MAX_ITEMS;
+}
+
+}  // namespace
+
+std::string keep_export_text(BibleRepo& repo) {
+    SQLite::Database& db = repo.connection();
+    try {
+        SQLite::Transaction tx(db);
+        keepstore::record_old_bookmarks(db);
+        keepstore::prune_removals(db);
+        tx.commit();
+    } catch (const SQLite::Exception&) {
+        // A store that cannot be written still exports what already has its ids.
+    }
+    // Never a file the import refuses: the removal records, which only stop a removed item
+    // from coming back, go first; the reader's own items are never left out.
+    FileText out = export_text(db, true);
+    if (!fits(out)) {
+        out = export_text(db, false);
+    }
+    if (!fits(out)) {
+        throw std::runtime_error(
+            QCoreApplication::translate(
+                "Keep", "There are too many notes, highlights and labels for one export file.")
+                .toStdString());
+    }
     return std::move(out).finish();
 }
 

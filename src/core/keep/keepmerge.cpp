@@ -3,6 +3,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "keep/keepfile.h"
+#include "keep/notemerge.h"
 #include "store/keepstore.h"
 #include "store/repo.h"
 #include "store/sqltext.h"
@@ -118,6 +120,29 @@ public:
     }
 
     KeepKind kind() const { return _t.kind; }
+
+    // Live rows sharing a content (labels: a name) with another: each with the row that
+    // stays, the one of the smallest id, so that every installation keeps the same one.
+    std::vector<std::pair<Local*, QString>> same_content() {
+        QHash<QString, QString> smallest;
+        for (const Local& row : _rows) {
+            if (!row.removed) {
+                auto at = smallest.find(row.content);
+                if (at == smallest.end()) {
+                    smallest.insert(row.content, row.uid);
+                } else if (row.uid < *at) {
+                    *at = row.uid;
+                }
+            }
+        }
+        std::vector<std::pair<Local*, QString>> result;
+        for (Local& row : _rows) {
+            if (!row.removed && smallest.value(row.content) != row.uid) {
+                result.emplace_back(&row, smallest.value(row.content));
+            }
+        }
+        return result;
+    }
     bool has_uid(const QString& uid) const { return _by_uid.contains(uid); }
 
     // The local row of the item: by its id, else by its key (the same thing made apart).
@@ -286,14 +311,112 @@ void follow_bookmark(SQLite::Database& db, const KeepItem& item) {
     s.exec();
 }
 
+// The counts of a row changed from what it was to item.
+void count_change(bool was_removed, bool content_changed, const KeepItem& item,
+                  KeepImportReport* report) {
+    if (was_removed && !item.removed) {
+        ++report->added;
+    } else if (!was_removed && item.removed) {
+        ++report->removed;
+    } else if (!item.removed && content_changed) {
+        ++report->changed;
+    }
+}
+
+// A note: its text is what a person wrote, so no side's change is dropped for a later time.
+// With base, the text both sides last had in common: the side that did not change it since
+// takes the other's; a removal meets an edit: the edit stays; both changed: both changes.
+// Afterwards the incoming text is what the two have in common.
+class NoteMerge {
+public:
+    NoteMerge(SQLite::Database& db, const KeepSource& source)
+        : _db(db), _source(source), _bases(keepstore::note_bases(db, source.origin)) {}
+
+    void merge(KindMerge& merge, KindMerge::Local* local, const KeepItem& item, bool held,
+               KeepImportReport* report) {
+        const QString key = keepstore::note_place_key(item.conical, item.chapter, item.verse);
+        const QString incoming = merge.content_of(item);
+        if (!local) {
+            merge.insert(item);
+            if (!item.removed) {
+                ++report->added;
+            }
+            set_base(key, item, incoming);
+            return;
+        }
+        const QString mine = local->removed ? QString() : local->content;
+        const auto base = _bases.constFind(key);
+        const bool have_base = base != _bases.cend();
+        if (incoming == mine) {
+            // The same on both sides: the later time, so that the rows agree too.
+            if (item.changed_at > local->changed_at && item.removed == local->removed && !held) {
+                merge.update(*local, item);
+            }
+        } else if (have_base && incoming == *base) {
+            return;  // the other side has not changed it since: ours stands
+        } else if ((have_base && mine == *base) || incoming.isEmpty() || mine.isEmpty()) {
+            // Only the other side changed it; or a removal met an edit, which stays.
+            if (!incoming.isEmpty() || (have_base && mine == *base)) {
+                const bool was_removed = local->removed;
+                merge.update(*local, item);
+                count_change(was_removed, true, item, report);
+            }
+        } else {
+            const std::optional<QString> merged = merge_note_texts(
+                have_base ? *base : QString(), {mine, local->changed_at, _source.local},
+                {incoming, item.changed_at, _source.origin});
+            if (!merged) {
+                ++report->skipped;  // too long for one note: each side keeps its own
+                return;
+            }
+            if (*merged == incoming) {
+                merge.update(*local, item);
+                ++report->changed;
+            } else if (*merged != mine) {
+                KeepItem both = item;
+                both.text = *merged;
+                both.removed = false;
+                both.changed_at = std::min(std::max(local->changed_at, item.changed_at) + 1,
+                                           keepstore::LATEST_MS - 1);
+                merge.update(*local, both);
+                ++report->changed;
+            }
+        }
+        set_base(key, item, incoming);
+    }
+
+private:
+    void set_base(const QString& key, const KeepItem& item, const QString& text) {
+        const auto base = _bases.constFind(key);
+        if (base != _bases.cend() && *base == text) {
+            return;
+        }
+        keepstore::set_note_base(_db, _source.origin, item.conical, item.chapter, item.verse, text);
+        _bases.insert(key, text);
+    }
+
+    SQLite::Database& _db;
+    const KeepSource& _source;
+    QHash<QString, QString> _bases;
+};
+
 // Merges the items of merge's kind; a link whose label is neither here nor merged before it
 // is skipped.
 void merge_kind(SQLite::Database& db, KindMerge& merge, const KindMerge& labels,
-                const KeepItems& items, KeepImportReport* report) {
-    for (const KeepItem& item : items.items) {
-        if (item.kind != merge.kind()) {
+                const KeepItems& items, const KeepSource& source, KeepImportReport* report) {
+    std::optional<NoteMerge> notes;
+    if (merge.kind() == KeepKind::Note) {
+        notes.emplace(db, source);
+    }
+    for (const KeepItem& read : items.items) {
+        if (read.kind != merge.kind()) {
             continue;
         }
+        // A time ahead of this clock counts as now (and the skew): one wrong clock elsewhere
+        // must not win over every later change, nor stamp the next one beyond the range.
+        KeepItem item = read;
+        item.changed_at = keepstore::held_time(read.changed_at);
+        const bool held = item.changed_at != read.changed_at;
         if (item.kind == KeepKind::BookmarkLabel && !labels.has_uid(item.label_id)) {
             ++report->skipped;
             continue;
@@ -301,6 +424,10 @@ void merge_kind(SQLite::Database& db, KindMerge& merge, const KindMerge& labels,
         KindMerge::Local* local = merge.find(item);
         if (local && !merge.key_matches(*local, item)) {
             ++report->skipped;
+            continue;
+        }
+        if (notes) {
+            notes->merge(merge, local, item, held, report);
             continue;
         }
         const QString content = merge.content_of(item);
@@ -315,19 +442,15 @@ void merge_kind(SQLite::Database& db, KindMerge& merge, const KindMerge& labels,
                                (item.changed_at == local->changed_at &&
                                 std::make_pair(item.removed, content) >
                                     std::make_pair(local->removed, local->content));
-            if (!newer) {
+            const bool content_changed =
+                content != local->content || item.removed != local->removed;
+            // A held time moves on with the clock: the same content held again is no change.
+            if (!newer || (held && !content_changed)) {
                 continue;
             }
             const bool was_removed = local->removed;
-            const bool content_changed = content != local->content;
             merge.update(*local, item);
-            if (was_removed && !item.removed) {
-                ++report->added;
-            } else if (!was_removed && item.removed) {
-                ++report->removed;
-            } else if (!item.removed && content_changed) {
-                ++report->changed;
-            }
+            count_change(was_removed, content_changed, item, report);
         }
         if (item.kind == KeepKind::Bookmark) {
             follow_bookmark(db, item);
@@ -335,9 +458,47 @@ void merge_kind(SQLite::Database& db, KindMerge& merge, const KindMerge& labels,
     }
 }
 
+// Labels of one name made apart are one label: the one of the smallest id stays, the others
+// are removed, and their bookmarks move to it. Gives the ids that went, with the one that
+// stays, for the links of the same file.
+QHash<QString, QString> join_same_names(SQLite::Database& db, KindMerge& labels) {
+    QHash<QString, QString> moved;
+    for (auto& [gone, stays] : labels.same_content()) {
+        const qint64 now = keepstore::stamp_after(gone->changed_at);
+        SQLite::Statement copy(
+            db,
+            "INSERT INTO keep_bookmark_labels"
+            " (uid, edition_id, conical, chapter, verse, label_uid, changed_at, removed)"
+            " SELECT lower(hex(randomblob(16))), edition_id, conical, chapter, verse, ?1, ?2, 0"
+            " FROM keep_bookmark_labels WHERE label_uid = ?3 AND removed = 0 AND true"
+            " ON CONFLICT (edition_id, conical, chapter, verse, label_uid) DO UPDATE SET"
+            " removed = 0, changed_at = MAX(changed_at + 1, excluded.changed_at)"
+            " WHERE removed = 1");
+        copy.bind(1, utf8(stays));
+        copy.bind(2, static_cast<int64_t>(now));
+        copy.bind(3, utf8(gone->uid));
+        copy.exec();
+        SQLite::Statement links(db,
+                                "UPDATE keep_bookmark_labels SET removed = 1,"
+                                " changed_at = MAX(changed_at + 1, ?1)"
+                                " WHERE label_uid = ?2 AND removed = 0");
+        links.bind(1, static_cast<int64_t>(now));
+        links.bind(2, utf8(gone->uid));
+        links.exec();
+        KeepItem removal;
+        removal.kind = KeepKind::Label;
+        removal.id = gone->uid;
+        removal.changed_at = now;
+        removal.removed = true;
+        labels.update(*gone, removal);
+        moved.insert(removal.id, stays);
+    }
+    return moved;
+}
+
 }  // namespace
 
-KeepImportReport merge_keep(BibleRepo& repo, const KeepItems& items) {
+KeepImportReport merge_keep(BibleRepo& repo, const KeepItems& items, const KeepSource& source) {
     SQLite::Database& db = repo.connection();
     KeepImportReport report;
     report.skipped = items.skipped;
@@ -346,10 +507,24 @@ KeepImportReport merge_keep(BibleRepo& repo, const KeepItems& items) {
     // Kinds in the order their references need: labels before the links that name them.
     const auto& tables = kind_tables();
     KindMerge labels(db, tables.front());
-    merge_kind(db, labels, labels, items, &report);
+    merge_kind(db, labels, labels, items, source, &report);
+    const QHash<QString, QString> moved = join_same_names(db, labels);
+    report.changed += static_cast<int>(moved.size());
+    KeepItems renamed;
+    const KeepItems* merged = &items;
+    if (!moved.isEmpty()) {
+        // The file's bookmarks of a label that went go to the one that stays.
+        renamed.items = items.items;
+        for (KeepItem& item : renamed.items) {
+            if (item.kind == KeepKind::BookmarkLabel && moved.contains(item.label_id)) {
+                item.label_id = moved.value(item.label_id);
+            }
+        }
+        merged = &renamed;
+    }
     for (std::size_t i = 1; i < tables.size(); ++i) {
         KindMerge merge(db, tables[i]);
-        merge_kind(db, merge, labels, items, &report);
+        merge_kind(db, merge, labels, *merged, source, &report);
     }
     tx.commit();
     return report;

@@ -1,13 +1,17 @@
 // Reading an export file: refused whole when it is not ours, item by item checked otherwise.
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
-#include <deque>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -85,16 +89,7 @@ using Member = std::variant<std::monostate, Other, std::string, std::int64_t, st
 
 // An element of one of the lists, with the members the checks read.
 struct FileItem {
-    bool is_object = false;
     Member id, changed, removed, book, chapter, verse, edition, label, name, text, colour;
-};
-
-// A deque: its blocks are reused from one file to the next, where a growing vector of
-// these large items was copied into fresh memory, a fault per page, every time.
-struct FileList {
-    bool present = false;
-    bool is_array = false;
-    std::deque<FileItem> items;
 };
 
 const std::string* string_of(const Member& member) {
@@ -133,109 +128,6 @@ Member* member_named(FileItem& item, const std::string& name) {
     return nullptr;
 }
 
-constexpr std::pair<std::string_view, KeepKind> LISTS[] = {
-    {"labels", KeepKind::Label},
-    {"bookmarks", KeepKind::Bookmark},
-    {"bookmark_labels", KeepKind::BookmarkLabel},
-    {"notes", KeepKind::Note},
-    {"highlights", KeepKind::Highlight}};
-constexpr std::size_t LIST_COUNT = std::size(LISTS);
-
-// Takes the parser's events straight into the root's format and version and each list's
-// elements, with no tree of the whole file: the tree cost more than all the checks. What it
-// keeps is what the tree would hold: a later member of the same name replaces an earlier one.
-// Levels: 1 the root's members, 2 a list's elements, 3 an element's members.
-class FileReader {
-public:
-    bool root_is_object = false;
-    Member format;
-    Member version;
-    std::array<FileList, LIST_COUNT> lists;
-
-    bool null() { return value(Other{}); }
-    bool boolean(bool flag) { return value(flag); }
-    bool number_integer(std::int64_t number) { return value(number); }
-    bool number_unsigned(std::uint64_t number) { return value(number); }
-    bool number_float(double, const std::string&) { return value(Other{}); }
-    bool string(std::string& text) { return value(std::move(text)); }
-    bool binary(json::binary_t&) { return value(Other{}); }
-    bool start_object(std::size_t) { return open(true); }
-    bool start_array(std::size_t) { return open(false); }
-    bool end_object() { return close(); }
-    bool end_array() { return close(); }
-    bool key(std::string& name) {
-        if (_depth == 1) {
-            _root_member = name == "format" ? &format : name == "version" ? &version : nullptr;
-            _root_list = nullptr;
-            for (std::size_t i = 0; i < LIST_COUNT; ++i) {
-                if (name == LISTS[i].first) {
-                    _root_list = &lists[i];
-                }
-            }
-        } else if (_depth == 3 && _item != nullptr) {
-            _member = member_named(*_item, name);
-        }
-        return true;
-    }
-    template <class Exception>
-    bool parse_error(std::size_t, const std::string&, const Exception&) {
-        return false;
-    }
-
-private:
-    bool value(Member&& member) {
-        if (_depth == 1) {
-            if (_root_member != nullptr) {
-                *_root_member = std::move(member);
-            } else if (_root_list != nullptr) {
-                *_root_list = FileList{true, false, {}};
-            }
-        } else if (_depth == 2 && _list != nullptr) {
-            _list->items.emplace_back();
-        } else if (_depth == 3 && _member != nullptr) {
-            *_member = std::move(member);
-        }
-        return true;
-    }
-    bool open(bool object) {
-        if (_depth == 0) {
-            root_is_object = object;
-        } else if (_depth == 1) {
-            if (_root_member != nullptr) {
-                *_root_member = Other{};
-            } else if (_root_list != nullptr) {
-                *_root_list = FileList{true, !object, {}};
-                _list = object ? nullptr : _root_list;
-            }
-        } else if (_depth == 2 && _list != nullptr) {
-            _list->items.emplace_back().is_object = object;
-            _item = object ? &_list->items.back() : nullptr;
-            _member = nullptr;
-        } else if (_depth == 3 && _member != nullptr) {
-            *_member = Other{};
-        }
-        ++_depth;
-        return true;
-    }
-    bool close() {
-        --_depth;
-        if (_depth == 1) {
-            _list = nullptr;
-        } else if (_depth == 2) {
-            _item = nullptr;
-            _member = nullptr;
-        }
-        return true;
-    }
-
-    int _depth = 0;
-    Member* _root_member = nullptr;  // format or version, while its value is read
-    FileList* _root_list = nullptr;  // the list whose value is read
-    FileList* _list = nullptr;       // the list whose elements are read
-    FileItem* _item = nullptr;       // the element whose members are read
-    Member* _member = nullptr;       // a member of _item whose value is read
-};
-
 // Whether a verse is one that some installed edition has: the highest verse of each chapter
 // asked about, over the editions, read once.
 class VerseCheck {
@@ -267,9 +159,6 @@ private:
 
 // One item checked whole: true with item filled, or false and nothing taken.
 bool read_item(const FileItem& value, KeepKind kind, VerseCheck& verses, KeepItem* out) {
-    if (!value.is_object) {
-        return false;
-    }
     KeepItem item;
     item.kind = kind;
     const std::string* id = string_of(value.id);
@@ -354,22 +243,187 @@ std::string key_of(const KeepItem& item) {
     return key;
 }
 
+constexpr std::pair<std::string_view, KeepKind> LISTS[] = {
+    {"labels", KeepKind::Label},
+    {"bookmarks", KeepKind::Bookmark},
+    {"bookmark_labels", KeepKind::BookmarkLabel},
+    {"notes", KeepKind::Note},
+    {"highlights", KeepKind::Highlight}};
+constexpr std::size_t LIST_COUNT = std::size(LISTS);
+
+// One list's items as they are checked, one by one while the file is read: an element is
+// kept only as the item it makes, so memory follows what the file holds, not how many
+// elements it lists.
+struct FileList {
+    bool present = false;
+    bool is_array = false;
+    std::vector<KeepItem> items;
+    int skipped = 0;
+    // A second item with an id or a key already seen in the list is a duplicate.
+    std::unordered_set<QString> ids;
+    std::unordered_set<std::string> keys;
+};
+
+// Takes the parser's events straight into the root's format and version and each list's
+// items, with no tree of the whole file: the tree cost more than all the checks. What it
+// keeps is what the tree would hold: a later member of the same name replaces an earlier one.
+// Levels: 1 the root's members, 2 a list's elements, 3 an element's members.
+class FileReader {
+public:
+    explicit FileReader(VerseCheck& verses) : _verses(verses) {}
+
+    bool root_is_object = false;
+    bool too_many = false;
+    Member format;
+    Member version;
+    std::array<FileList, LIST_COUNT> lists;
+
+    bool null() { return value(Other{}); }
+    bool boolean(bool flag) { return value(flag); }
+    bool number_integer(std::int64_t number) { return value(number); }
+    bool number_unsigned(std::uint64_t number) { return value(number); }
+    bool number_float(double, const std::string&) { return value(Other{}); }
+    bool string(std::string& text) { return value(std::move(text)); }
+    bool binary(json::binary_t&) { return value(Other{}); }
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(std::string& name) {
+        if (_depth == 1) {
+            _root_member = name == "format" ? &format : name == "version" ? &version : nullptr;
+            _root_list.reset();
+            for (std::size_t i = 0; i < LIST_COUNT; ++i) {
+                if (name == LISTS[i].first) {
+                    _root_list = i;
+                }
+            }
+        } else if (_depth == 3 && _in_item) {
+            _member = member_named(_item, name);
+        }
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&) {
+        return false;
+    }
+
+private:
+    // An element that is no object is no item: counted, and nothing of it kept.
+    bool element() {
+        if (++_elements > KEEP_MAX_ITEMS) {
+            too_many = true;
+            return false;
+        }
+        return true;
+    }
+    bool value(Member&& member) {
+        if (_depth == 1) {
+            if (_root_member != nullptr) {
+                *_root_member = std::move(member);
+            } else if (_root_list) {
+                lists[*_root_list] = FileList{true, false, {}, 0, {}, {}};
+            }
+        } else if (_depth == 2 && _list) {
+            ++lists[*_list].skipped;
+            return element();
+        } else if (_depth == 3 && _member != nullptr) {
+            *_member = std::move(member);
+        }
+        return true;
+    }
+    bool open(bool object) {
+        if (_depth == 0) {
+            root_is_object = object;
+        } else if (_depth == 1) {
+            if (_root_member != nullptr) {
+                *_root_member = Other{};
+            } else if (_root_list) {
+                lists[*_root_list] = FileList{true, !object, {}, 0, {}, {}};
+                if (!object) {
+                    _list = _root_list;
+                }
+            }
+        } else if (_depth == 2 && _list) {
+            if (!element()) {
+                return false;
+            }
+            if (object) {
+                _item = FileItem{};
+                _in_item = true;
+                _member = nullptr;
+            } else {
+                ++lists[*_list].skipped;
+            }
+        } else if (_depth == 3 && _member != nullptr) {
+            *_member = Other{};
+        }
+        ++_depth;
+        return true;
+    }
+    bool close() {
+        --_depth;
+        if (_depth == 1) {
+            _list.reset();
+        } else if (_depth == 2) {
+            if (_in_item && _list) {
+                take(lists[*_list], LISTS[*_list].second);
+            }
+            _in_item = false;
+            _member = nullptr;
+        }
+        return true;
+    }
+    void take(FileList& list, KeepKind kind) {
+        KeepItem item;
+        if (!read_item(_item, kind, _verses, &item) || !list.ids.insert(item.id).second ||
+            (kind != KeepKind::Label && !list.keys.insert(key_of(item)).second)) {
+            ++list.skipped;
+            return;
+        }
+        list.items.push_back(std::move(item));
+    }
+
+    VerseCheck& _verses;
+    int _depth = 0;
+    std::size_t _elements = 0;
+    Member* _root_member = nullptr;         // format or version, while its value is read
+    std::optional<std::size_t> _root_list;  // the list whose value is read
+    std::optional<std::size_t> _list;       // the list whose elements are read
+    FileItem _item;                         // the element whose members are read
+    bool _in_item = false;
+    Member* _member = nullptr;  // a member of _item whose value is read
+};
+
 }  // namespace
 
 KeepItems parse_keep(BibleRepo& repo, const QByteArray& bytes) {
     if (static_cast<std::size_t>(bytes.size()) > KEEP_MAX_BYTES) {
         refuse(QT_TRANSLATE_NOOP("Keep", "The file is too big to be an export of notes."));
     }
+    // The parser takes a NUL byte for the end of the input and would accept "{...}\0junk";
+    // valid JSON text never holds one.
+    if (bytes.contains('\0')) {
+        refuse(
+            QT_TRANSLATE_NOOP("Keep", "The file is incomplete or damaged: it is not whole JSON."));
+    }
     if (too_deep(bytes)) {
         refuse(
             QT_TRANSLATE_NOOP("Keep", "The file is nested too deeply to be an export of notes."));
     }
-    FileReader file;
+    // The verses asked about are read under one lock for the whole file, not one per query.
+    SQLite::Transaction reading(repo.connection());
+    VerseCheck verses(repo.connection());
+    FileReader file(verses);
     bool whole = false;
     try {
         whole = json::sax_parse(bytes.constBegin(), bytes.constEnd(), &file);
     } catch (const std::exception&) {
         whole = false;
+    }
+    if (file.too_many) {
+        refuse(
+            QT_TRANSLATE_NOOP("Keep", "The file holds too many items to be an export of notes."));
     }
     if (!whole) {
         refuse(
@@ -398,41 +452,41 @@ KeepItems parse_keep(BibleRepo& repo, const QByteArray& bytes) {
         count += list.items.size();
     }
     result.items.reserve(count);
-    // The verses asked about are read under one lock for the whole file, not one per query.
-    SQLite::Transaction reading(repo.connection());
-    VerseCheck verses(repo.connection());
-    for (std::size_t i = 0; i < LIST_COUNT; ++i) {
-        const KeepKind kind = LISTS[i].second;
-        // A second item with an id or a key already seen in the file is a duplicate.
-        std::unordered_set<QString> ids;
-        std::unordered_set<std::string> keys;
-        for (const FileItem& value : file.lists[i].items) {
-            KeepItem item;
-            if (!read_item(value, kind, verses, &item) || !ids.insert(item.id).second ||
-                (kind != KeepKind::Label && !keys.insert(key_of(item)).second)) {
-                ++result.skipped;
-                continue;
-            }
-            result.items.push_back(std::move(item));
-        }
+    for (FileList& list : file.lists) {
+        result.skipped += list.skipped;
+        std::move(list.items.begin(), list.items.end(), std::back_inserter(result.items));
+        list.items = {};
     }
     return result;
 }
 
 KeepItems read_keep_file(BibleRepo& repo, const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Opened as editions are: without waiting (a FIFO or a device would block, or never
+    // end), and only a regular file is read.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const QString reason =
+            fd < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
+        if (fd >= 0) {
+            ::close(fd);
+        }
         throw std::runtime_error(QCoreApplication::translate("Keep", "The file cannot be read: %1")
-                                     .arg(file.errorString())
+                                     .arg(reason)
                                      .toStdString());
     }
-    if (file.size() > static_cast<qint64>(KEEP_MAX_BYTES)) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        refuse(QT_TRANSLATE_NOOP("Keep", "The file is not a regular file."));
+    }
+    if (info.st_size > static_cast<qint64>(KEEP_MAX_BYTES)) {
         refuse(QT_TRANSLATE_NOOP("Keep", "The file is too big to be an export of notes."));
     }
     // The size the file has and one byte more, which tells a file that grew while read: that
     // one is read on to one byte beyond the limit, which tells a file grown too big. (A buffer
     // of the limit's size costs a fault per page filled, every time.)
-    const qint64 size = file.size();
+    const qint64 size = info.st_size;
     QByteArray bytes = file.read(size + 1);
     if (bytes.size() > size) {
         bytes += file.read(static_cast<qint64>(KEEP_MAX_BYTES) + 1 - bytes.size());

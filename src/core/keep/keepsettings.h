@@ -7,7 +7,15 @@
 struct KeepSettings {
     QString sync_folder;      // empty: none
     QString installation_id;  // names this installation's file in the sync folder
+    // The data folder the id was made in, as "device:inode": a copy of the folder carries
+    // keep.json along, and must not write under the same name as the original.
+    QString data_folder;
 };
+
+// Whether id could name a file of ours.
+bool valid_installation_id(const QString& id);
+// The data folder's identity as data_folder records it ("device:inode"); empty when unknown.
+QString data_folder_identity(const QString& folder);
 
 // The file beside the settings file ("keep.json" in its folder).
 QString keep_settings_beside(const QString& settings_path);

@@ -1,6 +1,8 @@
 // The sync folder: the own file written after changes, the others merged when they change.
 #include "keep/keepsync.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,12 +21,12 @@ namespace {
 // writing settles before it is read.
 constexpr int WRITE_DELAY_MS = 400;
 constexpr int MERGE_DELAY_MS = 300;
-// A file that changed while read, or was not yet whole, is read again after this.
+// A file that changed while read is read again after this; a file refused and unchanged
+// after it is told of.
 constexpr int RETRY_DELAY_MS = 2000;
-
-QPair<qint64, qint64> stamp_of(const QFileInfo& info) {
-    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
-}
+// How often the folder's presence is looked at: a folder removed and made again, or missing
+// at start and there later, takes part again.
+constexpr int FOLDER_CHECK_MS = 3000;
 
 }  // namespace
 
@@ -45,6 +47,11 @@ KeepSync::KeepSync(BibleRepo& repo, QString folder, QString installation_id,
     QObject::connect(&_watcher, &QFileSystemWatcher::directoryChanged,
                      [this] { _merge_timer.start(); });
     QObject::connect(&_watcher, &QFileSystemWatcher::fileChanged, [this] { _merge_timer.start(); });
+    _folder_timer.setInterval(FOLDER_CHECK_MS);
+    QObject::connect(&_folder_timer, &QTimer::timeout, [this] { _check_folder(); });
+    _folder_timer.start();
+    _folder_present = QFileInfo(_folder).isDir();
+    _folder_inode = _folder_present ? _stamp(_folder).inode : 0;
     _watch();
     // At start: the others' changes first, then this installation's file, off the first
     // paint's way.
@@ -106,6 +113,34 @@ void KeepSync::_watch() {
     }
 }
 
+KeepSync::Stamp KeepSync::_stamp(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return {};
+    }
+    return {static_cast<qint64>(info.st_size),
+            static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            static_cast<quint64>(info.st_ino)};
+}
+
+void KeepSync::_check_folder() {
+    const bool present = QFileInfo(_folder).isDir();
+    // A folder made again between two looks is another folder: its inode tells.
+    const quint64 inode = present ? _stamp(_folder).inode : 0;
+    if (present &&
+        (!_folder_present || inode != _folder_inode || !_watcher.directories().contains(_folder))) {
+        // Back: everything in it is read afresh, the own file written, and trouble told again.
+        _merged.clear();
+        _refused.clear();
+        _reported = false;
+        _write_waiting = true;
+        _watch();
+        _merge_timer.start(0);
+    }
+    _folder_present = present;
+    _folder_inode = inode;
+}
+
 void KeepSync::_write() {
     _write_timer.stop();
     _write_waiting = false;
@@ -145,25 +180,41 @@ void KeepSync::_merge() {
             continue;
         }
         const QString path = info.absoluteFilePath();
-        const QPair<qint64, qint64> before = stamp_of(info);
+        const Stamp before = _stamp(path);
         if (_merged.value(path) == before) {
             continue;
+        }
+        if (const auto refused = _refused.find(path); refused != _refused.end()) {
+            if (refused->stamp == before) {
+                // Unchanged since refused: not read again, and told once it stays so.
+                if (!refused->told) {
+                    refused->told = true;
+                    if (_report) {
+                        _report(QCoreApplication::translate(
+                                    "Keep", "The file %1 in the sync folder was not read: %2")
+                                    .arg(info.fileName(), refused.value().reason));
+                    }
+                }
+                continue;
+            }
+            _refused.erase(refused);
         }
         if (!_watcher.files().contains(path)) {
             _watcher.addPath(path);
         }
         try {
             const KeepItems items = read_keep_file(_repo, path);
-            QFileInfo after(path);
-            if (stamp_of(after) != before) {
+            if (_stamp(path) != before) {
                 again = true;  // it changed while read: the later content counts
                 continue;
             }
-            const KeepImportReport report = merge_keep(_repo, items);
+            const KeepImportReport report =
+                merge_keep(_repo, items, KeepSource{info.fileName(), own});
             _merged.insert(path, before);
             changed = changed || report.added + report.changed + report.removed > 0;
-        } catch (const std::exception&) {
-            // Not whole yet, or not ours: looked at again when it changes.
+        } catch (const std::exception& e) {
+            // Not whole yet, or not ours: read again when it changes; told of if it stays so.
+            _refused.insert(path, Refused{before, false, QString::fromStdString(e.what())});
             again = true;
         }
     }

@@ -35,6 +35,15 @@ private:
     void _merge();
     void _problem(const QString& message);
     void _watch();
+    void _check_folder();
+    // A file's size, time and inode: a file refused is read again only when one changes.
+    struct Stamp {
+        qint64 size = -1;
+        qint64 modified = 0;
+        quint64 inode = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp _stamp(const QString& path);
 
     BibleRepo& _repo;
     QString _folder;
@@ -46,7 +55,18 @@ private:
     QFileSystemWatcher _watcher;
     QTimer _write_timer;
     QTimer _merge_timer;
-    // Size and time of each other file when it was last merged whole.
-    QHash<QString, QPair<qint64, qint64>> _merged;
+    // Looks whether the folder went or came back: the watch is lost with the folder.
+    QTimer _folder_timer;
+    bool _folder_present = false;
+    quint64 _folder_inode = 0;
+    // Each other file when it was last merged whole.
+    QHash<QString, Stamp> _merged;
+    // Each other file that was refused, with whether the reader was told.
+    struct Refused {
+        Stamp stamp;
+        bool told = false;
+        QString reason;
+    };
+    QHash<QString, Refused> _refused;
     std::unique_ptr<JsonFileWriter> _writer;
 };

@@ -1,6 +1,7 @@
 // The reader's own layer behind AppState: notes, highlights, labels, the export file and the
 // sync folder.
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <stdexcept>
 #include <utility>
 
@@ -93,7 +94,11 @@ KeepImportReport AppState::import_keep(const QString& path) {
     KeepImportReport report;
     write_keep(_read_only, [&] {
         const KeepItems items = read_keep_file(*repo, path);
-        report = merge_keep(*repo, items);
+        // This installation is named by its file in the sync folder, when it has one.
+        const QString id = read_keep_settings(keep_settings_beside(_settings_path)).installation_id;
+        const QString local = id.isEmpty() ? QCoreApplication::translate("State", "this computer")
+                                           : id + QStringLiteral(".json");
+        report = merge_keep(*repo, items, KeepSource{QFileInfo(path).fileName(), local});
     });
     if (report.added + report.changed + report.removed > 0) {
         _keep_touched();
@@ -121,6 +126,7 @@ void AppState::set_sync_folder(const QString& folder) {
     settings.sync_folder = folder;
     if (settings.installation_id.isEmpty()) {
         settings.installation_id = keepstore::new_id();
+        settings.data_folder = data_folder_identity(QFileInfo(_settings_path).absolutePath());
     }
     if (!_read_only) {
         write_keep_settings(path, settings);
@@ -145,8 +151,48 @@ void AppState::_keep_touched() {
 }
 
 void AppState::_start_sync() {
-    const KeepSettings settings = read_keep_settings(keep_settings_beside(_settings_path));
+    const QString path = keep_settings_beside(_settings_path);
+    KeepSettings settings = read_keep_settings(path);
     _sync_folder = settings.sync_folder;
+    if (settings.sync_folder.isEmpty() || _read_only) {
+        // A data folder that cannot be written keeps what its keep.json says: a new id
+        // not saved would name a new file in the folder at every start.
+        _start_sync(settings.sync_folder, settings.installation_id);
+        return;
+    }
+    // The id must name this data folder alone: one that is not valid (cleared when read) is
+    // made again, and so is one that came along with a copy of the folder, whose files then
+    // start from what the copy had in common with the original.
+    const QString here = data_folder_identity(QFileInfo(_settings_path).absolutePath());
+    bool save = false;
+    if (settings.installation_id.isEmpty()) {
+        settings.installation_id = keepstore::new_id();
+        settings.data_folder = here;
+        save = true;
+    } else if (settings.data_folder.isEmpty() && !here.isEmpty()) {
+        settings.data_folder = here;
+        save = true;
+    } else if (!here.isEmpty() && settings.data_folder != here) {
+        const QString original = settings.installation_id + QStringLiteral(".json");
+        settings.installation_id = keepstore::new_id();
+        settings.data_folder = here;
+        save = true;
+        try {
+            keepstore::note_bases_from_now(repo->connection(), original);
+        } catch (const std::exception&) {
+            // Without them the copies' differing notes are kept both, never lost.
+        }
+    }
+    if (save) {
+        try {
+            write_keep_settings(path, settings);
+        } catch (const std::exception& e) {
+            // Synced all the same under the new id for this run; told in words.
+            if (_keep_problem) {
+                _keep_problem(QString::fromStdString(e.what()));
+            }
+        }
+    }
     _start_sync(settings.sync_folder, settings.installation_id);
 }
 

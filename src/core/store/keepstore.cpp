@@ -41,7 +41,13 @@ constexpr const char* TABLES =
     " uid TEXT NOT NULL UNIQUE, edition_id TEXT NOT NULL, conical INTEGER NOT NULL,"
     " chapter INTEGER NOT NULL, verse INTEGER NOT NULL, label_uid TEXT NOT NULL,"
     " changed_at INTEGER NOT NULL, removed INTEGER NOT NULL DEFAULT 0,"
-    " PRIMARY KEY (edition_id, conical, chapter, verse, label_uid));";
+    " PRIMARY KEY (edition_id, conical, chapter, verse, label_uid));"
+    // What each note last had in common with each other side: the base of a merge of
+    // texts. Only in this database; the export file does not carry it.
+    "CREATE TABLE IF NOT EXISTS main.keep_note_bases ("
+    " origin TEXT NOT NULL, conical INTEGER NOT NULL, chapter INTEGER NOT NULL,"
+    " verse INTEGER NOT NULL, base TEXT NOT NULL,"
+    " PRIMARY KEY (origin, conical, chapter, verse)) WITHOUT ROWID;";
 
 [[noreturn]] void refuse(const char* message) {
     throw std::runtime_error(QCoreApplication::translate("Keep", message).toStdString());
@@ -65,6 +71,13 @@ QString checked_label_name(SQLite::Database& db, const QString& name, const QStr
         refuse(QT_TRANSLATE_NOOP("Keep", "There is already a label with that name."));
     }
     return trimmed;
+}
+
+// stamp_after in SQL, for a row's changed_at and the time now given as now.
+std::string stamp_sql(const char* now) {
+    return std::string("(CASE WHEN changed_at >= ") + now + " AND changed_at < " + now + " + " +
+           std::to_string(FUTURE_SKEW_MS) + " AND changed_at < " + std::to_string(LATEST_MS - 1) +
+           " THEN changed_at + 1 ELSE " + now + " END)";
 }
 
 // The time of the verse's row in table, or -1 when it has none.
@@ -138,8 +151,63 @@ qint64 now_ms() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+qint64 stamp_now() {
+    return std::clamp(now_ms(), EARLIEST_MS, LATEST_MS - 1);
+}
+
 qint64 stamp_after(qint64 previous) {
-    return std::max(now_ms(), previous + 1);
+    const qint64 now = stamp_now();
+    if (previous >= now && previous <= now + FUTURE_SKEW_MS) {
+        return std::min(previous + 1, LATEST_MS - 1);
+    }
+    return now;
+}
+
+qint64 held_time(qint64 time) {
+    return std::min(time, stamp_now() + FUTURE_SKEW_MS);
+}
+
+QString note_place_key(int conical, int chapter, int verse) {
+    return QStringLiteral("%1:%2:%3").arg(conical).arg(chapter).arg(verse);
+}
+
+QHash<QString, QString> note_bases(SQLite::Database& db, const QString& origin) {
+    SQLite::Statement query(db,
+                            "SELECT conical, chapter, verse, base FROM keep_note_bases"
+                            " WHERE origin = ?");
+    query.bind(1, utf8(origin));
+    QHash<QString, QString> result;
+    while (query.executeStep()) {
+        result.insert(note_place_key(query.getColumn(0).getInt(), query.getColumn(1).getInt(),
+                                     query.getColumn(2).getInt()),
+                      text_of(query.getColumn(3)));
+    }
+    return result;
+}
+
+void set_note_base(SQLite::Database& db, const QString& origin, int conical, int chapter, int verse,
+                   const QString& base) {
+    SQLite::Statement upsert(db,
+                             "INSERT OR REPLACE INTO keep_note_bases"
+                             " (origin, conical, chapter, verse, base) VALUES (?, ?, ?, ?, ?)");
+    upsert.bind(1, utf8(origin));
+    upsert.bind(2, conical);
+    upsert.bind(3, chapter);
+    upsert.bind(4, verse);
+    upsert.bind(5, utf8(base));
+    upsert.exec();
+}
+
+void note_bases_from_now(SQLite::Database& db, const QString& origin) {
+    SQLite::Transaction tx(db);
+    SQLite::Statement copy(db,
+                           "INSERT OR REPLACE INTO keep_note_bases"
+                           " (origin, conical, chapter, verse, base)"
+                           " SELECT ?, conical, chapter, verse,"
+                           " CASE WHEN removed = 0 THEN body ELSE '' END FROM keep_notes");
+    copy.bind(1, utf8(origin));
+    copy.exec();
+    tx.commit();
 }
 
 QHash<int, QString> chapter_notes(SQLite::Database& db, int conical, int chapter) {
@@ -228,7 +296,7 @@ QString add_label(SQLite::Database& db, const QString& name) {
                              " VALUES (?, ?, ?, 0)");
     insert.bind(1, utf8(id));
     insert.bind(2, utf8(checked));
-    insert.bind(3, static_cast<int64_t>(now_ms()));
+    insert.bind(3, static_cast<int64_t>(stamp_now()));
     insert.exec();
     tx.commit();
     return id;
@@ -237,25 +305,24 @@ QString add_label(SQLite::Database& db, const QString& name) {
 void rename_label(SQLite::Database& db, const QString& id, const QString& name) {
     SQLite::Transaction tx(db);
     const QString checked = checked_label_name(db, name, id);
-    SQLite::Statement update(db,
-                             "UPDATE keep_labels SET name = ?, changed_at = MAX(?, changed_at + 1)"
-                             " WHERE uid = ? AND removed = 0 AND name <> ?");
+    SQLite::Statement update(
+        db, (std::string("UPDATE keep_labels SET name = ?1, changed_at = ") + stamp_sql("?2") +
+             " WHERE uid = ?3 AND removed = 0 AND name <> ?1"));
     update.bind(1, utf8(checked));
-    update.bind(2, static_cast<int64_t>(now_ms()));
+    update.bind(2, static_cast<int64_t>(stamp_now()));
     update.bind(3, utf8(id));
-    update.bind(4, utf8(checked));
     update.exec();
     tx.commit();
 }
 
 void remove_label(SQLite::Database& db, const QString& id) {
     SQLite::Transaction tx(db);
-    const int64_t now = now_ms();
-    for (const char* sql :
-         {"UPDATE keep_labels SET removed = 1, name = '', changed_at = MAX(?1, changed_at + 1)"
-          " WHERE uid = ?2 AND removed = 0",
-          "UPDATE keep_bookmark_labels SET removed = 1, changed_at = MAX(?1, changed_at + 1)"
-          " WHERE label_uid = ?2 AND removed = 0"}) {
+    const int64_t now = stamp_now();
+    for (const std::string& sql :
+         {"UPDATE keep_labels SET removed = 1, name = '', changed_at = " + stamp_sql("?1") +
+              " WHERE uid = ?2 AND removed = 0",
+          "UPDATE keep_bookmark_labels SET removed = 1, changed_at = " + stamp_sql("?1") +
+              " WHERE label_uid = ?2 AND removed = 0"}) {
         SQLite::Statement update(db, sql);
         update.bind(1, now);
         update.bind(2, utf8(id));
@@ -299,15 +366,16 @@ void set_bookmark_label(SQLite::Database& db, qint64 bookmark_id, const QString&
         " (uid, edition_id, conical, chapter, verse, label_uid, changed_at, removed)"
         " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"
         " ON CONFLICT (edition_id, conical, chapter, verse, label_uid) DO UPDATE SET"
-        " changed_at = MAX(excluded.changed_at, changed_at + 1), removed = excluded.removed"
-        " WHERE removed <> excluded.removed");
+        " changed_at = " +
+            stamp_sql("excluded.changed_at") +
+            ", removed = excluded.removed WHERE removed <> excluded.removed");
     upsert.bind(1, utf8(new_id()));
     upsert.bind(2, edition);
     upsert.bind(3, conical);
     upsert.bind(4, chapter);
     upsert.bind(5, verse);
     upsert.bind(6, utf8(label_id));
-    upsert.bind(7, static_cast<int64_t>(now_ms()));
+    upsert.bind(7, static_cast<int64_t>(stamp_now()));
     upsert.bind(8, on ? 0 : 1);
     if (on) {
         upsert.exec();
@@ -336,25 +404,27 @@ void bookmark_added(SQLite::Database& db, const QString& edition_id, int conical
         "INSERT INTO keep_bookmarks (uid, edition_id, conical, chapter, verse, changed_at,"
         " removed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0)"
         " ON CONFLICT (edition_id, conical, chapter, verse) DO UPDATE SET"
-        " changed_at = MAX(excluded.changed_at, changed_at + 1), removed = 0");
+        " changed_at = " +
+            stamp_sql("excluded.changed_at") + ", removed = 0");
     upsert.bind(1, utf8(new_id()));
     upsert.bind(2, utf8(edition_id));
     upsert.bind(3, conical);
     upsert.bind(4, chapter);
     upsert.bind(5, verse);
-    upsert.bind(6, static_cast<int64_t>(now_ms()));
+    upsert.bind(6, static_cast<int64_t>(stamp_now()));
     upsert.exec();
 }
 
 void bookmark_removed(SQLite::Database& db, const QString& edition_id, int conical, int chapter,
                       int verse) {
-    const int64_t now = now_ms();
+    const int64_t now = stamp_now();
     SQLite::Statement upsert(
         db,
         "INSERT INTO keep_bookmarks (uid, edition_id, conical, chapter, verse, changed_at,"
         " removed) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1)"
         " ON CONFLICT (edition_id, conical, chapter, verse) DO UPDATE SET"
-        " changed_at = MAX(excluded.changed_at, changed_at + 1), removed = 1");
+        " changed_at = " +
+            stamp_sql("excluded.changed_at") + ", removed = 1");
     upsert.bind(1, utf8(new_id()));
     upsert.bind(2, utf8(edition_id));
     upsert.bind(3, conical);
@@ -362,16 +432,27 @@ void bookmark_removed(SQLite::Database& db, const QString& edition_id, int conic
     upsert.bind(5, verse);
     upsert.bind(6, now);
     upsert.exec();
-    SQLite::Statement links(db,
-                            "UPDATE keep_bookmark_labels SET removed = 1,"
-                            " changed_at = MAX(?, changed_at + 1) WHERE edition_id = ?"
-                            " AND conical = ? AND chapter = ? AND verse = ? AND removed = 0");
+    SQLite::Statement links(
+        db, "UPDATE keep_bookmark_labels SET removed = 1, changed_at = " + stamp_sql("?1") +
+                " WHERE edition_id = ?2 AND conical = ?3 AND chapter = ?4"
+                " AND verse = ?5 AND removed = 0");
     links.bind(1, now);
     links.bind(2, utf8(edition_id));
     links.bind(3, conical);
     links.bind(4, chapter);
     links.bind(5, verse);
     links.exec();
+}
+
+void prune_removals(SQLite::Database& db) {
+    const qint64 before = stamp_now() - REMOVAL_KEPT_MS;
+    for (const char* table : {"keep_labels", "keep_bookmarks", "keep_bookmark_labels", "keep_notes",
+                              "keep_highlights"}) {
+        SQLite::Statement prune(
+            db, std::string("DELETE FROM ") + table + " WHERE removed = 1 AND changed_at < ?");
+        prune.bind(1, static_cast<int64_t>(before));
+        prune.exec();
+    }
 }
 
 void record_old_bookmarks(SQLite::Database& db) {
