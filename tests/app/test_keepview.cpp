@@ -17,12 +17,12 @@
 #include <QtTest>
 
 #include "appfixture.h"
+#include "chapter/chapterkeep.h"
 #include "dialogs/bookmarksdialog.h"
 #include "dialogs/keepsection.h"
 #include "dialogs/noteeditor.h"
 #include "dialogs/notesdialog.h"
 #include "look/themes.h"
-#include "window/chapterkeep.h"
 #include "window/chaptertext.h"
 
 using appfix::Fixture;
