@@ -260,7 +260,7 @@ private Q_SLOTS:
         page.setHtml(print_html(job));
         const QString shown = screen.toPlainText();
         const QString printed = page.toPlainText().replace(QChar::Nbsp, QLatin1Char(' '));
-        QVERIFY2(printed.startsWith(shown), qPrintable(printed));
+        QVERIFY2(printed.startsWith(shown), qPrintable(shown + QStringLiteral("|") + printed));
         const QString notes_part = printed.mid(shown.size());
         QVERIFY(notes_part.contains(QStringLiteral("a 2 Or, leads me gently")));
         QVERIFY(notes_part.contains(QStringLiteral("3 Isaiah 57:15; John 3:16")));
@@ -362,8 +362,7 @@ private Q_SLOTS:
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QString href = it.fragment().charFormat().anchorHref();
                 if (is_mark_link(href)) {
-                    const int at =
-                        it.fragment().position() + (is_link_of(href, MY_NOTE_SCHEME) ? 1 : 0);
+                    const int at = it.fragment().position();
                     QVERIFY2(drawn_size(document, at) >= number, qPrintable(href));
                     ++checked;
                 }

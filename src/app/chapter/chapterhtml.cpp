@@ -40,9 +40,8 @@ QString chapter_marks_style(const ChapterMarks& marks, bool dark_mode, int font_
 struct ChapterWriter::Items {
     QHash<int, VerseItems> verses;
     QHash<int, QList<int>> headings;
-    QList<int> before;  // verses with headings, before the chapter's first verse
     bool flowing = false;
-    bool before_done = false;
+    bool before_done = false;  // the headings before the first verse, written by verse_cell
 };
 
 ChapterWriter::ChapterWriter(const ChapterMarks& marks, ChapterMedium medium)

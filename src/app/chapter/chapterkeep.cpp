@@ -56,12 +56,9 @@ void append_note_marker(QString& body, const VerseLayer& layer, int verse, const
         return;
     }
     // The note itself stays out of the document: the pane shows it over the marker.
-    // A thin space each side widens what the pointer can hit.
     body += QLatin1String("<a class='note' href='");
     body += chapter_link(MY_NOTE_SCHEME, num);
     body += QLatin1String("'>");
-    body += QChar(0x2009);
     body += QChar(0x270E);  // a pencil
-    body += QChar(0x2009);
     body += QLatin1String("</a>");
 }
