@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "window/chapterapparatus.h"
+#include "chapter/chapterapparatus.h"
 #include "window/chaptertext.h"
 #include "window/readerpane.h"
 

@@ -6,8 +6,12 @@
 
 #include "apparatusdb.h"
 #include "appfixture.h"
+#include "chapter/chapterapparatus.h"
+#include "chapter/chapterhtml.h"
+#include "chapter/chapterkeep.h"
+#include "chapter/chapterlinks.h"
+#include "chapter/printhtml.h"
 #include "look/themes.h"
-#include "window/chapterapparatus.h"
 #include "window/chaptertext.h"
 
 namespace {
@@ -114,6 +118,49 @@ ReadingOptions all_on() {
     return options;
 }
 
+// A chapter with some of everything: a title, a footnote, a cross-reference note of two
+// targets, the divine name, a note and a highlight of the reader's.
+struct Sample {
+    QList<Verse> verses{{1, QStringLiteral("The LORD is my shepherd.")},
+                        {2, QStringLiteral("He leads me <beside> still waters.")},
+                        {3, QStringLiteral("He restores my soul.")}};
+    ApparatusRender render;
+    VerseLayer layer;
+
+    Sample() {
+        render.apparatus.headings = {{1, Heading::Kind::Psalm, QStringLiteral("A Psalm")},
+                                     {3, Heading::Kind::End, QStringLiteral("Selah.")}};
+        render.apparatus.footnotes = {{2, 5, QStringLiteral("Or, leads me gently")}};
+        render.apparatus.crossrefs = {{3, 0, 3, QStringLiteral("Isaiah 57:15")},
+                                      {3, 0, 3, QStringLiteral("John 3:16")}};
+        render.apparatus.spans = {{1, Span::Kind::Divine, 4, 8, 0}};
+        layer.notes = {{2, QStringLiteral("my note")}};
+        layer.highlights = {{3, 1}};
+    }
+};
+
+// The links of a laid-out document, each with the block it stands in.
+QList<std::pair<QString, QTextBlock>> links_of(const QTextDocument& document) {
+    QList<std::pair<QString, QTextBlock>> links;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QString href = it.fragment().charFormat().anchorHref();
+            if (!href.isEmpty() &&
+                (links.isEmpty() || links.last().first != href || links.last().second != block)) {
+                links.append({href, block});
+            }
+        }
+    }
+    return links;
+}
+
+// The size the glyphs at position are drawn at, superscript taken into account.
+qreal drawn_size(const QTextDocument& document, int position) {
+    const QTextBlock block = document.findBlock(position);
+    const QList<QGlyphRun> runs = block.layout()->glyphRuns(position - block.position(), 1);
+    return runs.isEmpty() ? 0.0 : runs.first().rawFont().pixelSize();
+}
+
 }  // namespace
 
 class TestApparatusView : public QObject {
@@ -169,6 +216,175 @@ private Q_SLOTS:
         const auto f = open_on("PLAIN", 40, 1);
         const QList<Verse> shown = f->state->verses(0);
         QCOMPARE(f->pane(0).html(), chapter_html(shown, {}, QStringLiteral("literata"), 16, false));
+    }
+
+    // One document for the screen and the page: every verse has one number link, each mark
+    // leads to an item the chapter has, headings carry no link, and the printed chapter reads
+    // as the shown one, its notes after it.
+    void the_screen_and_the_page_show_one_chapter() {
+        const Sample sample;
+        const QString html =
+            chapter_html(sample.verses, {1}, QStringLiteral("serif"), 16, false, std::nullopt,
+                         std::nullopt, &sample.render, &sample.layer);
+        QTextDocument screen;
+        screen.setHtml(chapter_display_html(html));
+        QMap<int, int> number_links;
+        int notes = 0, crossrefs = 0, mine = 0;
+        for (const auto& [href, block] : links_of(screen)) {
+            QVERIFY2(block.userState() != HEADING_BLOCK_STATE, qPrintable(href));
+            if (const int verse = link_number(href, BOOKMARK_SCHEME)) {
+                ++number_links[verse];
+                QCOMPARE(verse_of_block(block), verse);
+            } else if (is_link_of(href, NOTE_SCHEME)) {
+                QVERIFY(link_number(href, NOTE_SCHEME) < sample.render.apparatus.footnotes.size());
+                ++notes;
+            } else if (is_link_of(href, XREF_SCHEME)) {
+                QVERIFY(link_number(href, XREF_SCHEME) < sample.render.apparatus.crossrefs.size());
+                ++crossrefs;
+            } else {
+                QVERIFY2(is_link_of(href, MY_NOTE_SCHEME), qPrintable(href));
+                QVERIFY(sample.layer.notes.contains(link_number(href, MY_NOTE_SCHEME)));
+                ++mine;
+            }
+        }
+        QCOMPARE(number_links, (QMap<int, int>{{1, 1}, {2, 1}, {3, 1}}));
+        QCOMPARE(notes, 1);
+        QCOMPARE(crossrefs, 1);  // one mark for a note of two targets
+        QCOMPARE(mine, 1);
+
+        PrintJob job;
+        job.options = sample.render.options;
+        job.columns = {{QStringLiteral("Psalm 23"), QStringLiteral("Test"), sample.verses,
+                        sample.render.apparatus, sample.layer}};
+        QTextDocument page;
+        page.setHtml(print_html(job));
+        const QString shown = screen.toPlainText();
+        const QString printed = page.toPlainText().replace(QChar::Nbsp, QLatin1Char(' '));
+        QVERIFY2(printed.startsWith(shown), qPrintable(shown + QStringLiteral("|") + printed));
+        const QString notes_part = printed.mid(shown.size());
+        QVERIFY(notes_part.contains(QStringLiteral("a 2 Or, leads me gently")));
+        QVERIFY(notes_part.contains(QStringLiteral("3 Isaiah 57:15; John 3:16")));
+        QVERIFY(notes_part.contains(QStringLiteral("2 my note")));
+        // The highlight goes on the printed words, which the printout draws line by line.
+        const QTextCursor restores = page.find(QStringLiteral("restores"));
+        QCOMPARE(restores.charFormat().background().color(), QColor(palette(false).highlight[0]));
+
+        // Without any mark, paper and screen still read alike.
+        job.columns.front().apparatus = {};
+        job.columns.front().layer = {};
+        page.setHtml(print_html(job));
+        QTextDocument bare;
+        bare.setHtml(chapter_display_html(
+            chapter_html(sample.verses, {}, QStringLiteral("serif"), 16, false)));
+        QCOMPARE(page.toPlainText().replace(QChar::Nbsp, QLatin1Char(' ')), bare.toPlainText());
+    }
+
+    // Small capitals change only small letters: the divine name stored in capitals shows its
+    // later letters smaller, and is copied as stored.
+    void the_divine_name_is_set_in_small_capitals() {
+        const auto f = open_on("DOVI_Re", 1, 1);
+        QTextBrowser* browser = browser_of(*f);
+        const QTextDocument& document = *browser->document();
+        const int at = document.find(QStringLiteral("LORD")).selectionStart();
+        document.documentLayout()->documentSize();
+        QVERIFY(drawn_size(document, at + 1) < drawn_size(document, at) * 0.9);
+        QCOMPARE(drawn_size(document, at), drawn_size(document, at - 2));
+        QCOMPARE(verse_plain_text(&document, 1), QString::fromUtf8(PSALM[0]));
+        f->pane(0).copy_verse(1);
+        QVERIFY(QGuiApplication::clipboard()->text().startsWith(QString::fromUtf8(PSALM[0])));
+    }
+
+    // An edition that marks a paragraph a chapter would run each chapter into one block,
+    // its title and all: such a chapter keeps a verse a line, and a heading is always a block
+    // of its own.
+    void sparse_paragraphs_keep_a_verse_a_line_data() {
+        QTest::addColumn<QList<int>>("starts");
+        QTest::addColumn<bool>("flows");
+        QTest::newRow("one paragraph a chapter") << QList<int>{1} << false;
+        QTest::newRow("paragraphs") << QList<int>{1, 3} << true;
+    }
+    void sparse_paragraphs_keep_a_verse_a_line() {
+        QFETCH(QList<int>, starts);
+        QFETCH(bool, flows);
+        Sample sample;
+        sample.render.options = ReadingOptions{true, false, false, false, false, true, false};
+        for (const int verse : starts) {
+            sample.render.apparatus.spans.append({verse, Span::Kind::Para, 0, 0, 0});
+        }
+        QCOMPARE(sample.render.flows(), flows);
+        QTextDocument document;
+        document.setHtml(
+            chapter_display_html(chapter_html(sample.verses, {}, QStringLiteral("serif"), 16, false,
+                                              std::nullopt, std::nullopt, &sample.render)));
+        QTextBlock block = document.begin();
+        QCOMPARE(block.text(), QStringLiteral("A Psalm"));
+        QCOMPARE(block.userState(), HEADING_BLOCK_STATE);
+        block = block.next();
+        QVERIFY(block.text().startsWith(QStringLiteral("1 The")));
+        QCOMPARE(block.text().contains(QStringLiteral("2 He leads")), flows);
+        QCOMPARE(block_of_verse(&document, 3) == block_of_verse(&document, 2), false);
+        QCOMPARE(document.lastBlock().text(), QStringLiteral("Selah."));
+    }
+
+    // Poetry under paragraphs: a verse's lines stand together and the space goes between
+    // verses, not a body line's height around every line.
+    void poetry_lines_of_a_verse_stand_together() {
+        const ReadingOptions options = all_on();
+        const auto f = open_on("DOVI_Re", 1, 1, &options);
+        QTextDocument* document = browser_of(*f)->document();
+        document->documentLayout()->documentSize();
+        const auto top = [&](const QString& words) {
+            const QTextBlock block = document->findBlock(document->find(words).selectionStart());
+            return block.layout()->position().y() + block.layout()->lineAt(0).y();
+        };
+        const qreal first = top(QStringLiteral("The LORD"));
+        const qreal second = top(QStringLiteral("I shall lack"));  // verse 1, its second line
+        const qreal next = top(QStringLiteral("He makes me"));     // verse 2
+        const qreal within = second - first;
+        const qreal between = next - second;
+        QVERIFY2(within * 1.2 < between,
+                 qPrintable(QStringLiteral("%1 %2").arg(within).arg(between)));
+    }
+
+    // The marks stand as tall as the verse numbers: a footnote letter, a cross-reference's
+    // dagger and the reader's pencil.
+    void marks_are_as_tall_as_verse_numbers() {
+        const Sample sample;
+        QTextDocument document;
+        document.setHtml(chapter_display_html(
+            chapter_html(sample.verses, {}, QStringLiteral("serif"), 16, false, std::nullopt,
+                         std::nullopt, &sample.render, &sample.layer)));
+        document.documentLayout()->documentSize();
+        const qreal number = drawn_size(document, verse_position(&document, 2));
+        QCOMPARE(number, 12.0);
+        int checked = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QString href = it.fragment().charFormat().anchorHref();
+                if (is_mark_link(href)) {
+                    const int at = it.fragment().position();
+                    QVERIFY2(drawn_size(document, at) >= number, qPrintable(href));
+                    ++checked;
+                }
+            }
+        }
+        QCOMPARE(checked, 3);
+    }
+
+    // A highlight stays in sight on the verse a jump marked; the mark goes on its number.
+    void a_marked_verse_keeps_its_highlight() {
+        const Sample sample;
+        QTextDocument document;
+        document.setHtml(chapter_display_html(chapter_html(
+            sample.verses, {}, QStringLiteral("serif"), 16, false, 2, 3, nullptr, &sample.layer)));
+        const QTextBlock three = block_of_verse(&document, 3);
+        QCOMPARE(three.blockFormat().background().color(), QColor(palette(false).highlight[0]));
+        QTextCursor number(&document);
+        number.setPosition(verse_position(&document, 3) + 1);
+        QCOMPARE(number.charFormat().background().color(), QColor(palette(false).target_verse));
+        // Verse 2, marked and not highlighted, has the marked verse's tint.
+        QCOMPARE(block_of_verse(&document, 2).blockFormat().background().color(),
+                 QColor(palette(false).target_verse));
     }
 
     void headings_marks_and_styles_appear() {

@@ -19,6 +19,7 @@
 
 #include "apparatusdb.h"
 #include "appfixture.h"
+#include "chapter/chapterkeep.h"
 #include "dialogs/bookmarksdialog.h"
 #include "dialogs/keepsection.h"
 #include "dialogs/noteeditor.h"
@@ -26,7 +27,6 @@
 #include "look/themes.h"
 #include "reading/readingoptions.h"
 #include "views/compareview.h"
-#include "window/chapterkeep.h"
 #include "window/chaptertext.h"
 
 using appfix::Fixture;

@@ -1,6 +1,8 @@
 // Print and Save as PDF over a real window, state and store: the PDF files read back with the
 // poppler tools (pdftotext, pdftoppm, pdffonts).
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QtTest>
 
 #include "appfixture.h"
+#include "look/themes.h"
 #include "views/chapterprint.h"
 #include "views/printcontrol.h"
 #include "views/printdialog.h"
@@ -385,6 +388,131 @@ private Q_SLOTS:
         }
         QFile::setPermissions(root.filePath(QStringLiteral("locked")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // With no mark to show, the page is the bare text it always was.
+    void plain_print_document_is_as_before() {
+        PrintJob job;
+        job.font_family = QStringLiteral("Literata");
+        job.columns = {{QStringLiteral("Genesis 1"),
+                        QStringLiteral("One"),
+                        {{1, QStringLiteral("In the <beginning>.")}, {2, QStringLiteral("Void.")}},
+                        {},
+                        {}}};
+        const QString head = QStringLiteral(
+            "<html><head><style>\n"
+            "body { color: #262a2f; font-family: 'Literata', Georgia, serif; font-size: 12.00pt; "
+            "}\np, td { line-height: 115%; }\np { margin-bottom: 8.00px; }\n"
+            "span.num { color: #789788; font-weight: 700; font-size: 9.00pt; }\n"
+            ".empty { color: #767d78; }\n</style></head><body>\n");
+        QCOMPARE(print_html(job),
+                 head + QStringLiteral("<p><span class='num'>1</span>&nbsp;In the "
+                                       "&lt;beginning&gt;.</p>\n<p><span class='num'>2</span>"
+                                       "&nbsp;Void.</p>\n</body></html>"));
+        job.columns.append({QStringLiteral("Genesis 1"),
+                            QStringLiteral("Two"),
+                            {{2, QStringLiteral("Empty.")}},
+                            {},
+                            {}});
+        const QString left = QStringLiteral(
+            "<td width='50%' style='padding-right: 12.00px; padding-bottom: 8.00px;'>");
+        const QString right = QStringLiteral(
+            "<td width='50%' style='padding-left: 12.00px; padding-bottom: 8.00px;'>");
+        QCOMPARE(
+            print_html(job),
+            head + QStringLiteral("<table width='100%' cellspacing='0' cellpadding='0'>\n") +
+                QStringLiteral("<tr>") + left +
+                QStringLiteral("<span class='num'>1</span>&nbsp;In the &lt;beginning&gt;.</td>") +
+                right + QStringLiteral("</td></tr>\n<tr>") + left +
+                QStringLiteral("<span class='num'>2</span>&nbsp;Void.</td>") + right +
+                QStringLiteral("<span class='num'>2</span>&nbsp;Empty.</td></tr>\n"
+                               "</table>\n</body></html>"));
+    }
+
+    // The page shows what the pane shows: the reader's highlight and note (the note's words
+    // after the chapter), in one column or beside another edition.
+    void the_page_carries_the_marks_of_the_screen_data() {
+        QTest::addColumn<bool>("split");
+        QTest::newRow("active pane") << false;
+        QTest::newRow("split, side by side") << true;
+    }
+    void the_page_carries_the_marks_of_the_screen() {
+        QFETCH(bool, split);
+        open_matthew(split);
+        f->state->set_note(MATTHEW, 1, 2, QStringLiteral("A note to print"));
+        f->state->set_highlight(MATTHEW, 1, 3, 2);
+        f->window->refresh_all();
+        const PrintJob job = print_job_of(*f->state, 16);
+        QCOMPARE(job.columns.front().layer.highlights.value(3), 2);
+        const QString html = print_html(job);
+        QVERIFY(html.contains(QStringLiteral("<span class='h2'><span class='num'>3</span>")));
+        QVERIFY(html.contains(QLatin1String(palette(false).highlight[1])));
+        const QString path = out_file(QStringLiteral("marks.pdf"));
+        QVERIFY(control().save_pdf_to(path));
+        const QString text = pdf_pages(path).join(QLatin1Char(' '));
+        QVERIFY2(text.contains(QStringLiteral("2 A note to print")), qPrintable(text.right(300)));
+    }
+
+    // Print to File of the system's dialog writes as Save as PDF does: whole or not at all.
+    // A file size limit stands in for a full disk.
+    void printing_to_a_file_is_whole_or_nothing_data() {
+        QTest::addColumn<QString>("target");  // relative to a fresh folder
+        QTest::addColumn<QString>("prepare");
+        QTest::newRow("the disk fills") << QStringLiteral("out.pdf") << QStringLiteral("full");
+        QTest::newRow("folder is a file")
+            << QStringLiteral("file/out.pdf") << QStringLiteral("file");
+        QTest::newRow("a folder in the way")
+            << QStringLiteral("out.pdf") << QStringLiteral("out.pdf/");
+    }
+    void printing_to_a_file_is_whole_or_nothing() {
+        QFETCH(QString, target);
+        QFETCH(QString, prepare);
+        open_matthew(true);
+        QTemporaryDir dir;
+        const QDir root(dir.path());
+        const QByteArray old(4000, 'o');
+        if (prepare.endsWith(QLatin1Char('/'))) {
+            QVERIFY(root.mkpath(prepare + QStringLiteral("inside")));
+        } else if (prepare == QLatin1String("file")) {
+            QVERIFY(testutil::write_bytes(root.filePath(prepare), old));
+        } else {
+            QVERIFY(testutil::write_bytes(root.filePath(target), old));
+        }
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(root.filePath(target));
+
+        bool printed = false;
+        if (prepare == QLatin1String("full")) {
+            // No file may grow past 8 KiB: the PDF is larger, the old file smaller.
+            rlimit before{};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+            const auto old_signal = ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = before;
+            limit.rlim_cur = 8192;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+            printed = control().print_to(printer);
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            ::signal(SIGXFSZ, old_signal);
+        } else {
+            printed = control().print_to(printer);
+        }
+        QVERIFY(!printed);
+        const QStringList messages = ui::recorded_messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(
+            messages.front().startsWith(QStringLiteral("Print: The PDF could not be saved as ") +
+                                        root.filePath(target) + QStringLiteral(": ")),
+            qPrintable(messages.front()));
+        if (prepare == QLatin1String("full")) {
+            QCOMPARE(testutil::read_bytes(root.filePath(target)), old);
+            QCOMPARE(root.entryList(QDir::Files | QDir::Hidden), QStringList{target});
+        }
+        // The same printer to a good file prints the pages.
+        printer.setOutputFileName(out_file(QStringLiteral("printed.pdf")));
+        ui::clear_recorded_messages();
+        QVERIFY(control().print_to(printer));
+        QVERIFY(pdf_pages(out_file(QStringLiteral("printed.pdf"))).size() >= 1);
     }
 
     void empty_chapter_says_so() {

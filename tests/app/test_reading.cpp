@@ -262,6 +262,55 @@ private Q_SLOTS:
         QCOMPARE(f.pane(0).html(), document(dark, family, size, num_size, body));
     }
 
+    // However a chapter comes to be shown (anew, at a verse to go to, at a place to return
+    // to, redrawn in place), the browser never gets the anchor names that make a long
+    // chapter's layout take the square of its verses.
+    void no_way_of_showing_gives_the_browser_anchor_names_data() {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("a new chapter") << QStringLiteral("new");
+        QTest::newRow("a verse to go to") << QStringLiteral("verse");
+        QTest::newRow("a place to return to") << QStringLiteral("top");
+        QTest::newRow("the same chapter redrawn") << QStringLiteral("same");
+    }
+    void no_way_of_showing_gives_the_browser_anchor_names() {
+        QFETCH(QString, way);
+        constexpr int VERSES = 2000;
+        Fixture f(appfix::Texts::None);
+        std::vector<fixture::VerseRow> rows = fixture::chapter_block("DOVI_Re", 1, 1, 3);
+        for (const fixture::VerseRow& row : fixture::chapter_block("DOVI_Re", 1, 2, VERSES)) {
+            if (row.chapter == 2) {
+                rows.push_back(row);
+            }
+        }
+        fixture::write_edition_db(f.db_path(), fixture::standard_books(),
+                                  {{"DOVI_Re", "World English Bible", "en"}}, rows);
+        MainWindow& w = f.open();
+        const QString id = QStringLiteral("DOVI_Re");
+        if (way == QLatin1String("verse")) {
+            f.state->go_to_place(0, Place{id, 1, 2, 1500});
+        } else if (way == QLatin1String("top")) {
+            f.state->go_to_place(0, Place{id, 1, 2, std::nullopt, TopOfView{1500, 0}});
+        } else {
+            f.state->go_to_place(0, Place{id, 1, 2, std::nullopt});
+        }
+        w.refresh_all();
+        if (way == QLatin1String("same")) {
+            f.state->store().add_bookmark(id, 1, 2, 7);
+            w.refresh_all();
+        }
+        const appfix::PaneParts parts(f.pane(0));
+        QTextDocument* document = parts.browser->document();
+        QCOMPARE(document->blockCount(), VERSES);
+        QVERIFY(f.pane(0).html().contains(QStringLiteral("<a name='v2000'></a>")));
+        int named = 0;
+        for (const QTextFormat& format : document->allFormats()) {
+            named += format.hasProperty(QTextFormat::AnchorName) ? 1 : 0;
+        }
+        QCOMPARE(named, 0);
+        // Verses are found by their number links all the same.
+        QCOMPARE(verse_of_block(block_of_verse(document, 1500)), 1500);
+    }
+
     // The browser holds the chapter without anchor names: the toolkit compares each distinct
     // one with all earlier ones, so a chapter of many verses took the square of their number
     // to show. The chapter HTML stays as it is, and only the names leave the shown form.

@@ -8,6 +8,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QToolButton>
+#include <array>
 #include <cmath>
 
 #include "look/themes.h"
@@ -35,6 +36,27 @@ double contrast(const QColor& a, const QColor& b) {
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The CIE 1976 colour difference: about 2 is the least an eye tells apart side by side;
+// from about 10 two tints read as different colours at a glance.
+double colour_difference(const QColor& a, const QColor& b) {
+    const auto lab = [](const QColor& colour) {
+        const auto linear = [](double c) {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        const double r = linear(colour.redF()), g = linear(colour.greenF()),
+                     b = linear(colour.blueF());
+        const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+        const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+        const auto f = [](double t) {
+            return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0;
+        };
+        return std::array<double, 3>{116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+    };
+    const auto p = lab(a), q = lab(b);
+    return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
 }
 
 // Pixels of the rectangle's inside (its border left out) far from the background colour.
@@ -93,6 +115,41 @@ private Q_SLOTS:
         }
         QVERIFY(QLatin1String(palette(true).chapter_text) !=
                 QLatin1String(palette(false).chapter_text));
+    }
+
+    // The verse a jump marked and the five highlights are six colours a reader tells apart,
+    // on the page and from each other; the marked verse most of all, since a highlighted
+    // verse can be marked too.
+    void marked_verse_and_highlights_are_told_apart_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void marked_verse_and_highlights_are_told_apart() {
+        QFETCH(bool, dark);
+        const Palette& colours = palette(dark);
+        const QColor target(QLatin1String(colours.target_verse));
+        const QColor page(QLatin1String(colours.card));
+        QVERIFY(colour_difference(target, page) >= 10);
+        for (int i = 0; i < HIGHLIGHT_COLOURS; ++i) {
+            const QColor highlight(QLatin1String(colours.highlight[i]));
+            QVERIFY2(colour_difference(target, highlight) >= 15, colours.highlight[i]);
+            QVERIFY2(colour_difference(highlight, page) >= 10, colours.highlight[i]);
+            for (int j = i + 1; j < HIGHLIGHT_COLOURS; ++j) {
+                QVERIFY2(
+                    colour_difference(highlight, QColor(QLatin1String(colours.highlight[j]))) >= 9,
+                    colours.highlight[j]);
+            }
+        }
+    }
+
+    // The verse numbers stand out from the page by at least 3:1, as graphics must.
+    void verse_numbers_stand_out_from_the_page() {
+        for (const bool dark : {false, true}) {
+            const Palette& colours = palette(dark);
+            QVERIFY(contrast(QColor(QLatin1String(colours.verse_number)),
+                             QColor(QLatin1String(colours.card))) >= 3.0);
+        }
     }
 
     void focus_mark_and_check_boxes_are_drawn_data() {

@@ -340,6 +340,51 @@ private Q_SLOTS:
         QCOMPARE(count_rows(db, "SELECT COUNT(*) FROM footnotes WHERE note_text = '<b>note</b> 0'"),
                  1);
     }
+
+    // Rows of verses the file's text lacks are not copied, and a chapter keeps at most its
+    // bound of each table, the first by verse and place: a file could otherwise hand the
+    // reader millions of rows to read at each showing of one chapter.
+    void rows_follow_the_text_and_a_chapter_is_bounded() {
+        BibleRepo repo(old_working());
+        const QString file = path("crowded.db");
+        // Genesis 1 with 40 verses, each with 1,000 notes; notes on verses 41 to 2,000 and
+        // on a chapter the text does not have.
+        write_file(file, "C",
+                   "WITH RECURSIVE v(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM v WHERE i < 40)"
+                   " INSERT INTO verses SELECT 'C', 1, 1, i, 'verse ' || i FROM v;"
+                   "WITH RECURSIVE v(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM v WHERE i <"
+                   " 2000), s(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM s WHERE j < 999)"
+                   " INSERT INTO footnotes SELECT 'C', 1, 1, i, j, 0, 'n' FROM v, s"
+                   " WHERE i <= 40 OR j < 10;"
+                   "INSERT INTO footnotes VALUES ('C', 1, 2, 1, 0, 0, 'no such chapter');"
+                   "INSERT INTO headings VALUES ('C', 1, 1, 41, 0, 'psalm', 'no such verse');"
+                   "INSERT INTO spans VALUES ('C', 1, 1, 3, 'p0');"
+                   "INSERT INTO spans VALUES ('C', 1, 1, 99, 'p0');"
+                   "INSERT INTO crossrefs VALUES ('C', 1, 1, 2, 0, 0, 0, 'Genesis 1:3', 1, 1,"
+                   " 3, 3);"
+                   "INSERT INTO crossrefs VALUES ('C', 1, 1, 77, 0, 0, 0, 'Genesis 1:3', 1, 1,"
+                   " 3, 3);");
+        QCOMPARE(repo.merge_from(file), QStringLiteral("C - C"));
+        auto& db = repo.connection();
+        QCOMPARE(count_rows(db, "SELECT COUNT(*) FROM footnotes WHERE edition_id = 'C'"),
+                 edition_layout::MAX_APPARATUS_PER_CHAPTER);
+        const qint64 whole_verses =
+            edition_layout::MAX_APPARATUS_PER_CHAPTER / edition_layout::MAX_APPARATUS_PER_VERSE;
+        QCOMPARE(count_rows(db, "SELECT MAX(verse) FROM footnotes WHERE edition_id = 'C'"),
+                 whole_verses);
+        QCOMPARE(count_rows(db, "SELECT COUNT(*) FROM footnotes WHERE chapter <> 1"), 0);
+        QCOMPARE(count_rows(db, "SELECT COUNT(*) FROM headings WHERE edition_id = 'C'"), 0);
+        QCOMPARE(count_rows(db, "SELECT group_concat(verse) FROM spans WHERE edition_id = 'C'"), 3);
+        QCOMPARE(count_rows(db,
+                            "SELECT group_concat(verse) FROM crossrefs WHERE"
+                            " edition_id = 'C'"),
+                 2);
+        // The chapter reads as it shows: each verse its share of what was kept.
+        ApparatusReader reader(db);
+        const ChapterApparatus chapter = reader.chapter(QStringLiteral("C"), 1, 1);
+        QCOMPARE(chapter.footnotes.size(), whole_verses * MAX_VERSE_FOOTNOTES);
+        QCOMPARE(chapter.footnotes.last().verse, static_cast<int>(whole_verses));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestApparatus)

@@ -14,8 +14,9 @@ ALLOWED = {
     "core/files": {"core/store"},
     "core/store": set(),
     "core/net": set(),
-    "app/window": {"app/views", "app/dialogs", "app/look"},
-    "app/views": {"app/dialogs", "app/look"},
+    "app/window": {"app/views", "app/dialogs", "app/chapter", "app/look"},
+    "app/views": {"app/dialogs", "app/chapter", "app/look"},
+    "app/chapter": {"app/look"},
     "app/dialogs": {"app/look"},
     "app/look": set(),
 }

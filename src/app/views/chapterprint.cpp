@@ -12,6 +12,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -19,7 +20,6 @@
 #include <QTextTable>
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -40,38 +40,6 @@ std::runtime_error failure(const QString& message) {
 
 // Points per reading-size step: the reading size counts screen pixels, 96 to the inch.
 constexpr double POINTS_PER_SIZE = 0.75;
-
-QString points(double value) {
-    return QString::number(value, 'f', 2) + QStringLiteral("pt");
-}
-
-void append_verse(QString& html, const Verse& verse) {
-    html += QStringLiteral("<span class='num'>");
-    html += QString::number(verse.num);
-    html += QStringLiteral("</span>&nbsp;");
-    html += html_escape(verse.text);
-}
-
-QString empty_note() {
-    return QStringLiteral("<p class='empty'>") +
-           html_escape(
-               translated(QT_TRANSLATE_NOOP("ChapterPrint", "Not available in this edition"))) +
-           QStringLiteral("</p>");
-}
-
-// The verse numbers of both columns in order, each with its place in either column (-1
-// where that column lacks it): verses stand beside their namesakes.
-std::map<int, std::pair<qsizetype, qsizetype>> paired_verses(const QList<Verse>& left,
-                                                             const QList<Verse>& right) {
-    std::map<int, std::pair<qsizetype, qsizetype>> rows;
-    for (qsizetype i = 0; i < left.size(); ++i) {
-        rows.try_emplace(left[i].num, i, -1);
-    }
-    for (qsizetype i = 0; i < right.size(); ++i) {
-        rows.try_emplace(right[i].num, -1, -1).first->second.second = i;
-    }
-    return rows;
-}
 
 // A line of the document and where its block's layout stands on the document.
 struct PlacedLine {
@@ -118,6 +86,7 @@ PrintJob print_job_of(const AppState& state, int font_size) {
     PrintJob job;
     job.font_family = reading_font_family(state.font_key());
     job.font_size = font_size;
+    job.options = state.reading_options();
     const QList<int> panes =
         state.split() ? QList<int>{0, 1} : QList<int>{state.active_pane() < 1 ? 0 : 1};
     for (const int index : panes) {
@@ -139,76 +108,18 @@ PrintJob print_job_of(const AppState& state, int font_size) {
             }
         }
         column.verses = state.verses(index);
+        if (job.options.shows_any()) {
+            // The text prints without its apparatus rather than not at all, as it shows.
+            try {
+                column.apparatus = state.apparatus(index);
+            } catch (const std::exception&) {
+                column.apparatus = {};
+            }
+        }
+        column.layer = VerseLayer{state.chapter_notes(index), state.chapter_highlights(index)};
         job.columns.append(column);
     }
     return job;
-}
-
-QString print_html(const PrintJob& job) {
-    const Palette& colours = palette(false);
-    const double size = job.font_size * POINTS_PER_SIZE;
-    QString html = QStringLiteral("<html><head><style>\n");
-    html +=
-        QStringLiteral("body { color: %1; font-family: '%2', Georgia, serif; font-size: %3; }\n")
-            .arg(QLatin1String(colours.chapter_text), job.font_family, points(size));
-    html += QStringLiteral("p, td { line-height: 115%; }\n");
-    // Margins and paddings take pixels only (the layout scales them to the device).
-    html += QStringLiteral("p { margin-bottom: %1px; }\n")
-                .arg(QString::number(job.font_size * 0.5, 'f', 2));
-    html += QStringLiteral("span.num { color: %1; font-weight: 700; font-size: %2; }\n")
-                .arg(QLatin1String(colours.verse_number), points(std::max(7.0, size * 0.75)));
-    html += QStringLiteral(".empty { color: %1; }\n").arg(QLatin1String(colours.empty_note));
-    html += QStringLiteral("</style></head><body>\n");
-
-    qsizetype length = 0;
-    for (const PrintColumn& column : job.columns) {
-        for (const Verse& verse : column.verses) {
-            length += verse.text.size() + 80;
-        }
-    }
-    html.reserve(html.size() + length + 64);
-    if (job.columns.size() == 1) {
-        const QList<Verse>& verses = job.columns.front().verses;
-        if (verses.isEmpty()) {
-            html += empty_note();
-        }
-        for (const Verse& verse : verses) {
-            html += QStringLiteral("<p>");
-            append_verse(html, verse);
-            html += QStringLiteral("</p>\n");
-        }
-    } else if (job.columns.size() == 2) {
-        const QList<Verse>& left = job.columns[0].verses;
-        const QList<Verse>& right = job.columns[1].verses;
-        // Half the gap on each side of the middle.
-        const QString gap = QString::number(job.font_size * 0.75, 'f', 2) + QStringLiteral("px");
-        const QString below = QString::number(job.font_size * 0.5, 'f', 2) + QStringLiteral("px");
-        const QString cell_left =
-            QStringLiteral("<td width='50%' style='padding-right: %1; padding-bottom: %2;'>")
-                .arg(gap, below);
-        const QString cell_right =
-            QStringLiteral("<td width='50%' style='padding-left: %1; padding-bottom: %2;'>")
-                .arg(gap, below);
-        html += QStringLiteral("<table width='100%' cellspacing='0' cellpadding='0'>\n");
-        if (left.isEmpty() && right.isEmpty()) {
-            html += QStringLiteral("<tr>") + cell_left + empty_note() + QStringLiteral("</td>") +
-                    cell_right + empty_note() + QStringLiteral("</td></tr>\n");
-        }
-        for (const auto& [num, at] : paired_verses(left, right)) {
-            html += QStringLiteral("<tr>") + cell_left;
-            if (at.first >= 0) {
-                append_verse(html, left[at.first]);
-            }
-            html += QStringLiteral("</td>") + cell_right;
-            if (at.second >= 0) {
-                append_verse(html, right[at.second]);
-            }
-            html += QStringLiteral("</td></tr>\n");
-        }
-        html += QStringLiteral("</table>\n");
-    }
-    html += QStringLiteral("</body></html>");
-    return html;
 }
 
 QPageSize default_page_size() {
@@ -322,42 +233,75 @@ int paint_job(QPagedPaintDevice& device, const PrintJob& job) {
     return pages;
 }
 
-int write_pdf(const PrintJob& job, const QString& path) {
-    const auto told = [&path](const QString& why) {
-        return failure(
-            translated(QT_TRANSLATE_NOOP("ChapterPrint", "The PDF could not be saved as %1: %2"))
-                .arg(path, why));
-    };
-    // The whole file is made in memory first: nothing reaches the disk until it is complete.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    int pages = 0;
-    {
-        QPdfWriter writer(&buffer);
-        writer.setCreator(QStringLiteral("Vira Vedad"));
-        if (!job.columns.isEmpty()) {
-            writer.setTitle(job.columns.front().reference + QStringLiteral(" \u2014 ") +
-                            job.columns.front().edition);
-        }
-        writer.setPageSize(default_page_size());
-        writer.setPageMargins(QMarginsF(18, 14, 18, 14), QPageLayout::Millimeter);
-        try {
-            pages = paint_job(writer, job);
-        } catch (const std::exception& e) {
-            throw told(QString::fromUtf8(e.what()));
-        }
-    }
+namespace {
+
+std::runtime_error not_saved(const QString& path, const QString& why) {
+    return failure(
+        translated(QT_TRANSLATE_NOOP("ChapterPrint", "The PDF could not be saved as %1: %2"))
+            .arg(path, why));
+}
+
+// The bytes as the file at path, whole or not at all: an existing file there is kept as it
+// was when any step fails.
+void save_whole(const QString& path, const QByteArray& bytes) {
     AtomicFile file(std::filesystem::path(QFile::encodeName(path).toStdString()),
                     AtomicFile::Naming::Unique, AtomicFile::Durability::Synced);
     std::error_code error = file.open();
     if (!error) {
-        error = file.write(buffer.data().constData(), static_cast<std::size_t>(buffer.size()));
+        error = file.write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     }
     if (!error) {
         error = file.commit();
     }
     if (error) {
-        throw told(QString::fromLocal8Bit(error.message().c_str()));
+        throw not_saved(path, QString::fromLocal8Bit(error.message().c_str()));
     }
+}
+
+// The job painted into a PDF in memory on layout; the pages.
+int paint_pdf(QByteArray& bytes, const PrintJob& job, const QPageLayout& layout,
+              const QString& title, int resolution, const QString& path) {
+    // The whole file is made in memory first: nothing reaches the disk until it is complete.
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setCreator(QStringLiteral("Vira Vedad"));
+    writer.setTitle(title);
+    writer.setResolution(resolution);
+    writer.setPageLayout(layout);
+    try {
+        return paint_job(writer, job);
+    } catch (const std::exception& e) {
+        throw not_saved(path, QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace
+
+int write_pdf(const PrintJob& job, const QString& path) {
+    QString title;
+    if (!job.columns.isEmpty()) {
+        title = job.columns.front().reference + QStringLiteral(" \u2014 ") +
+                job.columns.front().edition;
+    }
+    const QPageLayout layout(default_page_size(), QPageLayout::Portrait, QMarginsF(18, 14, 18, 14),
+                             QPageLayout::Millimeter);
+    QByteArray bytes;
+    const int pages = paint_pdf(bytes, job, layout, title, 1200, path);
+    save_whole(path, bytes);
+    return pages;
+}
+
+int print_job(QPrinter& printer, const PrintJob& job) {
+    const QString path = printer.outputFileName();
+    if (printer.outputFormat() != QPrinter::PdfFormat || path.isEmpty()) {
+        return paint_job(printer, job);
+    }
+    // The printer would write the file as it goes: a full disk would leave half a file in
+    // place of the old one, and say nothing.
+    QByteArray bytes;
+    const int pages =
+        paint_pdf(bytes, job, printer.pageLayout(), printer.docName(), printer.resolution(), path);
+    save_whole(path, bytes);
     return pages;
 }

@@ -5,33 +5,18 @@
 #include <QPageSize>
 #include <QString>
 
+#include "chapter/printhtml.h"
 #include "store/records.h"
 
 class AppState;
 class QPagedPaintDevice;
-
-// What one pane shows: the running head over its column and its verses.
-struct PrintColumn {
-    QString reference;  // "Psalm 119", in the edition's own book name
-    QString edition;    // the edition's display name
-    QList<Verse> verses;
-};
-
-// One or two columns (two side by side, verse beside verse), in the reading font at size:
-// the reading size's number, so 16 prints as the screen's 16 pixels do, at 12 points.
-struct PrintJob {
-    QList<PrintColumn> columns;
-    QString font_family;
-    int font_size = 16;
-};
+class QPrinter;
 
 // The job of what the window shows: the active pane's chapter, or both panes' when the view
-// is split. Reads the store; its failures reach the caller as std::exception.
+// is split, with the marks the panes show under the reading options. Reads the store; its
+// failures reach the caller as std::exception (an unreadable apparatus prints the bare text,
+// as the pane shows it).
 PrintJob print_job_of(const AppState& state, int font_size);
-
-// The document the pages are made of, in the colours of the light look whatever the screen
-// shows: paper is white. Verse texts are escaped.
-QString print_html(const PrintJob& job);
 
 // The paper a PDF is written on: Letter where the system measures in inches, else A4.
 QPageSize default_page_size();
@@ -45,3 +30,8 @@ int paint_job(QPagedPaintDevice& device, const PrintJob& job);
 // kept as it was when the writing fails. Throws std::runtime_error saying why, in words.
 // Returns the number of pages.
 int write_pdf(const PrintJob& job, const QString& path);
+
+// Prints the job on a printer the system's dialog set up. A printer that prints to a file
+// makes the PDF in memory on the printer's page layout and writes it whole or not at all,
+// as write_pdf does. Throws std::runtime_error saying why, in words; returns the pages.
+int print_job(QPrinter& printer, const PrintJob& job);

@@ -101,7 +101,7 @@ void PrintControl::print() {
 
 bool PrintControl::print_to(QPagedPaintDevice& printer) {
     try {
-        paint_job(printer, print_job_of(_state, print_size()));
+        print_job(printer, print_job_of(_state, print_size()));
         return true;
     } catch (const std::exception& e) {
         ui::critical(_window, tr("Print"), QString::fromUtf8(e.what()));

@@ -11,17 +11,16 @@
 #include <QTextLayout>
 #include <algorithm>
 
-#include "window/chapterapparatus.h"
+#include "chapter/chapterapparatus.h"
+#include "chapter/chapterlinks.h"
 
 int verse_of_block(const QTextBlock& block) {
     // Each verse paragraph holds a link, "bookmark:{num}", on its number; a paragraph of
     // the edition's may hold several, and this is the first.
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QString href = it.fragment().charFormat().anchorHref();
-        if (href.startsWith(QLatin1String("bookmark:"))) {
-            bool ok = false;
-            const int verse = QStringView(href).mid(9).toInt(&ok);
-            return ok ? verse : 0;
+        if (is_link_of(href, BOOKMARK_SCHEME)) {
+            return link_number(href, BOOKMARK_SCHEME);
         }
     }
     return 0;
@@ -31,12 +30,7 @@ namespace {
 
 // The verse of a number link, or 0.
 int verse_of_href(const QString& href) {
-    if (!href.startsWith(QLatin1String("bookmark:"))) {
-        return 0;
-    }
-    bool ok = false;
-    const int verse = QStringView(href).mid(9).toInt(&ok);
-    return ok ? verse : 0;
+    return link_number(href, BOOKMARK_SCHEME);
 }
 
 bool is_heading(const QTextBlock& block) {
@@ -168,7 +162,7 @@ QString verse_reference(const QString& book_name, int chapter, int first, int la
 namespace {
 
 bool is_note_marker(const QTextFragment& fragment) {
-    return fragment.charFormat().anchorHref().startsWith(QLatin1String("mine:"));
+    return is_link_of(fragment.charFormat().anchorHref(), MY_NOTE_SCHEME);
 }
 
 // The paragraph's text without its note marker.
@@ -262,8 +256,7 @@ QString selection_copy_text(const QTextCursor& selection, const QString& book_na
 namespace {
 
 bool is_mark(const QString& href) {
-    return href.startsWith(QLatin1String("note:")) || href.startsWith(QLatin1String("mine:")) ||
-           href.startsWith(QLatin1String("xref:"));
+    return is_mark_link(href);
 }
 
 // The document's text from from to to as it reads, without note marks, headings or, when

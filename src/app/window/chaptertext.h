@@ -5,16 +5,11 @@
 #include <QString>
 #include <QTextBlock>
 
+#include "chapter/chapterhtml.h"
+
 class QTextBrowser;
 class QTextCursor;
 class QTextDocument;
-
-// The chapter HTML as the browser is given it: without the per-verse anchor names (the
-// paragraph's id and the empty named link). The toolkit keeps each distinct anchor name as
-// a text format of its own and compares every new one with all earlier ones, so a chapter
-// with them costs the square of its verse count to show; verses are found by their number
-// links instead.
-QString chapter_display_html(const QString& chapter_html);
 
 // The verse number of a paragraph of the chapter document; 0 for anything else.
 int verse_of_block(const QTextBlock& block);

@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "chapter/chapterhtml.h"
+#include "chapter/chapterlinks.h"
 #include "look/themes.h"
 #include "look/uiutil.h"
 #include "reading/state.h"
@@ -275,7 +277,7 @@ void ReaderPane::_render_verses() {
         if (html != _html) {
             _html = std::move(html);
             const CursorPlace cursor = same_chapter ? _cursor_place() : CursorPlace{};
-            _browser->setHtml(_html);
+            _browser->setHtml(chapter_display_html(_html));
             _restore_cursor(cursor);
         }
         _top_hold->hold(*top);
@@ -311,7 +313,7 @@ void ReaderPane::open_verse_action(const QUrl& url) {
         _open_note_link(url);
         return;
     }
-    if (url.scheme() != QLatin1String("bookmark")) {
+    if (url.scheme() != QLatin1String(BOOKMARK_SCHEME)) {
         return;
     }
     QString number = url.path();

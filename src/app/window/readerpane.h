@@ -10,9 +10,10 @@
 #include <optional>
 #include <utility>
 
+#include "chapter/chapterhtml.h"
+#include "chapter/chapterkeep.h"
 #include "reading/state.h"
 #include "store/records.h"
-#include "window/chapterkeep.h"
 
 class QComboBox;
 class QMenu;
@@ -25,17 +26,6 @@ class QToolButton;
 class QUrl;
 class TopVerseHold;
 struct ApparatusRender;
-
-// The whole document of one chapter: a style head and one paragraph per verse.
-// A marked verse, the target of the last jump, gets a soft background, and so does every verse
-// up to marked_last when a range was marked; without one the document has no rule for it.
-// The reader's notes and highlights (layer) mark their verses; without any the document is
-// the same as without a layer.
-QString chapter_html(const QList<Verse>& verses, const QSet<int>& bookmarked,
-                     const QString& font_key, int font_size, bool dark_mode,
-                     std::optional<int> marked = std::nullopt,
-                     std::optional<int> marked_last = std::nullopt,
-                     const ApparatusRender* apparatus = nullptr, const VerseLayer* layer = nullptr);
 
 // One reading position: a header with edition, book and chapter selectors and step buttons
 // above a card with the chapter. It reads the state and asks for every change by a signal;

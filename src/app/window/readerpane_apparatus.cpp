@@ -14,10 +14,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "chapter/chapterapparatus.h"
+#include "chapter/chapterkeep.h"
+#include "chapter/chapterlinks.h"
 #include "look/themes.h"
 #include "look/uiutil.h"
-#include "window/chapterapparatus.h"
-#include "window/chapterkeep.h"
 #include "window/chaptertext.h"
 #include "window/readerpane.h"
 
@@ -127,7 +128,7 @@ void ReaderPane::_build_note_panel(QVBoxLayout* card_layout) {
 }
 
 void ReaderPane::_open_link(const QUrl& url) {
-    if (url.scheme() == QLatin1String("bookmark") ||
+    if (url.scheme() == QLatin1String(BOOKMARK_SCHEME) ||
         url.scheme() == QLatin1String(MY_NOTE_SCHEME)) {
         open_verse_action(url);
     } else {

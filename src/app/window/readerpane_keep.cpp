@@ -9,9 +9,10 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "chapter/chapterkeep.h"
+#include "chapter/chapterlinks.h"
 #include "look/themes.h"
 #include "look/uiutil.h"
-#include "window/chapterkeep.h"
 #include "window/chaptertext.h"
 #include "window/readerpane.h"
 
@@ -164,12 +165,11 @@ void ReaderPane::_restore_cursor(const CursorPlace& place) {
 
 bool ReaderPane::_show_note_tip(const QPoint& viewport_point, const QPoint& global_point) {
     const QString href = _browser->anchorAt(viewport_point);
-    if (!href.startsWith(QLatin1String("mine:"))) {
+    if (!is_link_of(href, MY_NOTE_SCHEME)) {
         return false;
     }
-    bool ok = false;
-    const int verse = QStringView(href).mid(5).toInt(&ok);
-    QString note = ok ? _shown_layer.notes.value(verse) : QString();
+    const int verse = link_number(href, MY_NOTE_SCHEME);
+    QString note = verse != 0 ? _shown_layer.notes.value(verse) : QString();
     if (note.isEmpty()) {
         return false;
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "store/editionlayout.h"
 #include "store/sqltext.h"
 
 using sqltext::utf8;
@@ -22,6 +23,9 @@ namespace {
     " seq) AS row_in_verse FROM " table                               \
     " WHERE edition_id = ?1 AND conical = ?2 AND chapter = ?3)"       \
     " WHERE row_in_verse <= " share " ORDER BY verse, seq LIMIT 20000"
+
+// The copy keeps no more of a chapter than the reader reads of it.
+static_assert(MAX_CHAPTER_ROWS == edition_layout::MAX_APPARATUS_PER_CHAPTER);
 
 constexpr const char* HEADINGS_SQL = APPARATUS_QUERY("verse, kind, heading_text", "headings", "8");
 constexpr const char* FOOTNOTES_SQL =

@@ -200,9 +200,21 @@ void apparatus_statements(SQLite::Database& db, const std::string& alias,
         return;
     }
     const std::string list = column_list(wanted);
-    statements.push_back(std::string("INSERT OR REPLACE INTO main.") + table.name + " (" + list +
-                         ") SELECT " + list + " FROM " + alias + "." + table.name + " WHERE " +
-                         named + " AND " + table.row_filter);
+    // Only the verses the file's text has carry rows, and a chapter at most
+    // MAX_APPARATUS_PER_CHAPTER of a table, the first by verse and place: the reader reads
+    // a chapter's rows at each showing, and a file could give one chapter millions.
+    const bool by_item = std::find(wanted.begin(), wanted.end(), "seq") != wanted.end();
+    const std::string order = by_item ? "verse, seq" : "verse";
+    statements.push_back(
+        std::string("INSERT OR REPLACE INTO main.") + table.name + " (" + list + ") SELECT " +
+        list + " FROM (SELECT " + list +
+        ", ROW_NUMBER() OVER (PARTITION BY edition_id, conical, chapter ORDER BY " + order +
+        ") AS row_in_chapter FROM " + alias + "." + table.name + " WHERE " + named + " AND " +
+        table.row_filter +
+        " AND (edition_id, conical, chapter, verse) IN (SELECT edition_id, conical, chapter,"
+        " verse FROM " +
+        alias + ".verses)) WHERE row_in_chapter <= " +
+        std::to_string(edition_layout::MAX_APPARATUS_PER_CHAPTER));
 }
 
 // The copy's statements, one per table present, after the column check.

@@ -45,6 +45,9 @@ using Layout = std::vector<Table>;
 // so a file cannot make one verse carry more rows than this; offsets count code points of
 // the verse's text, which has at most MAX_VERSE_TEXT_BYTES (importcheck.h) bytes.
 inline constexpr long long MAX_APPARATUS_PER_VERSE = 1000;
+// What the copy keeps of one chapter's rows of each apparatus table, the first by verse and
+// place; rows of verses the file's text lacks are not copied at all.
+inline constexpr long long MAX_APPARATUS_PER_CHAPTER = 20000;
 inline constexpr long long MAX_APPARATUS_OFFSET = 16 * 1024;
 inline constexpr long long MAX_NOTE_BYTES = 16 * 1024;
 inline constexpr long long MAX_HEADING_BYTES = 4 * 1024;

@@ -1,5 +1,5 @@
 // The reader's own marks in a chapter document: the style rules, classes and note markers.
-#include "window/chapterkeep.h"
+#include "chapter/chapterkeep.h"
 
 #include <QLatin1String>
 #include <array>
@@ -14,7 +14,8 @@ const std::array<QLatin1String, HIGHLIGHT_COLOURS> CLASSES = {
 
 }  // namespace
 
-QString keep_style(const VerseLayer& layer, const Palette& colours, int marker_size) {
+QString keep_style(const VerseLayer& layer, const Palette& colours, int font_size,
+                   ChapterMedium medium) {
     QString style;
     if (layer.empty()) {
         return style;
@@ -34,8 +35,9 @@ QString keep_style(const VerseLayer& layer, const Palette& colours, int marker_s
         }
     }
     if (!layer.notes.isEmpty()) {
-        style += QStringLiteral("a.note { color: %1; font-size: %2px; text-decoration: none; }\n")
-                     .arg(QLatin1String(colours.note_marker), QString::number(marker_size));
+        // As tall as the text, so that the pencil reads as one and is easy to hit.
+        style += QStringLiteral("a.note { color: %1; font-size: %2; text-decoration: none; }\n")
+                     .arg(QLatin1String(colours.note_marker), css_size(font_size, medium));
     }
     return style;
 }
@@ -54,8 +56,8 @@ void append_note_marker(QString& body, const VerseLayer& layer, int verse, const
         return;
     }
     // The note itself stays out of the document: the pane shows it over the marker.
-    body += QLatin1String("<a class='note' href='mine:");
-    body += num;
+    body += QLatin1String("<a class='note' href='");
+    body += chapter_link(MY_NOTE_SCHEME, num);
     body += QLatin1String("'>");
     body += QChar(0x270E);  // a pencil
     body += QLatin1String("</a>");
