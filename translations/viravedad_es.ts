@@ -661,10 +661,6 @@
         <translation>Ya hay una etiqueta con ese nombre.</translation>
     </message>
     <message>
-        <source>The note is too long.</source>
-        <translation>La nota es demasiado larga.</translation>
-    </message>
-    <message>
         <source>The file is too big to be an export of notes.</source>
         <translation>El archivo es demasiado grande para ser una exportación de notas.</translation>
     </message>
@@ -695,6 +691,14 @@
     <message>
         <source>The sync folder cannot be written: %1</source>
         <translation>No se puede escribir en la carpeta de sincronización: %1</translation>
+    </message>
+    <message>
+        <source>Verses quoted from %1.</source>
+        <translation>Versículos citados de %1.</translation>
+    </message>
+    <message>
+        <source>The note is too long: at most %1 characters.</source>
+        <translation>La nota es demasiado larga: %1 caracteres como máximo.</translation>
     </message>
 </context>
 <context>
@@ -1771,6 +1775,10 @@ Idioma: %2</translation>
     <message>
         <source>Continue into the next chapter</source>
         <translation>Seguir con el capítulo siguiente</translation>
+    </message>
+    <message>
+        <source>Voices for %1</source>
+        <translation>Voces en %1</translation>
     </message>
 </context>
 <context>

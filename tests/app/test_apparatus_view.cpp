@@ -448,18 +448,83 @@ private Q_SLOTS:
         QVERIFY(pane.pinned_note().contains(QStringLiteral("<a href='go:43:3:16' style='color: ")));
         QVERIFY(pane.pinned_note().startsWith(QStringLiteral("or, Happy. See ")));
         QVERIFY(pane.pinned_note().endsWith(QStringLiteral(">John 3:16</a>.")));
-        // It stays through other moves, until dismissed.
+        // It stays while the chapter is drawn again, until dismissed.
         f->window->refresh_all();
         QVERIFY(panel->isVisible());
+        QTest::mouseClick(appfix::part<QToolButton>(&pane, "closeNoteButton"), Qt::LeftButton);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(pane.pinned_note().isEmpty());
         // Its link opens the place in the pane, and back returns.
+        Q_EMIT browser_of(*f)->anchorClicked(QUrl(QStringLiteral("note:0")));
         Q_EMIT appfix::part<QLabel>(&pane, "noteText")->linkActivated(QStringLiteral("go:43:3:16"));
         QCOMPARE(f->state->pane(0).conical, 43);
         QCOMPARE(f->state->marked_verse(0), std::optional<int>(16));
         f->window->step_history(-1);
         QCOMPARE(f->state->pane(0).conical, 40);
-        QTest::mouseClick(appfix::part<QToolButton>(&pane, "closeNoteButton"), Qt::LeftButton);
+    }
+
+    // A note pinned in one chapter stayed under the text of every chapter read after it.
+    void a_pinned_note_belongs_to_its_chapter_data() {
+        QTest::addColumn<int>("move");
+        QTest::newRow("next chapter") << 0;
+        QTest::newRow("another book") << 1;
+        QTest::newRow("another edition") << 2;
+        QTest::newRow("the note's own link") << 3;
+    }
+    void a_pinned_note_belongs_to_its_chapter() {
+        QFETCH(int, move);
+        const auto f = open_on("DOVI_Re", 40, 1);
+        ReaderPane& pane = f->pane(0);
+        auto* panel = appfix::part<QFrame>(&pane, "notePanel");
+        Q_EMIT browser_of(*f)->anchorClicked(QUrl(QStringLiteral("note:0")));
+        QVERIFY(panel->isVisible());
+        switch (move) {
+            case 0:
+                f->window->navigate([](AppState& state) { state.next_chapter(); });
+                break;
+            case 1:
+                f->window->navigate([](AppState& state) { state.step_book(1); });
+                break;
+            case 2:
+                f->window->navigate(
+                    [](AppState& state) { state.set_edition(QStringLiteral("PLAIN")); });
+                break;
+            default:
+                Q_EMIT appfix::part<QLabel>(&pane, "noteText")
+                    ->linkActivated(QStringLiteral("go:43:3:16"));
+                break;
+        }
+        QVERIFY(!f->state->place(0).same_chapter(Place{QStringLiteral("DOVI_Re"), 40, 1, {}}));
         QVERIFY(!panel->isVisible());
         QVERIFY(pane.pinned_note().isEmpty());
+        QVERIFY(appfix::part<QLabel>(&pane, "noteTitle")->text().isEmpty());
+    }
+
+    // Escape closed the note only once Tab had put the focus in it.
+    void escape_closes_the_note_from_anywhere_in_the_pane_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("the text") << "chapterText";
+        QTest::newRow("the book selector") << "bookSelector";
+        QTest::newRow("the close button") << "closeNoteButton";
+    }
+    void escape_closes_the_note_from_anywhere_in_the_pane() {
+        QFETCH(QString, focus);
+        const auto f = open_on("DOVI_Re", 40, 1);
+        ReaderPane& pane = f->pane(0);
+        auto* panel = appfix::part<QFrame>(&pane, "notePanel");
+        Q_EMIT browser_of(*f)->anchorClicked(QUrl(QStringLiteral("note:0")));
+        QVERIFY(panel->isVisible());
+        auto* target = pane.findChild<QWidget*>(focus);
+        QVERIFY(target != nullptr);
+        target->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key_Escape);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(pane.pinned_note().isEmpty());
+        // With no note, Escape there changes nothing else.
+        const Place before = f->state->place(0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(f->state->place(0).same_chapter(before));
     }
 
     void a_cross_reference_shows_its_target_and_opens_it() {

@@ -462,6 +462,31 @@ private Q_SLOTS:
         QCOMPARE(filter->itemText(COUNT), QStringLiteral("Zion"));
     }
 
+    // Enter in the name used to reach the dialog's default button and close it; the
+    // reader's next Enter then went to a verse number's question.
+    void enter_in_the_label_name_adds_it_and_stays() {
+        const auto f = Fixture::for_dialogs();
+        f->state->store().add_bookmark(QStringLiteral("DOVI_Re"), 1, 1, 2);
+        const auto dialog = f->make<BookmarksDialog>();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        auto* name = part<QLineEdit>(dialog.get(), "labelName");
+        auto* filter = part<QComboBox>(dialog.get(), "labelFilter");
+        name->setFocus();
+        for (const QString& typed : {QStringLiteral("Promises"), QStringLiteral("Plagues")}) {
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, Qt::Key_Return);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->result(), 0);
+            QVERIFY(filter->findText(typed) > 0);
+            QVERIFY(name->text().isEmpty());
+            QCOMPARE(QApplication::focusWidget(), name);
+        }
+        QTest::keyClick(name, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(filter->count(), 3);
+    }
+
     // ---- The text's menu and the keys ---------------------------------------------------
 
     void the_menu_notes_and_highlights_a_verse_or_a_selection() {
@@ -685,6 +710,43 @@ private Q_SLOTS:
         part<QPushButton>(keep, "notesTextButton")->click();
         QVERIFY(testutil::read_bytes(plain).contains("Kept"));
         QVERIFY(ui::recorded_messages().isEmpty());
+    }
+
+    // A name typed without an ending was written as it was, and the import's filter for
+    // *.json did not show it.
+    void a_name_without_an_ending_takes_the_kinds_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("export") << "exportNotesButton"
+                                << "mine"
+                                << "mine.json";
+        QTest::newRow("export with its own ending") << "exportNotesButton"
+                                                    << "mine.backup"
+                                                    << "mine.backup";
+        QTest::newRow("notes as text") << "notesTextButton"
+                                       << "notes"
+                                       << "notes.txt";
+        QTest::newRow("notes as Markdown") << "notesTextButton"
+                                           << "notes.md"
+                                           << "notes.md";
+    }
+    void a_name_without_an_ending_takes_the_kinds() {
+        QFETCH(QString, button);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        Fixture f;
+        f.write_settings(two_panes(pane_json("DOVI_Re", 40, 1), pane_json("SPA", 40, 1)));
+        f.build();
+        f.state->set_note(40, 1, 2, QStringLiteral("Kept"));
+        const auto dialog = f.make<SettingsDialog>();
+        auto* keep = dialog->findChild<KeepSection*>();
+        ui::set_next_file_name(f.dir.filePath(typed));
+        part<QPushButton>(keep, qPrintable(button))->click();
+        QVERIFY2(QFile::exists(f.dir.filePath(written)), qPrintable(written));
+        QCOMPARE(QFile::exists(f.dir.filePath(typed)), typed == written);
+        QVERIFY2(part<QLabel>(keep, "keepStatus")->text().contains(f.dir.filePath(written)),
+                 qPrintable(part<QLabel>(keep, "keepStatus")->text()));
     }
 
     void the_sync_folder_is_chosen_and_cleared() {

@@ -3,8 +3,10 @@
 // the file beside the settings file.
 
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRect>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,9 +34,13 @@ private:
 
     // Starts the program, waits until its window has settled, reads where the window stands
     // and closes it as a window manager would. The window's rectangle on the screen.
-    QRect run_once() {
+    QRect run_once() { return run_on(display).value(QStringLiteral("geometry")); }
+
+    // Runs the program on the X display on; what xclose told: "geometry" (the window's
+    // inside) and, under a window manager, "frame" (with its title bar and borders).
+    QHash<QString, QRect> run_on(const QString& on) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("DISPLAY"), on);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         QProcess program;
         program.setProcessEnvironment(env);
@@ -47,16 +53,22 @@ private:
         closer.setProcessEnvironment(env);
         closer.start(QStringLiteral(VIRAVEDAD_XCLOSE), {QStringLiteral("1500")});
         closer.waitForFinished(60000);
-        const QList<QByteArray> words = closer.readAllStandardOutput().trimmed().split(' ');
+        const QList<QByteArray> lines = closer.readAllStandardOutput().trimmed().split('\n');
         if (!program.waitForFinished(20000)) {
             program.kill();
             program.waitForFinished(5000);
             return {};
         }
-        if (words.size() != 5 || words[0] != "geometry") {
-            return {};
+        QHash<QString, QRect> told;
+        for (const QByteArray& line : lines) {
+            const QList<QByteArray> words = line.trimmed().split(' ');
+            if (words.size() == 5) {
+                told.insert(
+                    QString::fromLatin1(words[0]),
+                    QRect(words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt()));
+            }
         }
-        return QRect(words[1].toInt(), words[2].toInt(), words[3].toInt(), words[4].toInt());
+        return told;
     }
 
     nlohmann::ordered_json saved_frame() const {
@@ -88,17 +100,14 @@ private Q_SLOTS:
     void the_first_start_fits_the_screen() {
         QFile::remove(data_file("window.json"));
         const QRect shown = run_once();
-        QVERIFY2(SCREEN.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                        .arg(shown.x())
-                                                        .arg(shown.y())
-                                                        .arg(shown.width())
-                                                        .arg(shown.height())));
-        // As wide as it was, only as high as the screen.
+        QVERIFY2(SCREEN.contains(shown), qPrintable(text_of(shown)));
+        // As wide as it was, only as high as the screen less a title bar's room.
         QCOMPARE(shown.width(), 1100);
-        QCOMPARE(shown.height(), SCREEN.height());
+        QVERIFY(shown.height() < SCREEN.height());
+        QVERIFY(shown.height() > SCREEN.height() - 80);
         const nlohmann::ordered_json frame = saved_frame();
         QVERIFY(frame.is_object());
-        QCOMPARE(frame["height"].get<int>(), SCREEN.height());
+        QCOMPARE(frame["height"].get<int>(), shown.height());
         QCOMPARE(frame["maximized"].get<bool>(), false);
         // Never in the settings file.
         QVERIFY(!read_bytes_of(data_file("settings.json")).contains("width"));
@@ -141,7 +150,52 @@ private Q_SLOTS:
         QCOMPARE(frame["height"].get<int>(), 500);
     }
 
+    // Under a window manager the title bar counts: the window opened 1100x720 below it, its
+    // bottom bar off the screen. At the first start and with a remembered frame as tall as
+    // the screen, the whole frame stays on it.
+    void under_a_window_manager_the_frame_fits_data() {
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("first start") << false;
+        QTest::newRow("remembered as tall as the screen") << true;
+    }
+    void under_a_window_manager_the_frame_fits() {
+        QFETCH(bool, remembered);
+        const QString manager = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (manager.isEmpty()) {
+            QSKIP("openbox is not installed");
+        }
+        xfixture::Xvfb framed;
+        QVERIFY(framed.start(QStringLiteral("1280x720x24")));
+        QProcess wm;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), framed.display());
+        wm.setProcessEnvironment(env);
+        wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        wm.start(manager, {QStringLiteral("--sm-disable")});
+        QVERIFY(wm.waitForStarted(10000));
+        if (remembered) {
+            write_frame(
+                {{"x", 0}, {"y", 0}, {"width", 1100}, {"height", 720}, {"maximized", false}});
+        } else {
+            QFile::remove(data_file("window.json"));
+        }
+        const QHash<QString, QRect> told = run_on(framed.display());
+        wm.terminate();
+        wm.waitForFinished(5000);
+        QVERIFY2(told.contains(QStringLiteral("frame")), "the window manager framed no window");
+        const QRect frame = told.value(QStringLiteral("frame"));
+        const QRect inside = told.value(QStringLiteral("geometry"));
+        QVERIFY2(SCREEN.contains(frame), qPrintable(text_of(frame)));
+        QVERIFY2(frame.contains(inside), qPrintable(text_of(inside)));
+        QVERIFY(frame.top() < inside.top());  // a title bar above
+        QCOMPARE(inside.width(), 1100);
+    }
+
 private:
+    static QString text_of(const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+
     static QByteArray read_bytes_of(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

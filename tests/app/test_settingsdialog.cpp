@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -22,6 +23,7 @@
 #include "appfixture.h"
 #include "dialogs/cataloguechooser.h"
 #include "dialogs/settingsdialog.h"
+#include "dialogs/speechsettings.h"
 #include "files/jsonfile.h"
 #include "httpfixture.h"
 #include "net/download.h"
@@ -44,6 +46,11 @@ QStringList item_texts(const QListWidget* list) {
     return texts;
 }
 
+// The status line after an addition: each name set apart from the line's direction.
+QString added(const QStringList& names) {
+    return QStringLiteral("Added: ") + isolated_names(names);
+}
+
 // Edition database files to add, by kind. Returns the status line that merging it gives
 // ("Failed: " alone where the engine's own message follows).
 QString write_source(const QString& kind, const QString& path) {
@@ -52,28 +59,28 @@ QString write_source(const QString& kind, const QString& path) {
     if (kind == "edition") {
         write_edition_db(path, books, {{"NEW", "New Edition", "de"}},
                          fixture::chapter_block("NEW", 1, 2, 3), {{"NEW", 1, "Mose"}});
-        return QStringLiteral("Added: NEW - New Edition");
+        return added({QStringLiteral("NEW - New Edition")});
     }
     if (kind == "two editions") {
         auto verses = fixture::chapter_block("A2", 1, 1, 2);
         const auto more = fixture::chapter_block("B2", 2, 1, 2);
         verses.insert(verses.end(), more.begin(), more.end());
         write_edition_db(path, books, {{"A2", "Alpha", "en"}, {"B2", "Beta", "fr"}}, verses);
-        return QStringLiteral("Added: A2 - Alpha, B2 - Beta");
+        return added({QStringLiteral("A2 - Alpha"), QStringLiteral("B2 - Beta")});
     }
     if (kind == "installed again") {
         write_edition_db(path, books, {{"SPA", "Reina-Valera", "es"}},
                          fixture::chapter_block("SPA", 1, 1, 1));
-        return QStringLiteral("Added: SPA - Reina-Valera");
+        return added({QStringLiteral("SPA - Reina-Valera")});
     }
     if (kind == "null display name") {
         write_edition_db(path, books, {{"NN", std::nullopt, "en"}},
                          fixture::chapter_block("NN", 1, 1, 1));
-        return QStringLiteral("Added: NN - NN");
+        return added({QStringLiteral("NN - NN")});
     }
     if (kind == "no editions rows") {
         write_edition_db(path, books, {}, {});
-        return QStringLiteral("Added: ");
+        return added({});
     }
     if (kind == "empty file") {
         write_bytes(path, {});
@@ -315,6 +322,82 @@ private Q_SLOTS:
         f.reset();
         qunsetenv("VIRAVEDAD_DOWNLOAD_BASE_URL");
         QCOMPARE(temp_databases(), QStringList());
+    }
+
+    // ---- The voice list ----------------------------------------------------------------
+
+    // Made-up voices: the grouping never asks an engine, so no machine's voices count.
+    void voices_group_by_language_data() {
+        QTest::addColumn<QString>("edition_tag");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the edition's language first, its variants together")
+            << "es"
+            << "Spanish: Carmen, Diego | English: Anna, Zed | German: Hans | Klingon: Kor";
+        QTest::newRow("a regional edition tag")
+            << "en-GB"
+            << "English: Anna, Zed | German: Hans | Klingon: Kor "
+               "| Spanish: Carmen, Diego";
+        QTest::newRow("no voice speaks the edition's language")
+            << "eo"
+            << "English: Anna, Zed | German: Hans | Klingon: Kor | Spanish: Carmen, Diego";
+        QTest::newRow("no edition tag")
+            << ""
+            << "English: Anna, Zed | German: Hans | Klingon: Kor | Spanish: Carmen, Diego";
+    }
+    void voices_group_by_language() {
+        QFETCH(QString, edition_tag);
+        QFETCH(QString, expected);
+        const QList<VoiceChoice> voices = {
+            {QStringLiteral("Zed"), QStringLiteral("en-GB"), QStringLiteral("English")},
+            {QStringLiteral("Diego"), QStringLiteral("es-MX"), QStringLiteral("Spanish")},
+            {QStringLiteral("Hans"), QStringLiteral("de-DE"), QStringLiteral("German")},
+            {QStringLiteral("Kor"), QStringLiteral("tlh"), QStringLiteral("Klingon")},
+            {QStringLiteral("Carmen"), QStringLiteral("es-ES"), QStringLiteral("Spanish")},
+            {QStringLiteral("Anna"), QStringLiteral("en-US"), QStringLiteral("English")},
+        };
+        QStringList shown;
+        for (const VoiceGroup& group : group_voices(voices, edition_tag)) {
+            QStringList names;
+            for (const VoiceChoice& voice : group.voices) {
+                names << voice.name;
+            }
+            shown << group.language_name + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+        }
+        QCOMPARE(shown.join(QStringLiteral(" | ")), expected);
+    }
+
+    // The list shows a heading per language that cannot be chosen, the voices under it.
+    void the_voice_list_has_a_heading_per_language() {
+        set_voice_source([] {
+            VoiceList list;
+            for (const char* name : {"Zed", "Anna"}) {
+                list.voices.append({QString::fromLatin1(name), QStringLiteral("en-US"),
+                                    QStringLiteral("English")});
+            }
+            list.voices.append(
+                {QStringLiteral("Carmen"), QStringLiteral("es-ES"), QStringLiteral("Spanish")});
+            return list;
+        });
+        // Built as the window builds it, with this list in place of the engine's.
+        const auto owned = std::make_unique<SettingsDialog>(state(), &window());
+        set_voice_source(nullptr);
+        auto* voice = owned->findChild<QComboBox*>(QStringLiteral("voiceChoice"));
+        QVERIFY(voice != nullptr);
+        voice->showPopup();
+        voice->hidePopup();
+        QStringList items;
+        for (int i = 0; i < voice->count(); ++i) {
+            const bool heading = !voice->itemData(i).isValid();
+            items << (heading ? QStringLiteral("[%1]") : QStringLiteral("%1"))
+                         .arg(voice->itemText(i));
+        }
+        QCOMPARE(items, (QStringList{"The language's own voice", "[English]", "Anna", "Zed",
+                                     "[Spanish]", "Carmen"}));
+        auto* model = qobject_cast<QStandardItemModel*>(voice->model());
+        QVERIFY(model != nullptr);
+        QCOMPARE(model->item(1)->flags(), Qt::ItemFlags(Qt::NoItemFlags));
+        QVERIFY(model->item(2)->isEnabled());
+        QCOMPARE(voice->currentIndex(), 0);
     }
 
     // ---- Appearance --------------------------------------------------------------------
@@ -801,7 +884,7 @@ private Q_SLOTS:
         parts.url->setText(scripted.base() + QStringLiteral("old.db"));
         dialog.download();
         QVERIFY(wait_idle(dialog));
-        QCOMPARE(parts.status->text(), QStringLiteral("Added: NEW - New Edition"));
+        QCOMPARE(parts.status->text(), added({QStringLiteral("NEW - New Edition")}));
     }
 
     void a_blank_address_does_nothing_data() {
@@ -830,9 +913,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("downloading");
         QTest::addColumn<QString>("added");
         QTest::newRow("first") << 0 << "Downloading New Edition..."
-                               << "Added: NEW - New Edition";
+                               << added({QStringLiteral("NEW - New Edition")});
         QTest::newRow("second") << 1 << "Downloading Alpha..."
-                                << "Added: A2 - Alpha, B2 - Beta";
+                                << added(
+                                       {QStringLiteral("A2 - Alpha"), QStringLiteral("B2 - Beta")});
     }
     void catalogue_made_by_the_tool_downloads_the_chosen_edition() {
 #ifndef VIRAVEDAD_CATALOGUE_TOOL
@@ -916,8 +1000,7 @@ private Q_SLOTS:
         QTest::newRow("neither tag")
             << QByteArray(R"({"editions": [{"display_name": "N", "edition_id": "X",
                  "verse_count": 7, "file": "new-edition.db"}]})")
-            << "N\nX -  - 7 verses"
-            << "Added: NEW - New Edition";
+            << "N\nX -  - 7 verses" << added({QStringLiteral("NEW - New Edition")});
         QTest::newRow("file that is not an edition database")
             << QByteArray(R"({"editions": [{"display_name": "Junk", "edition_id": "J",
                  "language_subtag": "xx", "file": "books-only.db"}]})")
@@ -982,7 +1065,7 @@ private Q_SLOTS:
         QCOMPARE(chooser.items, QStringList{"NEW\nNEW - de - 6 verses"});
         QVERIFY2(chooser.statuses.contains(QStringLiteral("Downloading new-edition.db...")),
                  qPrintable(chooser.statuses.join(" | ")));
-        QCOMPARE(parts.status->text(), QStringLiteral("Added: NEW - New Edition"));
+        QCOMPARE(parts.status->text(), added({QStringLiteral("NEW - New Edition")}));
     }
 
     void catalogue_faults_data() {
@@ -1205,7 +1288,7 @@ private Q_SLOTS:
         QTest::keyClick(parts.url, Qt::Key_Return);
         QVERIFY(dialog.isVisible());  // Enter does not end the dialog
         QVERIFY(wait_idle(dialog));
-        QCOMPARE(parts.status->text(), QStringLiteral("Added: NEW - New Edition"));
+        QCOMPARE(parts.status->text(), added({QStringLiteral("NEW - New Edition")}));
         QCOMPARE(parts.url->text(), files->base() + QStringLiteral("enter/new.db"));
         QTest::keyClick(parts.editions, Qt::Key_Return);
         QVERIFY(dialog.isVisible());

@@ -14,6 +14,7 @@
 
 #include "appfixture.h"
 #include "look/language.h"
+#include "store/keepstore.h"
 #include "testutil.h"
 
 namespace {
@@ -86,6 +87,14 @@ private Q_SLOTS:
         } catch (const std::exception& e) {
             QCOMPARE(QString::fromUtf8(e.what()),
                      QStringLiteral("No hay ninguna edición NONE que quitar."));
+        }
+        try {
+            fixture.state->set_note(1, 1, 1, QString(keepstore::MAX_NOTE_CHARS + 1, QChar('x')));
+            QFAIL("a note over the limit was kept");
+        } catch (const std::exception& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("La nota es demasiado larga: %1 caracteres como máximo.")
+                         .arg(keepstore::MAX_NOTE_CHARS));
         }
     }
 

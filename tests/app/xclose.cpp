@@ -1,6 +1,7 @@
 // Test helper: waits for a mapped top-level window with WM_PROTOCOLS on the X display, then
 // sends it a close request (WM_DELETE_WINDOW), as a window manager's close button does.
-// Just before, it prints where the window stands on the screen: "geometry X Y WIDTH HEIGHT".
+// Just before, it prints where the window stands on the screen: "geometry X Y WIDTH HEIGHT",
+// and under a window manager where its frame stands: "frame X Y WIDTH HEIGHT".
 // Usage: xclose [delay-ms]. Exit 0 once sent, 1 when no window showed within 30 seconds.
 
 #include <xcb/xcb.h>
@@ -21,8 +22,47 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return value;
 }
 
-// A viewable child of the root that takes WM_PROTOCOLS, or XCB_WINDOW_NONE.
-xcb_window_t find_window(xcb_connection_t* c, xcb_window_t root, xcb_atom_t protocols) {
+bool takes_protocols(xcb_connection_t* c, xcb_window_t window, xcb_atom_t protocols) {
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, protocols, XCB_ATOM_ATOM, 0, 16), nullptr);
+    const bool takes = property != nullptr && xcb_get_property_value_length(property) > 0;
+    std::free(property);
+    return takes;
+}
+
+// A viewable window below parent, depth levels down at most, that takes WM_PROTOCOLS, or
+// XCB_WINDOW_NONE.
+xcb_window_t find_client(xcb_connection_t* c, xcb_window_t parent, xcb_atom_t protocols,
+                         int depth) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, parent), nullptr);
+    if (tree == nullptr) {
+        return XCB_WINDOW_NONE;
+    }
+    xcb_window_t found = XCB_WINDOW_NONE;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_WINDOW_NONE; ++i) {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+        const bool viewable =
+            attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (!viewable) {
+            continue;
+        }
+        if (takes_protocols(c, children[i], protocols)) {
+            found = children[i];
+        } else if (depth > 1) {
+            found = find_client(c, children[i], protocols, depth - 1);
+        }
+    }
+    std::free(tree);
+    return found;
+}
+
+// The program's window: a child of the root, or inside the frame a window manager put it
+// in. frame: the child of the root that holds it (the window itself when unframed).
+xcb_window_t find_window(xcb_connection_t* c, xcb_window_t root, xcb_atom_t protocols,
+                         xcb_window_t* frame) {
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
     if (tree == nullptr) {
         return XCB_WINDOW_NONE;
@@ -38,12 +78,14 @@ xcb_window_t find_window(xcb_connection_t* c, xcb_window_t root, xcb_atom_t prot
         if (!viewable) {
             continue;
         }
-        xcb_get_property_reply_t* property = xcb_get_property_reply(
-            c, xcb_get_property(c, 0, children[i], protocols, XCB_ATOM_ATOM, 0, 16), nullptr);
-        if (property != nullptr && xcb_get_property_value_length(property) > 0) {
+        if (takes_protocols(c, children[i], protocols)) {
             found = children[i];
+        } else {
+            found = find_client(c, children[i], protocols, 3);
         }
-        std::free(property);
+        if (found != XCB_WINDOW_NONE) {
+            *frame = children[i];
+        }
     }
     std::free(tree);
     return found;
@@ -63,27 +105,35 @@ int main(int argc, char** argv) {
     const xcb_atom_t delete_window = atom(c, "WM_DELETE_WINDOW");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     xcb_window_t window = XCB_WINDOW_NONE;
+    xcb_window_t frame = XCB_WINDOW_NONE;
     while (window == XCB_WINDOW_NONE) {
         if (std::chrono::steady_clock::now() > deadline) {
             return 1;
         }
-        window = find_window(c, root, protocols);
+        window = find_window(c, root, protocols, &frame);
         if (window == XCB_WINDOW_NONE) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr);
-    if (geometry != nullptr && origin != nullptr) {
-        std::printf("geometry %d %d %d %d\n", origin->dst_x, origin->dst_y, geometry->width,
-                    geometry->height);
-        std::fflush(stdout);
+    const auto print = [&](const char* what, xcb_window_t shown) {
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, shown), nullptr);
+        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, shown, root, 0, 0), nullptr);
+        if (geometry != nullptr && origin != nullptr) {
+            std::printf("%s %d %d %d %d\n", what, origin->dst_x, origin->dst_y, geometry->width,
+                        geometry->height);
+            std::fflush(stdout);
+        }
+        std::free(geometry);
+        std::free(origin);
+    };
+    print("geometry", window);
+    // Under a window manager, the frame with its title bar: what the screen must hold.
+    if (frame != window) {
+        print("frame", frame);
     }
-    std::free(geometry);
-    std::free(origin);
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;

@@ -97,9 +97,15 @@ private Q_SLOTS:
         state->set_note(1, 2, 3, QStringLiteral("back"));
         QCOMPARE(state->note(1, 2, 3), QStringLiteral("back"));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, state->set_highlight(1, 2, 3, 6));
-        QVERIFY_THROWS_EXCEPTION(
-            std::runtime_error,
-            state->set_note(1, 2, 3, QString(keepstore::MAX_NOTE_CHARS + 1, QLatin1Char('x'))));
+        // The refusal names the limit.
+        try {
+            state->set_note(1, 2, 3, QString(keepstore::MAX_NOTE_CHARS + 1, QLatin1Char('x')));
+            QFAIL("a note over the limit was kept");
+        } catch (const std::runtime_error& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("The note is too long: at most 100000 characters."));
+        }
+        QCOMPARE(state->note(1, 2, 3), QStringLiteral("back"));
         // Nothing was written beside the settings: no sync folder was chosen.
         QVERIFY(!QFile::exists(QFileInfo(state->settings_path()).dir().filePath("keep.json")));
     }
@@ -836,16 +842,37 @@ private Q_SLOTS:
         QCOMPARE(other->note(1, 1, 2), QStringLiteral("stays"));
     }
 
+    // The edition quoted is named; in text the verse's words are set in, apart from the note;
+    // in Markdown a note's lines stay lines.
+    void notes_as_text_in_an_edition_data() {
+        QTest::addColumn<QString>("edition");
+        QTest::addColumn<bool>("markdown");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text") << "SPA" << false
+                              << QStringLiteral(
+                                     "Verses quoted from Reina (SPA).\n\n"
+                                     "G\u00e9nesis 1:2\n    SPA 1 1:2\nmy note\n\n"
+                                     "G\u00e9nesis 1:3\n    SPA 1 1:3\nfirst line\nsecond line\n\n"
+                                     "third after a gap\n\n"
+                                     "John 1:1\nonly in one\n\n");
+        QTest::newRow("markdown")
+            << "DOVI_Re" << true
+            << QStringLiteral(
+                   "Verses quoted from World English Bible (DOVI_Re).\n\n"
+                   "## Genesis 1:2\n\n> DOVI_Re 1 1:2\n\nmy note\n\n"
+                   "## Genesis 1:3\n\n> DOVI_Re 1 1:3\n\nfirst line  \nsecond line\n\n"
+                   "third after a gap\n\n"
+                   "## John 1:1\n\n> DOVI_Re 43 1:1\n\nonly in one\n\n");
+    }
     void notes_as_text_in_an_edition() {
+        QFETCH(QString, edition);
+        QFETCH(bool, markdown);
+        QFETCH(QString, expected);
         const auto state = folder().open();
         state->set_note(1, 1, 2, QStringLiteral("my note"));
+        state->set_note(1, 1, 3, QStringLiteral("first line\nsecond line\n\nthird after a gap"));
         state->set_note(43, 1, 1, QStringLiteral("only in one"));
-        QCOMPARE(state->notes_as_text(QStringLiteral("SPA"), false),
-                 QStringLiteral("G\u00e9nesis 1:2\nSPA 1 1:2\nmy note\n\n"
-                                "John 1:1\nonly in one\n\n"));
-        QCOMPARE(state->notes_as_text(QStringLiteral("DOVI_Re"), true),
-                 QStringLiteral("## Genesis 1:2\n\n> DOVI_Re 1 1:2\n\nmy note\n\n"
-                                "## John 1:1\n\n> DOVI_Re 43 1:1\n\nonly in one\n\n"));
+        QCOMPARE(state->notes_as_text(edition, markdown), expected);
     }
 
     void times_read_back_as_written() {

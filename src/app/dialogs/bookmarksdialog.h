@@ -45,6 +45,9 @@ public:
     void remove_chosen_label();
     void set_selected_label(const QString& label_id, bool on);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     // Open the chosen bookmark: a move of the state, asked of the window.
     void navigation_requested(const StateAction& action);

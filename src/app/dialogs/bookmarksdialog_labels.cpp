@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -60,6 +61,9 @@ void BookmarksDialog::_build_label_tools(QLayout* above, QLayout* below) {
     above->addWidget(_label_filter);
     static_cast<QHBoxLayout*>(above)->addStretch(1);
 
+    // The name with its Add button on a row of their own, the other label commands below:
+    // in one row the longer words of some languages left the name too narrow to read.
+    auto* naming = new QHBoxLayout;
     auto* tools = new QHBoxLayout;
     _bookmark_labels = new QPushButton(tr("Labels of Bookmark"));
     _bookmark_labels->setObjectName(QStringLiteral("bookmarkLabelsButton"));
@@ -67,17 +71,17 @@ void BookmarksDialog::_build_label_tools(QLayout* above, QLayout* below) {
     _labels_menu = new QMenu(_bookmark_labels);
     _labels_menu->setObjectName(QStringLiteral("bookmarkLabelsMenu"));
     _bookmark_labels->setMenu(_labels_menu);
-    tools->addWidget(_bookmark_labels);
     _label_name = new QLineEdit;
     _label_name->setObjectName(QStringLiteral("labelName"));
     _label_name->setPlaceholderText(tr("Label name"));
     _label_name->setAccessibleName(tr("Label name"));
     _label_name->setAccessibleDescription(
         tr("Name for a new label, or the new name of the chosen label"));
-    tools->addWidget(_label_name, 1);
+    naming->addWidget(_label_name, 1);
     auto* add = new QPushButton(tr("Add Label"));
     add->setObjectName(QStringLiteral("addLabelButton"));
-    tools->addWidget(add);
+    naming->addWidget(add);
+    tools->addWidget(_bookmark_labels);
     _rename_label = new QPushButton(tr("Rename Label"));
     _rename_label->setObjectName(QStringLiteral("renameLabelButton"));
     _rename_label->setAccessibleDescription(tr("Give the chosen label the typed name"));
@@ -86,6 +90,8 @@ void BookmarksDialog::_build_label_tools(QLayout* above, QLayout* below) {
     _remove_label->setObjectName(QStringLiteral("removeLabelButton"));
     _remove_label->setAccessibleDescription(tr("Remove the chosen label from every bookmark"));
     tools->addWidget(_remove_label);
+    tools->addStretch(1);
+    static_cast<QBoxLayout*>(below)->addLayout(naming);
     static_cast<QBoxLayout*>(below)->addLayout(tools);
     _label_status = new QLabel;
     _label_status->setObjectName(QStringLiteral("labelStatus"));
@@ -100,8 +106,9 @@ void BookmarksDialog::_build_label_tools(QLayout* above, QLayout* below) {
         refresh();
     });
     connect(add, &QPushButton::clicked, this, [this] { add_label(_label_name->text()); });
-    connect(_label_name, &QLineEdit::returnPressed, this,
-            [this] { add_label(_label_name->text()); });
+    // Enter in the name adds the label and stays: the field hands Enter on to the dialog,
+    // whose default button would close it and send the reader's next Enter elsewhere.
+    _label_name->installEventFilter(this);
     connect(_rename_label, &QPushButton::clicked, this,
             [this] { rename_chosen_label(_label_name->text()); });
     connect(_remove_label, &QPushButton::clicked, this, &BookmarksDialog::remove_chosen_label);
@@ -109,6 +116,18 @@ void BookmarksDialog::_build_label_tools(QLayout* above, QLayout* below) {
     _rename_label->setEnabled(false);
     _remove_label->setEnabled(false);
     _refresh_labels();
+}
+
+bool BookmarksDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _label_name && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            add_label(_label_name->text());
+            _label_name->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString BookmarksDialog::chosen_label() const {

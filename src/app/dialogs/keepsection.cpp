@@ -70,8 +70,12 @@ KeepSection::KeepSection(AppState& app_state, QWidget* parent)
 }
 
 void KeepSection::export_notes() {
-    const QString path = ui::save_file_name(this, tr("Export my notes"),
-                                            tr("Vira Vedad notes (*.json);;All files (*)"));
+    // A name typed without an ending takes .json, so that importing finds the file.
+    const QString path =
+        ui::with_default_suffix(ui::save_file_name(this, tr("Export my notes"),
+                                                   tr("Vira Vedad notes (*.json);;All files (*)"),
+                                                   QString(), QStringLiteral("json")),
+                                QStringLiteral("json"));
     if (path.isEmpty()) {
         return;
     }
@@ -109,8 +113,12 @@ void KeepSection::import_notes() {
 }
 
 void KeepSection::notes_as_text() {
-    const QString path = ui::save_file_name(
-        this, tr("Notes as text"), tr("Plain text (*.txt);;Markdown (*.md);;All files (*)"));
+    // Plain text unless the Markdown kind was chosen or the name ends in .md.
+    const QString path = ui::with_default_suffix(
+        ui::save_file_name(this, tr("Notes as text"),
+                           tr("Plain text (*.txt);;Markdown (*.md);;All files (*)"), QString(),
+                           QStringLiteral("txt")),
+        QStringLiteral("txt"));
     if (path.isEmpty()) {
         return;
     }

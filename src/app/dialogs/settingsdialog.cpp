@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QVBoxLayout>
 #include <utility>
@@ -29,6 +30,9 @@ QString message_of(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
+// Lines of the status line in sight at once; a longer outcome scrolls.
+constexpr int STATUS_LINES = 3;
+
 }  // namespace
 
 SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
@@ -44,6 +48,20 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     _done_button->setObjectName(QStringLiteral("doneButton"));
     header->addWidget(_done_button);
     layout->addLayout(header);
+
+    // Everything below the heading scrolls, so that the dialog fits a small screen and
+    // every button stays within reach however many sections it holds.
+    auto* sections = new QWidget;
+    sections->setObjectName(QStringLiteral("settingsSections"));
+    auto* outer = layout;
+    layout = new QVBoxLayout(sections);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll, 1);
 
     // Every control takes its value from the state before it is connected, so that
     // building the dialog changes nothing and writes nothing.
@@ -90,6 +108,8 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     _editions = new QListWidget;
     _editions->setObjectName(QStringLiteral("editionList"));
     _editions->setAccessibleName(tr("Editions"));
+    // Within the scrolled column the list takes a few rows and scrolls itself.
+    _editions->setMinimumHeight(_editions->fontMetrics().lineSpacing() * 8);
     layout->addWidget(_editions, 1);
     _remove_button = new QPushButton(tr("Remove Selected Edition"));
     _remove_button->setObjectName(QStringLiteral("removeButton"));
@@ -131,6 +151,7 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     auto* keep = new KeepSection(_state, this);
     connect(keep, &KeepSection::layer_changed, this, &SettingsDialog::view_changed);
     layout->addWidget(keep);
+    scroll->setWidget(sections);
 
     _status = new QLabel;
     _status->setObjectName(QStringLiteral("statusLine"));
@@ -138,7 +159,18 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     _status->setTextFormat(Qt::PlainText);
     _status->setWordWrap(true);
     _status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(_status);
+    // Below the scrolled column, always in sight; a long outcome (an import of many
+    // editions) scrolls within a few lines rather than stretching the dialog.
+    _status_area = new QScrollArea;
+    _status_area->setObjectName(QStringLiteral("statusArea"));
+    _status_area->setWidgetResizable(true);
+    _status_area->setFrameShape(QFrame::NoFrame);
+    _status_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _status_area->setWidget(_status);
+    _status_area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    _status_area->setFixedHeight(_status->fontMetrics().lineSpacing() * STATUS_LINES +
+                                 2 * _status_area->frameWidth());
+    outer->addWidget(_status_area);
 
     // No button is the default: Enter in the address line downloads, and elsewhere it must
     // not end the dialog and lose what was typed.
@@ -160,7 +192,8 @@ SettingsDialog::SettingsDialog(AppState& app_state, QWidget* parent)
     connect(_cancel_button, &QPushButton::clicked, this, &SettingsDialog::cancel_download);
 
     _download = new EditionDownload(
-        [this](const QString& path) { return _state.add_edition_from_file(path); }, this);
+        [this](const QString& path) { return isolated_names(_state.add_editions_from_file(path)); },
+        this);
     connect(_download, &EditionDownload::started, this, [this](const QString& text) {
         _status->setText(text);
         _set_busy(true);
@@ -262,7 +295,7 @@ void SettingsDialog::pick_file() {
         return;
     }
     try {
-        _added(_state.add_edition_from_file(path));
+        _added(isolated_names(_state.add_editions_from_file(path)));
     } catch (const std::exception& e) {
         _status->setText(tr("Failed: %1").arg(message_of(e)));
     }

@@ -15,6 +15,7 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QSlider;
 
 // Appearance, the installed editions, and adding editions from a file, the download
@@ -83,6 +84,7 @@ private:
     QListWidget* _editions = nullptr;
     QLineEdit* _url = nullptr;
     QLabel* _status = nullptr;
+    QScrollArea* _status_area = nullptr;
     QPushButton* _done_button = nullptr;
     QPushButton* _remove_button = nullptr;
     QPushButton* _pick_button = nullptr;

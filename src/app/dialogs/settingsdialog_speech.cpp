@@ -7,9 +7,11 @@
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
+#include <numeric>
 #include <utility>
 
 #include "dialogs/speechsettings.h"
@@ -72,6 +74,58 @@ public:
     static QWidget* group(const AppState& state, QWidget* parent);
 };
 
+QList<VoiceGroup> group_voices(const QList<VoiceChoice>& voices, const QString& first_tag) {
+    // The language as the key, so that "en-US" and "en-GB" share a group.
+    const auto key_of = [](const QString& tag, const QString& name) {
+        const QLocale locale(tag);
+        if (!tag.isEmpty() && locale.language() != QLocale::C) {
+            return QStringLiteral("l:") + QString::number(int(locale.language()));
+        }
+        return QStringLiteral("n:") + (name.isEmpty() ? tag : name);
+    };
+    QList<VoiceGroup> groups;
+    QStringList keys;
+    for (const VoiceChoice& choice : voices) {
+        const QString key = key_of(choice.language_tag, choice.language_name);
+        qsizetype at = keys.indexOf(key);
+        if (at < 0) {
+            keys.append(key);
+            QString name = choice.language_name;
+            if (name.isEmpty()) {
+                name = choice.language_tag.isEmpty() ? QStringLiteral("?") : choice.language_tag;
+            }
+            groups.append(VoiceGroup{name, {}});
+            at = keys.size() - 1;
+        }
+        groups[at].voices.append(choice);
+    }
+    const QString first = first_tag.isEmpty() ? QString() : key_of(first_tag, QString());
+    const auto by_name = [](const QString& a, const QString& b) {
+        const int order = QString::localeAwareCompare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    };
+    QList<qsizetype> order(groups.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const bool a_first = keys[a] == first;
+        const bool b_first = keys[b] == first;
+        if (a_first != b_first) {
+            return a_first;
+        }
+        return by_name(groups[a].language_name, groups[b].language_name);
+    });
+    QList<VoiceGroup> sorted;
+    sorted.reserve(groups.size());
+    for (const qsizetype at : order) {
+        VoiceGroup group = groups[at];
+        std::stable_sort(
+            group.voices.begin(), group.voices.end(),
+            [&](const VoiceChoice& a, const VoiceChoice& b) { return by_name(a.name, b.name); });
+        sorted.append(std::move(group));
+    }
+    return sorted;
+}
+
 void set_voice_source(VoiceSource source) {
     voice_source() = std::move(source);
 }
@@ -113,7 +167,8 @@ QWidget* SpeechSettings::group(const AppState& state, QWidget* parent) {
     note->hide();
     layout->addWidget(note);
 
-    // The voices of the edition's language first, then the others with their language named.
+    // Under a heading per language, the edition's language first: an engine may offer
+    // hundreds of voices and variants.
     voice->fill = [voice, note, tag, source = voice_source()] {
         const VoiceList list = source ? source() : VoiceList{};
         const QLocale wanted(tag);
@@ -123,19 +178,26 @@ QWidget* SpeechSettings::group(const AppState& state, QWidget* parent) {
         while (voice->count() > 1) {
             voice->removeItem(1);
         }
-        QList<VoiceChoice> others;
-        bool spoken = false;
-        for (const VoiceChoice& choice : list.voices) {
-            if (known && QLocale(choice.language_tag).language() == wanted.language()) {
-                voice->addItem(choice.name, choice.name);
-                spoken = true;
-            } else {
-                others.append(choice);
+        const QList<VoiceGroup> groups = group_voices(list.voices, tag);
+        const bool spoken =
+            known && !groups.isEmpty() && !groups.first().voices.isEmpty() &&
+            QLocale(groups.first().voices.first().language_tag).language() == wanted.language();
+        auto* model = qobject_cast<QStandardItemModel*>(voice->model());
+        QFont heading_font = voice->font();
+        heading_font.setBold(true);
+        for (const VoiceGroup& language : groups) {
+            voice->addItem(language.language_name);
+            if (model != nullptr) {
+                // A heading, not a choice: it cannot be chosen or reached by the keys.
+                QStandardItem* heading = model->item(voice->count() - 1);
+                heading->setFlags(Qt::NoItemFlags);
+                heading->setData(heading_font, Qt::FontRole);
+                heading->setData(tr("Voices for %1").arg(language.language_name),
+                                 Qt::AccessibleTextRole);
             }
-        }
-        for (const VoiceChoice& choice : others) {
-            voice->addItem(QStringLiteral("%1 (%2)").arg(choice.name, choice.language_name),
-                           choice.name);
+            for (const VoiceChoice& choice : language.voices) {
+                voice->addItem(choice.name, choice.name);
+            }
         }
         voice->setCurrentIndex(std::max(0, voice->findData(kept)));
         if (!list.trouble.isEmpty()) {

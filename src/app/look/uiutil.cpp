@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTextDocument>
 #include <QToolButton>
@@ -104,6 +105,31 @@ QToolButton* tool_button(const QString& text) {
 void set_plain_text(QLabel* label, const QString& text) {
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
+}
+
+QString isolated_names(const QStringList& names, const QString& separator) {
+    QStringList each;
+    each.reserve(names.size());
+    for (const QString& name : names) {
+        // A closing isolate in the name with none of its own open would end ours early.
+        QString kept;
+        int open = 0;
+        for (const QChar c : name) {
+            if (c.unicode() >= 0x2066 && c.unicode() <= 0x2068) {
+                ++open;
+            } else if (c.unicode() == 0x2069) {
+                if (open == 0) {
+                    continue;
+                }
+                --open;
+            }
+            kept.append(c);
+        }
+        // And one it left open would take ours.
+        kept.append(QString(open, QChar(0x2069)));
+        each.append(QChar(0x2068) + kept + QChar(0x2069));
+    }
+    return each.join(separator);
 }
 
 QString plain_tip(const QString& text) {
@@ -218,11 +244,27 @@ QString save_file_name(QWidget* parent, const QString& caption, const QString& f
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(suffix);
+    if (!suffix.isEmpty()) {
+        // The kind chosen in the list names the ending a bare name takes ("*.md" gives md).
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog, [&dialog, suffix](const QString& kind) {
+                static const QRegularExpression ending(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+                const QRegularExpressionMatch match = ending.match(kind);
+                dialog.setDefaultSuffix(match.hasMatch() ? match.captured(1) : suffix);
+            });
+    }
     dialog.setStyleSheet(QStringLiteral("QToolButton { padding: 2px; }"));
     if (dialog.exec() != QDialog::Accepted) {
         return QString();
     }
     return dialog.selectedFiles().value(0);
+}
+
+QString with_default_suffix(const QString& path, const QString& suffix) {
+    if (path.isEmpty() || suffix.isEmpty() || !QFileInfo(path).suffix().isEmpty()) {
+        return path;
+    }
+    return path + QLatin1Char('.') + suffix;
 }
 
 QString folder_name(QWidget* parent, const QString& caption) {

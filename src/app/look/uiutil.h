@@ -22,6 +22,11 @@ QString html_escape(const QString& text);
 // reader's typing) may hold markup: every label, tooltip and box that shows it goes through
 // these, so it shows literally and never loads what the markup names.
 void set_plain_text(QLabel* label, const QString& text);
+// Names from outside joined for one line of text, each set apart from the writing direction
+// of the rest (first strong isolate ... pop directional isolate), so that a right-to-left
+// name, or a stray direction override in one, does not reorder the names after it.
+QString isolated_names(const QStringList& names, const QString& separator = QStringLiteral(", "));
+
 // A tooltip that shows text literally, whatever it holds.
 QString plain_tip(const QString& text);
 
@@ -61,6 +66,8 @@ QString open_file_name(QWidget* parent, const QString& caption, const QString& f
 // The seam below answers it, and folder_name, as it does open_file_name.
 QString save_file_name(QWidget* parent, const QString& caption, const QString& filter,
                        const QString& suggested = QString(), const QString& suffix = QString());
+// path with ".suffix" added when its name has no ending of its own; empty stays empty.
+QString with_default_suffix(const QString& path, const QString& suffix);
 // A folder to use; empty when cancelled.
 QString folder_name(QWidget* parent, const QString& caption);
 // A message that does not wait for an answer: the box shows and the reading goes on.

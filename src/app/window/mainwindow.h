@@ -109,6 +109,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Once shown, the window manager's frame is known: the window is kept inside the screen.
     void showEvent(QShowEvent* event) override;
+    // A window manager frames the window a moment after it shows: then it is fitted again,
+    // title bar and borders included.
+    void moveEvent(QMoveEvent* event) override;
     // The mouse's back and forward buttons outside the text.
     void mousePressEvent(QMouseEvent* event) override;
 
@@ -142,6 +145,8 @@ private:
     // always within the available area of the screen it opens on.
     void _place_on_screen();
     void _keep_on_screen();
+    // The window manager's frame around the window; none before it is framed.
+    QMargins _frame_margins() const;
     // The frame and the panes' top verses, for the file beside the settings file.
     ViewRecord _view_record() const;
 
@@ -155,6 +160,8 @@ private:
     // Where the panes stood when the slider was pressed, while it is dragged.
     std::optional<std::array<Place, 2>> _drag_start;
     bool _shown_once = false;
+    // Shown, and not yet fitted with the window manager's frame around it.
+    bool _frame_unseen = false;
     QPointer<SearchDialog> _search_dialog;
     QPointer<CompareView> _compare_view;
     QPointer<NoteEditor> _note_editor;

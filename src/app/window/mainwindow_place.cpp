@@ -1,9 +1,12 @@
 // The window's places: its frame on the screen, kept across runs and always within the
 // screen, and the reader's places in the history, each with the verse at the top of the view.
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 
@@ -26,6 +29,13 @@ QRect fitted(QRect wanted, const QRect& area, const QMargins& frame) {
     return wanted;
 }
 
+// What a window manager's frame usually takes before it is known: a title bar above and
+// thin borders.
+QMargins likely_frame() {
+    const int title = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return {2, std::max(title, 24) + 2, 2, 2};
+}
+
 }  // namespace
 
 void MainWindow::_place_on_screen() {
@@ -40,15 +50,20 @@ void MainWindow::_place_on_screen() {
         return;
     }
     const QRect area = screen->availableGeometry();
+    // The window manager's frame is known only once it has framed the window; until then
+    // the first start leaves room for a title bar, so that it does not reach below the
+    // screen. A remembered frame comes back as it was, and is fitted again once framed.
+    const QMargins frame = saved ? QMargins() : likely_frame();
     if (!saved) {
         // The first start keeps its size and leaves the placing to the window manager
         // wherever the screen has room for it; on a smaller screen it takes the screen.
-        if (wanted.width() <= area.width() && wanted.height() <= area.height()) {
+        const QRect room = area.marginsRemoved(frame);
+        if (wanted.width() <= room.width() && wanted.height() <= room.height()) {
             return;
         }
-        wanted.moveCenter(area.center());
+        wanted.moveCenter(room.center());
     }
-    setGeometry(fitted(wanted, area, QMargins()));
+    setGeometry(fitted(wanted, area, frame));
     if (saved && saved->maximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
@@ -58,9 +73,26 @@ void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!_shown_once && !event->spontaneous()) {
         _shown_once = true;
-        // After the window manager has framed the window.
+        _frame_unseen = true;
+        // After the window manager has framed the window, when it is quick.
         QTimer::singleShot(0, this, &MainWindow::_keep_on_screen);
     }
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // Framing moves the window's inside below the title bar. Only that first time: the
+    // reader may later place the window partly off the screen.
+    if (_frame_unseen && !_frame_margins().isNull()) {
+        _keep_on_screen();
+    }
+}
+
+QMargins MainWindow::_frame_margins() const {
+    const QRect inside = geometry();
+    const QRect outside = frameGeometry();
+    return {inside.left() - outside.left(), inside.top() - outside.top(),
+            outside.right() - inside.right(), outside.bottom() - inside.bottom()};
 }
 
 void MainWindow::_keep_on_screen() {
@@ -71,10 +103,11 @@ void MainWindow::_keep_on_screen() {
     if (shown_on == nullptr) {
         return;
     }
+    const QMargins frame = _frame_margins();
+    if (!frame.isNull()) {
+        _frame_unseen = false;
+    }
     const QRect inside = geometry();
-    const QRect outside = frameGeometry();
-    const QMargins frame(inside.left() - outside.left(), inside.top() - outside.top(),
-                         outside.right() - inside.right(), outside.bottom() - inside.bottom());
     const QRect wanted = fitted(inside, shown_on->availableGeometry(), frame);
     if (wanted != inside) {
         setGeometry(wanted);

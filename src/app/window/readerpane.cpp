@@ -257,6 +257,7 @@ void ReaderPane::_render_verses() {
     const std::optional<TopOfView> pending_top = state.take_pending_top(index);
     if (!same_chapter) {
         _top_hold->release();
+        _drop_note();
     }
     if (const std::optional<int> pending = state.take_pending_verse(index)) {
         _top_hold->release();

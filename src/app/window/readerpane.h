@@ -88,6 +88,7 @@ public:
     // What hovering a mark shows: the note, or the text of the verses it refers to.
     QString apparatus_tip(const QUrl& url) const;
     // The pinned panel's text as shown (its links kept as HTML); empty when it is closed.
+    // A pinned note belongs to its chapter: showing another chapter or edition closes it.
     QString pinned_note() const;
     void close_note();
     // Scrolls the verse into view when it is not wholly in it (the verse read aloud).
@@ -120,6 +121,7 @@ Q_SIGNALS:
     void notes_list_requested();
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -130,6 +132,8 @@ private:
     void _build_note_panel(QVBoxLayout* card_layout);
     void _open_link(const QUrl& url);
     void _pin_note(const QString& title, const QString& html);
+    // Closes the pinned note without moving the focus.
+    void _drop_note();
     // The shown verse's text without marks and with its reference, and its notes when the
     // options ask for them.
     QString _apparatus_copy_text(int verse) const;

@@ -3,10 +3,10 @@
 #include <QCursor>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QToolTip>
@@ -105,9 +105,6 @@ void ReaderPane::_build_note_panel(QVBoxLayout* card_layout) {
     _note_panel->hide();
 
     connect(close, &QToolButton::clicked, this, &ReaderPane::close_note);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), _note_panel);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, &ReaderPane::close_note);
     connect(_note_text, &QLabel::linkActivated, this,
             [this](const QString& link) { open_apparatus_link(QUrl(link)); });
     // Hovering a mark shows what it stands for; the browser tells which link is under the
@@ -308,13 +305,33 @@ void ReaderPane::_pin_note(const QString& title, const QString& html) {
     _note_panel->show();
 }
 
+void ReaderPane::_drop_note() {
+    _note_panel->hide();
+    _note_title->clear();
+    _note_text->clear();
+}
+
+bool ReaderPane::event(QEvent* event) {
+    // Escape closes the pinned note wherever the focus is in the pane: in the text, a
+    // selector or the note. Taken before the window's shortcuts see it, as the focused
+    // widget's own keys are, so that it does not also stop reading aloud.
+    if (event->type() == QEvent::ShortcutOverride && !_note_panel->isHidden()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            close_note();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 QString ReaderPane::pinned_note() const {
     return _note_panel->isHidden() ? QString() : _note_text->text();
 }
 
 void ReaderPane::close_note() {
-    _note_panel->hide();
-    _note_text->clear();
+    _drop_note();
     focus_text();
 }
 

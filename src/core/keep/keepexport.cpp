@@ -2,6 +2,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <QCoreApplication>
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <charconv>
@@ -275,6 +276,42 @@ void export_keep_file(BibleRepo& repo, const QString& path) {
     write_json_text(path, keep_export_text(repo));
 }
 
+namespace {
+
+// The edition the verses are quoted from, as the dialogs name it: "{name} ({id})".
+QString quoted_edition(SQLite::Database& db, const QString& edition_id) {
+    SQLite::Statement query(db, "SELECT display_name FROM editions WHERE edition_id = ?");
+    query.bind(1, utf8(edition_id));
+    QString name = query.executeStep() ? text_of(query.getColumn(0)) : QString();
+    if (name.isEmpty() || name == edition_id) {
+        return edition_id;
+    }
+    return QStringLiteral("%1 (%2)").arg(name, edition_id);
+}
+
+// Each line of text led by lead (the verse's words set in from the note).
+QString led(const QString& text, const QString& lead) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        line.prepend(lead);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A note as Markdown: its single line breaks kept as hard breaks (two trailing blanks),
+// its blank lines as paragraph breaks.
+QString markdown_lines(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype at = 0; at + 1 < lines.size(); ++at) {
+        if (!lines[at].trimmed().isEmpty() && !lines[at + 1].trimmed().isEmpty()) {
+            lines[at] += QStringLiteral("  ");
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace
+
 QString keep_notes_text(BibleRepo& repo, const QString& edition_id, bool markdown) {
     SQLite::Database& db = repo.connection();
     // The edition's own book names where it has them, as the panes show.
@@ -289,7 +326,10 @@ QString keep_notes_text(BibleRepo& repo, const QString& edition_id, bool markdow
         " AND v.chapter = n.chapter AND v.verse = n.verse"
         " WHERE n.removed = 0 ORDER BY n.conical, n.chapter, n.verse");
     query.bind(1, utf8(edition_id));
-    QString out;
+    // Which edition's words are quoted, as a reader of the file cannot tell otherwise.
+    const QString source = QCoreApplication::translate("Keep", "Verses quoted from %1.")
+                               .arg(quoted_edition(db, edition_id));
+    QString out = source + QStringLiteral("\n\n");
     while (query.executeStep()) {
         QString name = text_of(query.getColumn("book_name"));
         if (name.isEmpty()) {
@@ -303,13 +343,14 @@ QString keep_notes_text(BibleRepo& repo, const QString& edition_id, bool markdow
         if (markdown) {
             out += QStringLiteral("## ") + place + QStringLiteral("\n\n");
             if (!verse_text.isEmpty()) {
-                out += QStringLiteral("> ") + verse_text + QStringLiteral("\n\n");
+                out += led(verse_text, QStringLiteral("> ")) + QStringLiteral("\n\n");
             }
-            out += body + QStringLiteral("\n\n");
+            out += markdown_lines(body) + QStringLiteral("\n\n");
         } else {
+            // The reference, the verse's words set in, then the note as written.
             out += place + QLatin1Char('\n');
             if (!verse_text.isEmpty()) {
-                out += verse_text + QLatin1Char('\n');
+                out += led(verse_text, QStringLiteral("    ")) + QLatin1Char('\n');
             }
             out += body + QStringLiteral("\n\n");
         }

@@ -219,6 +219,8 @@ public:
     // editions. A download (editiondownload.h) is fetched into a temporary file on the event
     // loop and then added from there.
     QString add_edition_from_file(const QString& path);
+    // The same, one name per added edition.
+    QStringList add_editions_from_file(const QString& path);
     // Removes the edition from the store only: the caller refreshes the edition list, so
     // that a failed save after a done removal is told apart from a failed removal.
     void remove_edition(const QString& edition_id);

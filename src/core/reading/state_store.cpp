@@ -89,7 +89,11 @@ std::optional<RandomVerse> AppState::random_verse(const QString& edition_id) con
 }
 
 QString AppState::add_edition_from_file(const QString& path) {
-    const QString names = repo->merge_from(path);
+    return add_editions_from_file(path).join(QStringLiteral(", "));
+}
+
+QStringList AppState::add_editions_from_file(const QString& path) {
+    QStringList names = repo->merge_each_from(path);
     refresh_editions(true);
     return names;
 }

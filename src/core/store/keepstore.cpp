@@ -248,7 +248,11 @@ QString note(SQLite::Database& db, int conical, int chapter, int verse) {
 
 void set_note(SQLite::Database& db, int conical, int chapter, int verse, const QString& text) {
     if (text.size() > MAX_NOTE_CHARS) {
-        refuse(QT_TRANSLATE_NOOP("Keep", "The note is too long."));
+        // The limit named: the reader has to know how much to cut.
+        throw std::runtime_error(
+            QCoreApplication::translate("Keep", "The note is too long: at most %1 characters.")
+                .arg(MAX_NOTE_CHARS)
+                .toStdString());
     }
     const bool remove = text.isEmpty();
     set_verse_row(db, "keep_notes", "body", conical, chapter, verse, remove,

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,8 @@ public:
 
     // Adds every edition of the edition database at source (see repo_import.cpp).
     QString merge_from(const QString& source);
+    // The same, with one "{edition_id} - {name}" per added edition, in the source's order.
+    QStringList merge_each_from(const QString& source);
     // Removes one edition with its bookmarks, names and verses; fails when there is none.
     void remove_edition(const QString& edition_id);
 

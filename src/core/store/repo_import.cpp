@@ -35,6 +35,10 @@ bool same_file(const QString& a, const QString& b) {
 }  // namespace
 
 QString BibleRepo::merge_from(const QString& source) {
+    return merge_each_from(source).join(QStringLiteral(", "));
+}
+
+QStringList BibleRepo::merge_each_from(const QString& source) {
     SQLite::Database& conn = connection();
 
     // ATTACH creates a missing file, which would leave an empty database behind the
@@ -100,7 +104,7 @@ QString BibleRepo::merge_from(const QString& source) {
         throw;
     }
     detach();
-    return reported.join(QStringLiteral(", "));
+    return reported;
 }
 
 void BibleRepo::remove_edition(const QString& edition_id) {
