@@ -1749,7 +1749,7 @@ Idioma: %2</translation>
     </message>
     <message>
         <source>Usage: %1 [Qt options]
-Vira Vedad, a scripture reader: editions side by side, bookmarks, search.
+Vira Vedad, a scripture reader: editions side by side, bookmarks and notes, search, reading aloud.
 
   -h, --help     show this help and exit
   --version      show the version and exit
@@ -1757,7 +1757,7 @@ Vira Vedad, a scripture reader: editions side by side, bookmarks, search.
 Any other option goes to Qt (for example -platform, -style).
 </source>
         <translation>Uso: %1 [opciones de Qt]
-Vira Vedad, un lector de las Escrituras: ediciones lado a lado, marcadores, búsqueda.
+Vira Vedad, un lector de las Escrituras: ediciones lado a lado, marcadores y notas, búsqueda, lectura en voz alta.
 
   -h, --help     muestra esta ayuda y termina
   --version      muestra la versión y termina
