@@ -31,7 +31,7 @@ case ${1:-} in
   --remove)
     rm -f "$entry" "$icon"
     refresh
-    echo "Removed the menu entry of Vira Vedad ($entry)."
+    printf 'Removed the menu entry of Vira Vedad (%s).\n' "$entry"
     exit 0
     ;;
   "") ;;
@@ -44,7 +44,8 @@ esac
 case $folder in
   *"
 "*)
-    echo "The folder's name holds a line break, which a menu entry cannot name: $folder" >&2
+    printf "The folder's name holds a line break, which a menu entry cannot name: %s\n" \
+      "$folder" >&2
     exit 1
     ;;
 esac
@@ -60,4 +61,4 @@ sed -e "s|^Exec=.*|Exec=\"$(printf '%s' "$exec_path" | sed 's/[|&\\]/\\&/g')\"|"
     "$folder/resources/$id.desktop" > "$entry.part"
 mv "$entry.part" "$entry"
 refresh
-echo "Added Vira Vedad to the menu: $entry starts $folder/viravedad."
+printf 'Added Vira Vedad to the menu: %s starts %s/viravedad.\n' "$entry" "$folder"
