@@ -136,8 +136,8 @@ file(WRITE ${licence_dir}/README.txt
 
 viravedad.txt        Vira Vedad itself (MIT)
 literata-font.txt    the reading font, Literata (SIL Open Font License 1.1)
-editions.txt         the shipped editions: public domain texts, and the name "World
-                     English Bible", a trademark
+editions.txt         the shipped editions: public domain texts, and the name \"World
+                     English Bible\", a trademark
 <package>.txt        the Debian copyright file of each library in lib/ and plugins/, of
                      Qt's translations in translations/, and of the libraries compiled
                      into the program (SQLiteCpp, nlohmann::json)

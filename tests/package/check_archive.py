@@ -192,8 +192,10 @@ def run_feature(executable, cwd, env, feature, argument="", during=None, timeout
     process = subprocess.Popen([executable], cwd=cwd, env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, text=True, encoding="utf-8")
     facts, objects, lines = {}, set(), []
+    # A program that hangs says nothing more: it is killed, which ends the reading.
+    watchdog = threading.Timer(timeout, process.kill)
+    watchdog.start()
     try:
-        deadline = time.monotonic() + timeout
         for line in process.stdout:
             line = line.rstrip("\n")
             lines.append(line)
@@ -206,9 +208,8 @@ def run_feature(executable, cwd, env, feature, argument="", during=None, timeout
                 facts[name] = value
                 if name.endswith("-ready") and during:
                     during(process, facts)
-            if time.monotonic() > deadline:
-                break
     finally:
+        watchdog.cancel()
         if process.poll() is None:
             try:
                 process.wait(30)
