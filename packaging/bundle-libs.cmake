@@ -53,6 +53,16 @@ foreach(library IN LISTS resolved VIRAVEDAD_BUNDLE_MODULES)
   file(INSTALL ${library} DESTINATION ${bundle_dir} FOLLOW_SYMLINK_CHAIN)
   list(APPEND bundled ${library})
 endforeach()
+# Qt's OpenSSL backend opens libssl and libcrypto by their names without a version
+# (libssl.so), which on the system only the development packages provide: without these
+# links it would take those, or fail on a system without them.
+foreach(library IN LISTS VIRAVEDAD_BUNDLE_MODULES)
+  get_filename_component(name ${library} NAME)
+  string(REGEX REPLACE "\\.so\\..*$" ".so" unversioned ${name})
+  if(NOT unversioned STREQUAL name)
+    file(CREATE_LINK ${name} ${bundle_dir}/${unversioned} SYMBOLIC)
+  endif()
+endforeach()
 list(APPEND bundled ${VIRAVEDAD_BUNDLE_PLUGINS} ${VIRAVEDAD_BUNDLE_DATA})
 
 # The Debian package that installed this very file: asked by its exact path (resolved, and

@@ -224,7 +224,9 @@ def run_feature(executable, cwd, env, feature, argument="", during=None, timeout
 def loaded_inside(objects, app, names):
     """Each of names (file names) is among objects, mapped from inside the archive."""
     for name in names:
-        found = [p for p in objects if os.path.basename(p) == name]
+        # Mapped by the file a link leads to: libspeechd.so.2 is libspeechd.so.2.6.0.
+        found = [p for p in objects if os.path.basename(p) == name or
+                 os.path.basename(p).startswith(name + ".")]
         if not found:
             fail(f"{name} was not loaded")
         outside = [p for p in found if not p.startswith(app + os.sep)]
