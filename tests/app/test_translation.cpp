@@ -178,7 +178,8 @@ private Q_SLOTS:
             QCOMPARE(
                 out.section(QLatin1Char('\n'), 1),
                 QStringLiteral("Vira Vedad, a scripture reader: editions side by side, bookmarks "
-                               "and notes, search, reading aloud.\n\n  -h, --help     show this help and exit\n"
+                               "and notes, search, reading aloud.\n\n  -h, --help     show this "
+                               "help and exit\n"
                                "  --version      show the version and exit\n\n"
                                "Any other option goes to Qt (for example -platform, -style).\n"));
         }

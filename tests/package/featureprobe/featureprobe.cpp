@@ -57,16 +57,17 @@ void check_tls(const QString& port) {
     say(QStringLiteral("tls-supported %1").arg(QSslSocket::supportsSsl() ? 1 : 0));
     say(QStringLiteral("tls-backend %1").arg(QSslSocket::activeBackend()));
     auto* socket = new QSslSocket(QCoreApplication::instance());
-    QObject::connect(socket, &QSslSocket::sslErrors, socket, [socket](const QList<QSslError>& errors) {
-        bool self_signed = false;
-        for (const QSslError& error : errors) {
-            say(QStringLiteral("tls-error ") + error.errorString());
-            self_signed = self_signed || error.error() == QSslError::SelfSignedCertificate;
-        }
-        say(QStringLiteral("tls-self-signed %1").arg(self_signed ? 1 : 0));
-        socket->abort();
-        finish();
-    });
+    QObject::connect(
+        socket, &QSslSocket::sslErrors, socket, [socket](const QList<QSslError>& errors) {
+            bool self_signed = false;
+            for (const QSslError& error : errors) {
+                say(QStringLiteral("tls-error ") + error.errorString());
+                self_signed = self_signed || error.error() == QSslError::SelfSignedCertificate;
+            }
+            say(QStringLiteral("tls-self-signed %1").arg(self_signed ? 1 : 0));
+            socket->abort();
+            finish();
+        });
     QObject::connect(socket, &QSslSocket::encrypted, socket, [] {
         say(QStringLiteral("tls-encrypted 1"));
         finish();
