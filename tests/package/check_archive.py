@@ -480,7 +480,7 @@ def main():
         package_count = check_licences(app)
 
         readme = open(os.path.join(app, "README.txt"), encoding="utf-8").read()
-        for needed in ("install-menu-entry.sh", "libEGL", "speech-dispatcher"):
+        for needed in ("install-menu-entry.sh", "libEGL", "libgssapi", "speech-dispatcher"):
             if needed not in readme:
                 fail(f"README.txt says nothing of {needed}")
         check_menu_entry(app, tmp)
