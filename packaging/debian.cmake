@@ -34,7 +34,7 @@ function(viravedad_harden dir)
 endfunction()
 viravedad_harden(${PROJECT_SOURCE_DIR})
 
-install(FILES viravedad.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES io.github.viravedad.ViraVedad.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES io.github.viravedad.ViraVedad.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

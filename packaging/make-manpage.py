@@ -24,24 +24,99 @@ CHANGELOG = os.path.join(HERE, "changelog")
 DESCRIPTION = r"""
 .B viravedad
 shows scripture as flowing text with numbered verses: pick an edition, a book and a
-chapter. Two editions can be read side by side and locked to the same chapter; a click on
-a verse number sets or clears a bookmark; the text can be searched while typing and a
-random verse drawn. The World English Bible and the Reina\-Valera 1909 are shipped; more
+chapter, or type a reference. Two editions can be read side by side and locked to the same
+chapter, and one passage shown in every installed edition at once. A click on a verse
+number sets or clears a bookmark; bookmarks take labels, and verses take notes and
+highlights in five colours, which belong to the verse and so show in every edition. The
+text can be searched while typing, read aloud through speech\-dispatcher, printed or saved
+as PDF, and a random verse drawn. Headings, footnotes and cross references are shown where
+the edition has them. The World English Bible and the Reina\-Valera 1909 are shipped; more
 editions come from a file, the download catalogue or any web address.
 .PP
+Notes, highlights and labels can be exported to a file, imported again, written out as
+text, and kept in step between computers through a sync folder chosen in the settings.
+.PP
 The interface follows the desktop's language (English or Spanish).
+"""
+
+KEYS = r"""
+.TP
+.B Left\fR, \fBRight
+The previous or the next chapter.
+.TP
+.B Ctrl+L
+Go to a typed reference (\(lqjn 3:16\(rq, \(lqJuan 3,16\(rq); followed by
+.B *
+it opens the passage in every edition.
+.TP
+.B Alt+Left\fR, \fBAlt+Right
+Back and forward through the places the pane has been.
+.TP
+.B Ctrl+F
+Search.
+.TP
+.B Ctrl+plus\fR, \fBCtrl+minus\fR, \fBCtrl+0
+The reading size larger, smaller, as it was.
+.TP
+.B Ctrl+C
+Copy the selected verses with their reference.
+.TP
+.B Ctrl+Shift+S\fR, \fBCtrl+Shift+L
+Split the view; lock the panes to the same chapter.
+.TP
+.B Ctrl+Shift+E
+The verse (or the selected verses) in every installed edition.
+.TP
+.B Ctrl+Shift+B\fR, \fBCtrl+Shift+R\fR, \fBCtrl+,
+The bookmarks, a random verse, the settings.
+.TP
+.B Ctrl+N
+A note on the verse; \fBCtrl+Shift+N\fR lists every note.
+.TP
+.B Alt+1\fR ... \fBAlt+5\fR, \fBAlt+0
+Highlight the verse in one of five colours; remove the highlight.
+.TP
+.B Ctrl+Shift+A\fR, \fBCtrl+Shift+X
+Read the chapter aloud, pause and resume; stop reading.
+.TP
+.B Ctrl+P\fR, \fBCtrl+Shift+P
+Print the chapter (both panes when split); save it as PDF.
+.TP
+.B Ctrl+Tab
+Step through the verse numbers (\fBEnter\fR sets or clears the bookmark); the \fBMenu\fR
+key or \fBShift+F10\fR opens the verse's menu.
 """
 
 FILES = r"""
 .TP
 .I ~/.local/share/viravedad/
-The reader's data: the working database of editions and bookmarks
-.RI ( bible.db ),
-the settings
-.RI ( settings.json )
-and the record of the shipped editions applied. Under
+The reader's data, under
 .B $XDG_DATA_HOME
-when that is set.
+when that is set:
+.RS
+.TP
+.I bible.db
+the working database: the editions, book names, bookmarks and labels, notes and
+highlights;
+.TP
+.I bundled_editions.json
+the record of the shipped editions merged into it;
+.TP
+.I settings.json
+the look, the font and the places read, written at the first change;
+.TP
+.I window.json
+where the window stood and the verse at the top of each pane, written when it closes;
+.TP
+.I reading.json
+which headings, notes and marks are shown, written once one is changed;
+.TP
+.I speech.json
+the voice, speed and continuation of reading aloud, written once one is changed;
+.TP
+.I keep.json
+the sync folder and this installation's id, written once a folder is chosen.
+.RE
 .TP
 .I /usr/share/viravedad/
 The shipped editions, the reading font and the icon.
@@ -107,7 +182,8 @@ def page(exe):
         out += [".TP", ".B " + escape(names), escape(text[0].upper() + text[1:]) + "."]
     if closing:
         out += [".PP", escape(" ".join(closing))]
-    out += [".SH ENVIRONMENT", ENVIRONMENT.strip(), ".SH FILES", FILES.strip(), ""]
+    out += [".SH KEYS", KEYS.strip(), ".SH ENVIRONMENT", ENVIRONMENT.strip(), ".SH FILES",
+            FILES.strip(), ""]
     return "\n".join(out)
 
 

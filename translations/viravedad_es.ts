@@ -488,6 +488,14 @@
         <source>Not enough disk space to copy %1 to %2.</source>
         <translation>No hay espacio suficiente en el disco para copiar %1 a %2.</translation>
     </message>
+    <message>
+        <source>Cannot create the data folder %1: %2 cannot be written to. Vira Vedad keeps your editions, bookmarks and settings there: make that folder writable, or set XDG_DATA_HOME to a folder you can write to, and start again.</source>
+        <translation>No se puede crear la carpeta de datos %1: no se puede escribir en %2. Vira Vedad guarda allí sus ediciones, marcadores y ajustes: haga que se pueda escribir en esa carpeta, o ponga en XDG_DATA_HOME una carpeta donde pueda escribir, y vuelva a iniciarlo.</translation>
+    </message>
+    <message>
+        <source>The data folder %1 cannot be written to, and it holds no working database yet. Make that folder writable, or set XDG_DATA_HOME to a folder you can write to, and start again.</source>
+        <translation>No se puede escribir en la carpeta de datos %1, y aún no contiene ninguna base de datos de trabajo. Haga que se pueda escribir en esa carpeta, o ponga en XDG_DATA_HOME una carpeta donde pueda escribir, y vuelva a iniciarlo.</translation>
+    </message>
 </context>
 <context>
     <name>GotoBox</name>
@@ -1797,7 +1805,7 @@ Idioma: %2</translation>
     </message>
     <message>
         <source>Usage: %1 [Qt options]
-Vira Vedad, a scripture reader: editions side by side, bookmarks, search.
+Vira Vedad, a scripture reader: editions side by side, bookmarks and notes, search, reading aloud.
 
   -h, --help     show this help and exit
   --version      show the version and exit
@@ -1805,7 +1813,7 @@ Vira Vedad, a scripture reader: editions side by side, bookmarks, search.
 Any other option goes to Qt (for example -platform, -style).
 </source>
         <translation>Uso: %1 [opciones de Qt]
-Vira Vedad, un lector de las Escrituras: ediciones lado a lado, marcadores, búsqueda.
+Vira Vedad, un lector de las Escrituras: ediciones lado a lado, marcadores y notas, búsqueda, lectura en voz alta.
 
   -h, --help     muestra esta ayuda y termina
   --version      muestra la versión y termina
@@ -1816,6 +1824,10 @@ Cualquier otra opción pasa a Qt (por ejemplo -platform, -style).
     <message>
         <source>Unknown error</source>
         <translation>Error desconocido</translation>
+    </message>
+    <message>
+        <source>The data folder %1 cannot be written to. You can read, but changes (the place, the settings, bookmarks) will not be saved. To keep them, make that folder writable, or set XDG_DATA_HOME to a folder you can write to, and start again.</source>
+        <translation>No se puede escribir en la carpeta de datos %1. Puede leer, pero los cambios (la posición, los ajustes, los marcadores) no se guardarán. Para conservarlos, haga que se pueda escribir en esa carpeta, o ponga en XDG_DATA_HOME una carpeta donde pueda escribir, y vuelva a iniciarlo.</translation>
     </message>
 </context>
 <context>

@@ -186,8 +186,9 @@ private Q_SLOTS:
             // The English help, to the character.
             QCOMPARE(
                 out.section(QLatin1Char('\n'), 1),
-                QStringLiteral("Vira Vedad, a scripture reader: editions side by side, bookmarks, "
-                               "search.\n\n  -h, --help     show this help and exit\n"
+                QStringLiteral("Vira Vedad, a scripture reader: editions side by side, bookmarks "
+                               "and notes, search, reading aloud.\n\n  -h, --help     show this "
+                               "help and exit\n"
                                "  --version      show the version and exit\n\n"
                                "Any other option goes to Qt (for example -platform, -style).\n"));
         }

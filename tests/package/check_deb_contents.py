@@ -7,8 +7,10 @@ On DIR/viravedad_*.deb: lintian -E -I --pedantic reports no error, warning or in
 that the package does not override with its reason (pedantic notes are shown); the
 program is built with Debian's hardening (PIE, full RELRO with bind-now, stack protector,
 fortified functions); the changelog, the manual page (read by man without a warning), the
-copyright file and every icon size are in place; the package's version is the changelog's
-and the metainfo's newest release. Skips (status 77) when no package was made
+copyright file and every icon size are in place; the copyright file names files of the
+source tree and holds the font's licence in full (so no copy of it is shipped) and the
+editions' status; the package's version is the changelog's and the metainfo's newest
+release. Skips (status 77) when no package was made
 (scripts/dev package) or lintian is missing.
 """
 
@@ -50,6 +52,10 @@ def main():
     if lint.returncode != 0 and not findings:
         failures.append(f"lintian ended with {lint.returncode}: {lint.stderr[-2000:]}")
 
+    members = subprocess.run(["ar", "t", deb], capture_output=True, text=True).stdout.split()
+    if "data.tar.xz" not in members:
+        failures.append(f"the package's files are not xz-compressed: {members}")
+
     with tempfile.TemporaryDirectory(prefix="viravedad-deb-") as tmp:
         subprocess.run(["dpkg-deb", "-x", deb, tmp], check=True)
         program = os.path.join(tmp, "usr/bin/viravedad")
@@ -87,6 +93,23 @@ def main():
                                    text=True, env=dict(os.environ, MANWIDTH="80"))
             if shown.returncode != 0 or shown.stderr.strip() or "--help" not in shown.stdout:
                 failures.append(f"man -l {page}: {shown.returncode}\n{shown.stderr}")
+
+        # The copyright file describes the source: each Files: pattern names files of the
+        # source tree; the font's licence is there in full, so the package has no copy.
+        copyright_text = open(os.path.join(doc, "copyright"), encoding="utf-8").read()
+        source = os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__))))
+        for line in re.findall(r"^Files: (.*)$", copyright_text, re.M):
+            for pattern in line.split():
+                if pattern != "*" and not glob.glob(os.path.join(source, pattern)):
+                    failures.append(f"copyright: Files: {pattern} names nothing in the source")
+        if "SIL OPEN FONT LICENSE Version 1.1" not in copyright_text:
+            failures.append("copyright: the font's licence is not there in full")
+        if "trademark" not in copyright_text:
+            failures.append("copyright: the World English Bible's name is not stated")
+        stray = [os.path.relpath(os.path.join(r, n), tmp) for r, _, names in os.walk(tmp)
+                 for n in names if n == "OFL.txt"]
+        if stray:
+            failures.append(f"the package carries {stray}, a copy of what copyright holds")
 
         version = subprocess.run(["dpkg-deb", "-f", deb, "Version"], capture_output=True,
                                  text=True, check=True).stdout.strip()

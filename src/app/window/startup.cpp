@@ -50,15 +50,26 @@ void report_start_failure(const QString& message) {
 
 // Said once, on standard error and beside the window without holding it up; every change
 // after it stays in memory without a word.
-void tell_read_only(QWidget* window, const QString& data_folder) {
+void tell_read_only(QWidget* window, const Locations& locations) {
+    const QString data_folder = locations.data_root();
+    // The portable folder can be copied elsewhere; an installed program's data folder is
+    // the user's own, to be made writable or chosen elsewhere.
     const QString message =
-        QCoreApplication::translate(
-            "Startup",
-            "The data folder %1 cannot be written to. You can read, but changes (the place, "
-            "the settings, bookmarks) will not be saved. To keep them, copy the program's "
-            "folder to a place you can write to, such as your home folder, and start it "
-            "from there.")
-            .arg(data_folder);
+        locations.data_beside_program()
+            ? QCoreApplication::translate(
+                  "Startup",
+                  "The data folder %1 cannot be written to. You can read, but changes (the "
+                  "place, the settings, bookmarks) will not be saved. To keep them, copy the "
+                  "program's folder to a place you can write to, such as your home folder, "
+                  "and start it from there.")
+                  .arg(data_folder)
+            : QCoreApplication::translate(
+                  "Startup",
+                  "The data folder %1 cannot be written to. You can read, but changes (the "
+                  "place, the settings, bookmarks) will not be saved. To keep them, make that "
+                  "folder writable, or set XDG_DATA_HOME to a folder you can write to, and "
+                  "start again.")
+                  .arg(data_folder);
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
     if (!display_available()) {
@@ -81,8 +92,8 @@ std::optional<int> handle_info_options(int argc, char** argv) {
                 InterfaceLanguage()
                     .translate("Startup",
                                "Usage: %1 [Qt options]\n"
-                               "Vira Vedad, a scripture reader: editions side by side, bookmarks, "
-                               "search.\n"
+                               "Vira Vedad, a scripture reader: editions side by side, bookmarks "
+                               "and notes, search, reading aloud.\n"
                                "\n"
                                "  -h, --help     show this help and exit\n"
                                "  --version      show the version and exit\n"
@@ -116,7 +127,7 @@ int run(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vira Vedad"));
     // On Wayland the window's app id, which ties it to its desktop entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("viravedad"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.viravedad.ViraVedad"));
     // Before anything shows a text; it stays installed until the window has gone.
     InterfaceLanguage language;
     language.install();
@@ -181,7 +192,7 @@ int run(int argc, char** argv) {
         instance->set_window(window.get());
         window->show();
         if (read_only) {
-            tell_read_only(window.get(), locations.data_root());
+            tell_read_only(window.get(), locations);
         }
     } catch (const std::exception& e) {
         report_start_failure(QString::fromUtf8(e.what()));

@@ -21,6 +21,15 @@ bool path_less(const QString& a, const QString& b) {
     return a.toUtf8() < b.toUtf8();
 }
 
+// The folder that refused a new directory: the deepest one of path's parents that exists.
+QString nearest_existing_folder(const QString& path) {
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo::exists(folder) && !QDir(folder).isRoot()) {
+        folder = QFileInfo(folder).absolutePath();
+    }
+    return folder;
+}
+
 }  // namespace
 
 QString system_resource_root() {
@@ -128,6 +137,18 @@ QString Locations::data_root() const {
                 "folder to a place you can write to, such as your home folder, and start it "
                 "from there.")
                 .arg(path)
+                .toStdString());
+    }
+    if (unwritable) {
+        // The user's own data folder: the program's folder is not the user's to change, so
+        // the advice is about the folder that refused.
+        throw std::runtime_error(
+            QCoreApplication::translate(
+                "Files",
+                "Cannot create the data folder %1: %2 cannot be written to. Vira Vedad keeps "
+                "your editions, bookmarks and settings there: make that folder writable, or "
+                "set XDG_DATA_HOME to a folder you can write to, and start again.")
+                .arg(path, nearest_existing_folder(path))
                 .toStdString());
     }
     if (ec) {

@@ -20,6 +20,10 @@ public:
     static Locations from_executable();
 
     QString app_root() const;
+    // Whether the data directory is "data" beside the program (the portable folder) rather
+    // than a folder of the user's (the system-wide form): what to advise when it cannot be
+    // written differs.
+    bool data_beside_program() const { return data_root_.isEmpty(); }
     QString resource_root() const;
     // Creates the data directory with missing parents on every call; throws
     // std::runtime_error when that fails.

@@ -207,7 +207,7 @@ QString provision_working_db(const Locations& locations, DigestPrefetch* ahead,
         *read_only = !writable;
     }
     if (!QFileInfo::exists(target)) {
-        if (!writable) {
+        if (!writable && locations.data_beside_program()) {
             throw std::runtime_error(
                 QCoreApplication::translate(
                     "Files",
@@ -215,6 +215,17 @@ QString provision_working_db(const Locations& locations, DigestPrefetch* ahead,
                     "you may not change), and it holds no working database yet. Copy the "
                     "program's folder to a place you can write to, such as your home folder, "
                     "and start it from there.")
+                    .arg(locations.data_root())
+                    .toStdString());
+        }
+        if (!writable) {
+            // The user's own data folder: copying an installed program would not help.
+            throw std::runtime_error(
+                QCoreApplication::translate(
+                    "Files",
+                    "The data folder %1 cannot be written to, and it holds no working database "
+                    "yet. Make that folder writable, or set XDG_DATA_HOME to a folder you can "
+                    "write to, and start again.")
                     .arg(locations.data_root())
                     .toStdString());
         }
