@@ -395,13 +395,14 @@ private Q_SLOTS:
         voice->showPopup();
         voice->hidePopup();
         QVERIFY(!QFile::exists(path));
-        // English first, then the others with their language named.
-        QCOMPARE(voice->itemData(1).toString(), QStringLiteral("Anna"));
-        QCOMPARE(voice->itemData(2).toString(), QStringLiteral("Bert"));
-        QVERIFY(voice->itemText(3).contains(QLatin1String("Carmen")));
-        QVERIFY(voice->itemText(3).contains(QLatin1String("Spanish")));
+        // English first, then the others, each under a heading with its language's name.
+        QCOMPARE(voice->itemText(1), QStringLiteral("English"));
+        QCOMPARE(voice->itemData(2).toString(), QStringLiteral("Anna"));
+        QCOMPARE(voice->itemData(3).toString(), QStringLiteral("Bert"));
+        QCOMPARE(voice->itemText(4), QStringLiteral("Spanish"));
+        QCOMPARE(voice->itemData(5).toString(), QStringLiteral("Carmen"));
         QVERIFY(note->isHidden());
-        voice->setCurrentIndex(2);
+        voice->setCurrentIndex(3);
         testutil::part<QSlider>(dialog.get(), "speechRate")->setValue(5);
         testutil::part<QCheckBox>(dialog.get(), "continueChapters")->setChecked(true);
         QCOMPARE(read_speech_record(path), (SpeechRecord{QStringLiteral("Bert"), 0.5, true}));
@@ -426,8 +427,8 @@ private Q_SLOTS:
         voice->hidePopup();
         QVERIFY(!note->isHidden());
         QVERIFY(note->text().contains(QLatin1String("Esperanto")));
-        // Every voice is offered then.
-        QCOMPARE(voice->count(), 4);
+        // Every voice is offered then, under two headings.
+        QCOMPARE(voice->count(), 6);
         QVERIFY(!QFile::exists(speech_file_beside(f.settings_path())));
     }
 

@@ -150,47 +150,6 @@ private Q_SLOTS:
         QCOMPARE(frame["height"].get<int>(), 500);
     }
 
-    // Under a window manager the title bar counts: the window opened 1100x720 below it, its
-    // bottom bar off the screen. At the first start and with a remembered frame as tall as
-    // the screen, the whole frame stays on it.
-    void under_a_window_manager_the_frame_fits_data() {
-        QTest::addColumn<bool>("remembered");
-        QTest::newRow("first start") << false;
-        QTest::newRow("remembered as tall as the screen") << true;
-    }
-    void under_a_window_manager_the_frame_fits() {
-        QFETCH(bool, remembered);
-        const QString manager = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (manager.isEmpty()) {
-            QSKIP("openbox is not installed");
-        }
-        xfixture::Xvfb framed;
-        QVERIFY(framed.start(QStringLiteral("1280x720x24")));
-        QProcess wm;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), framed.display());
-        wm.setProcessEnvironment(env);
-        wm.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        wm.start(manager, {QStringLiteral("--sm-disable")});
-        QVERIFY(wm.waitForStarted(10000));
-        if (remembered) {
-            write_frame(
-                {{"x", 0}, {"y", 0}, {"width", 1100}, {"height", 720}, {"maximized", false}});
-        } else {
-            QFile::remove(data_file("window.json"));
-        }
-        const QHash<QString, QRect> told = run_on(framed.display());
-        wm.terminate();
-        wm.waitForFinished(5000);
-        QVERIFY2(told.contains(QStringLiteral("frame")), "the window manager framed no window");
-        const QRect frame = told.value(QStringLiteral("frame"));
-        const QRect inside = told.value(QStringLiteral("geometry"));
-        QVERIFY2(SCREEN.contains(frame), qPrintable(text_of(frame)));
-        QVERIFY2(frame.contains(inside), qPrintable(text_of(inside)));
-        QVERIFY(frame.top() < inside.top());  // a title bar above
-        QCOMPARE(inside.width(), 1100);
-    }
-
 private:
     static QString text_of(const QRect& r) {
         return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());

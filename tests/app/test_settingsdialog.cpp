@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -647,6 +649,75 @@ private Q_SLOTS:
         QVERIFY(ui::recorded_messages().isEmpty());
     }
 
+    // A file of thirty editions: the status line stretched the dialog off the screen, and a
+    // right-to-left override in one name reversed the names after it.
+    void a_long_outcome_scrolls_in_its_line_and_each_name_stands_apart() {
+        const QString path = f->dir.filePath(QStringLiteral("thirty.db"));
+        std::vector<fixture::EditionRow> editions;
+        std::vector<fixture::VerseRow> verses;
+        QStringList names;
+        for (int at = 0; at < 30; ++at) {
+            const std::string id =
+                QStringLiteral("E%1").arg(at, 2, 10, QLatin1Char('0')).toStdString();
+            std::string name = "Edition number " + std::to_string(at);
+            if (at == 5) {
+                name = "\xE2\x80\xAE" + name;  // U+202E, right-to-left override
+            }
+            editions.push_back({id, name, "en"});
+            const auto block = fixture::chapter_block(id, 1, 1, 1);
+            verses.insert(verses.end(), block.begin(), block.end());
+            names << QString::fromStdString(id + " - " + name);
+        }
+        fixture::write_edition_db(path, fixture::standard_books(), editions, verses);
+        const auto owned = f->make<SettingsDialog>();
+        SettingsDialog& dialog = *owned;
+        const auto parts = appfix::parts_of(dialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QSize before = dialog.size();
+        auto* area = dialog.findChild<QScrollArea*>(QStringLiteral("statusArea"));
+        QVERIFY(area != nullptr);
+        const int area_height = area->height();
+
+        ui::set_next_file_name(path);
+        dialog.pick_file();
+        QCoreApplication::processEvents();
+        QStringList isolated;
+        for (const QString& name : names) {
+            isolated << QChar(0x2068) + name + QChar(0x2069);
+        }
+        QCOMPARE(parts.status->text(),
+                 QStringLiteral("Added: ") + isolated.join(QStringLiteral(", ")));
+        QCOMPARE(dialog.size(), before);
+        QCOMPARE(area->height(), area_height);
+        // Wrapped within the dialog's width, the rest reached by scrolling.
+        QVERIFY(parts.status->width() <= area->viewport()->width());
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+    }
+
+    // A name's own closing isolate or an isolate left open cannot end the one around it.
+    void isolated_names_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("expected");
+        const QChar fsi(0x2068);
+        const QChar lri(0x2066);
+        const QChar pdi(0x2069);
+        QTest::newRow("plain") << QStringList{"A - Alpha", "B - Beta"}
+                               << QString(fsi) + "A - Alpha" + pdi + ", " + fsi + "B - Beta" + pdi;
+        QTest::newRow("an override inside") << QStringList{QString(QChar(0x202E)) + "evil"}
+                                            << QString(fsi) + QChar(0x202E) + "evil" + pdi;
+        QTest::newRow("a stray closing isolate")
+            << QStringList{QString("a") + pdi + "b"} << QString(fsi) + "ab" + pdi;
+        QTest::newRow("an isolate left open")
+            << QStringList{QString("a") + lri + "b"} << QString(fsi) + "a" + lri + "b" + pdi + pdi;
+        QTest::newRow("none") << QStringList{} << QString();
+    }
+    void isolated_names() {
+        QFETCH(QStringList, names);
+        QFETCH(QString, expected);
+        QCOMPARE(::isolated_names(names), expected);
+    }
+
     void the_last_edition_is_never_removed() {
         for (const char* id : {"EMPTY", "ONE", "SPA"}) {
             state().store().remove_edition(QString::fromUtf8(id));
@@ -957,7 +1028,7 @@ private Q_SLOTS:
         QCOMPARE(chooser.statuses.value(0), QStringLiteral("Loading downloads..."));
         QVERIFY2(chooser.statuses.contains(downloading), qPrintable(chooser.statuses.join(" | ")));
         QCOMPARE(parts.status->text(), added);
-        QVERIFY(item_texts(parts.editions).join('\n').contains(added.mid(7, 2)));
+        QVERIFY(item_texts(parts.editions).join('\n').contains(added.mid(8, 2)));
         QVERIFY(f->settings_exist());
         QCOMPARE(temp_databases(), QStringList());
 #endif

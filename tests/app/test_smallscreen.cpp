@@ -100,9 +100,7 @@ private Q_SLOTS:
                  return f.make<BookmarksDialog>();
              }},
             {"search",
-             [](appfix::Fixture& f) -> std::unique_ptr<QDialog> {
-                 return f.make<SearchDialog>();
-             }},
+             [](appfix::Fixture& f) -> std::unique_ptr<QDialog> { return f.make<SearchDialog>(); }},
             {"random",
              [](appfix::Fixture& f) -> std::unique_ptr<QDialog> {
                  return f.make<RandomizerDialog>();
@@ -139,7 +137,7 @@ private Q_SLOTS:
     void every_dialog_fits() {
         QFETCH(QString, language);
         QFETCH(Maker, make);
-        InterfaceLanguage words(QLocale(language));
+        InterfaceLanguage words{QLocale(language)};
         words.install();
         const auto fixture = appfix::Fixture::for_dialogs();
         fixture->window->show();
@@ -153,12 +151,11 @@ private Q_SLOTS:
         const auto fits = [&](QSize size) {
             return size.width() <= room.width() && size.height() <= room.height();
         };
-        QVERIFY2(fits(dialog->size()), qPrintable(QStringLiteral("%1x%2").arg(
-                                           dialog->width()).arg(dialog->height())));
-        QVERIFY2(fits(dialog->minimumSize()),
-                 qPrintable(QStringLiteral("at least %1x%2")
-                                .arg(dialog->minimumWidth())
-                                .arg(dialog->minimumHeight())));
+        QVERIFY2(fits(dialog->size()),
+                 qPrintable(QStringLiteral("%1x%2").arg(dialog->width()).arg(dialog->height())));
+        QVERIFY2(fits(dialog->minimumSize()), qPrintable(QStringLiteral("at least %1x%2")
+                                                             .arg(dialog->minimumWidth())
+                                                             .arg(dialog->minimumHeight())));
 
         for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
             if (!button->isVisibleTo(dialog.get()) || button->text().isEmpty()) {
@@ -171,8 +168,7 @@ private Q_SLOTS:
                      qPrintable(name_of(button) + QStringLiteral(" is cut short")));
         }
         for (const QLabel* label : dialog->findChildren<QLabel*>()) {
-            if (!label->isVisibleTo(dialog.get()) || label->wordWrap() ||
-                label->text().isEmpty()) {
+            if (!label->isVisibleTo(dialog.get()) || label->wordWrap() || label->text().isEmpty()) {
                 continue;
             }
             QVERIFY2(label->width() >= label->minimumSizeHint().width(),
@@ -186,10 +182,11 @@ private Q_SLOTS:
             // The hint and the frame's and text margins around it.
             const int needed =
                 field->fontMetrics().horizontalAdvance(field->placeholderText()) + 12;
-            QVERIFY2(field->width() >= needed,
-                     qPrintable(name_of(field) + QStringLiteral(" is cut short: %1 of %2 px")
-                                                     .arg(field->width())
-                                                     .arg(needed)));
+            QVERIFY2(
+                field->width() >= needed,
+                qPrintable(
+                    name_of(field) +
+                    QStringLiteral(" is cut short: %1 of %2 px").arg(field->width()).arg(needed)));
         }
     }
 };
