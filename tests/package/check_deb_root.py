@@ -121,7 +121,8 @@ def start_reader(root, name, env):
     shutil.rmtree(data, ignore_errors=True)
     environment = {"PATH": "/usr/bin:/bin", "HOME": f"/home/{USER}", "LANG": "C.UTF-8",
                    "XDG_RUNTIME_DIR": f"/run/user/{UID}", **env}
-    process = subprocess.Popen(["chroot", f"--userspec={UID}:{UID}", root, "viravedad"],
+    process = subprocess.Popen([shutil.which("chroot"), f"--userspec={UID}:{UID}", root,
+                                "viravedad"],
                                env=environment, stdout=subprocess.DEVNULL,
                                stderr=subprocess.PIPE, text=True)
     try:
