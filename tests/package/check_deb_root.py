@@ -31,10 +31,24 @@ SKIP = 77
 CACHE = "/var/cache/viravedad-test"
 TARBALL = os.path.join(CACHE, "debian-12-minbase.tar.gz")
 ARCHIVES = os.path.join(CACHE, "apt-archives")
-MIRROR = "http://deb.debian.org/debian"
-SOURCES = ("deb http://deb.debian.org/debian bookworm main\n"
-           "deb http://deb.debian.org/debian bookworm-updates main\n"
-           "deb http://deb.debian.org/debian-security bookworm-security main\n")
+# The root fetches from the archive this machine's own apt is set up for.
+HOST_SOURCES = "/etc/apt/sources.list.d/debian.sources"
+
+
+def host_mirror():
+    """The host's Debian archive: the first deb822 URIs line that names .../debian."""
+    try:
+        with open(HOST_SOURCES) as sources:
+            for line in sources:
+                if line.startswith("URIs:"):
+                    for uri in line.split()[1:]:
+                        if uri.rstrip("/").endswith("/debian"):
+                            return uri
+    except OSError:
+        pass
+    raise Skip(f"no Debian archive named in {HOST_SOURCES}")
+
+
 USER, UID = "reader", 4242
 STAY_UP_SECONDS = 8
 
@@ -55,12 +69,14 @@ def make_tarball():
     staging = tempfile.mkdtemp(prefix="root-", dir=CACHE)
     try:
         print(f"Making {TARBALL} once (debootstrap, a few minutes)", flush=True)
-        made = subprocess.run(["debootstrap", "--variant=minbase", "bookworm", staging, MIRROR],
+        made = subprocess.run(["debootstrap", "--variant=minbase", "bookworm", staging,
+                               host_mirror()],
                               capture_output=True, text=True, timeout=3600)
         if made.returncode != 0:
             raise Skip(f"debootstrap failed (no network?): {made.stderr[-1500:]}")
-        with open(os.path.join(staging, "etc/apt/sources.list"), "w") as sources:
-            sources.write(SOURCES)
+        shutil.copy(HOST_SOURCES, os.path.join(staging, "etc/apt/sources.list.d/"))
+        with open(os.path.join(staging, "etc/apt/sources.list"), "w"):
+            pass
         shutil.rmtree(os.path.join(staging, "var/cache/apt/archives"), ignore_errors=True)
         os.makedirs(os.path.join(staging, "var/cache/apt/archives/partial"))
         subprocess.run(["tar", "-C", staging, "--numeric-owner", "-czf", TARBALL + ".partial",
