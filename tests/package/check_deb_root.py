@@ -186,6 +186,7 @@ def in_namespace(deb):
 def in_root(deb, root):
     os.mkdir(root)
     subprocess.run(["tar", "-C", root, "--numeric-owner", "-xzf", TARBALL], check=True)
+    os.chmod(root, 0o755)  # the root folder as a system's /, which every user may enter
     make_dev(os.path.join(root, "dev"))
     mount("-t", "proc", "proc", os.path.join(root, "proc"))
     os.makedirs(ARCHIVES, exist_ok=True)
