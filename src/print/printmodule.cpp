@@ -13,7 +13,7 @@ class PrintPlugin : public QObject, public PrintModule {
     Q_INTERFACES(PrintModule)
 public:
     bool print(QWidget* parent, const QString& name,
-               const std::function<void(QPagedPaintDevice&)>& paint) override {
+               const std::function<void(const PrintTarget&)>& paint) override {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageMargins(QMarginsF(18, 14, 18, 14), QPageLayout::Millimeter);
         printer.setDocName(name);
@@ -25,7 +25,7 @@ public:
         if (dialog.exec() != QDialog::Accepted) {
             return false;
         }
-        paint(printer);
+        paint(print_target(printer));
         return true;
     }
 };

@@ -24,6 +24,7 @@
 #include "views/chapterprint.h"
 #include "views/printcontrol.h"
 #include "views/printdialog.h"
+#include "views/printservice.h"
 
 using testutil::run_program;
 
@@ -325,7 +326,7 @@ private Q_SLOTS:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
-        QVERIFY(control().print_to(printer));
+        QVERIFY(control().print_to(print_target(printer)));
         const double width = page_width(path);
         const QString text = body_text(pdf_pages(path, width / 2 + 6, width / 2),
                                        QStringLiteral("Mateo 1 Reina-Valera"));
@@ -491,11 +492,11 @@ private Q_SLOTS:
             rlimit limit = before;
             limit.rlim_cur = 8192;
             QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-            printed = control().print_to(printer);
+            printed = control().print_to(print_target(printer));
             ::setrlimit(RLIMIT_FSIZE, &before);
             ::signal(SIGXFSZ, old_signal);
         } else {
-            printed = control().print_to(printer);
+            printed = control().print_to(print_target(printer));
         }
         QVERIFY(!printed);
         const QStringList messages = ui::recorded_messages();
@@ -511,7 +512,7 @@ private Q_SLOTS:
         // The same printer to a good file prints the pages.
         printer.setOutputFileName(out_file(QStringLiteral("printed.pdf")));
         ui::clear_recorded_messages();
-        QVERIFY(control().print_to(printer));
+        QVERIFY(control().print_to(print_target(printer)));
         QVERIFY(pdf_pages(out_file(QStringLiteral("printed.pdf"))).size() >= 1);
     }
 

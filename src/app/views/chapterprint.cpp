@@ -1,6 +1,7 @@
 // The printout: one document laid out for the device's pages, a running head and page numbers
 // drawn around each page, and the PDF file written whole or not at all.
 #include "views/chapterprint.h"
+#include "views/printservice.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -12,7 +13,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -292,16 +292,16 @@ int write_pdf(const PrintJob& job, const QString& path) {
     return pages;
 }
 
-int print_job(QPrinter& printer, const PrintJob& job) {
-    const QString path = printer.outputFileName();
-    if (printer.outputFormat() != QPrinter::PdfFormat || path.isEmpty()) {
-        return paint_job(printer, job);
+int print_job(const PrintTarget& printer, const PrintJob& job) {
+    const QString path = printer.pdf_file;
+    if (path.isEmpty()) {
+        return paint_job(printer.device, job);
     }
     // The printer would write the file as it goes: a full disk would leave half a file in
     // place of the old one, and say nothing.
     QByteArray bytes;
     const int pages =
-        paint_pdf(bytes, job, printer.pageLayout(), printer.docName(), printer.resolution(), path);
+        paint_pdf(bytes, job, printer.layout, printer.title, printer.resolution, path);
     save_whole(path, bytes);
     return pages;
 }

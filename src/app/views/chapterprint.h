@@ -10,7 +10,7 @@
 
 class AppState;
 class QPagedPaintDevice;
-class QPrinter;
+struct PrintTarget;
 
 // The job of what the window shows: the active pane's chapter, or both panes' when the view
 // is split, with the marks the panes show under the reading options. Reads the store; its
@@ -34,4 +34,4 @@ int write_pdf(const PrintJob& job, const QString& path);
 // Prints the job on a printer the system's dialog set up. A printer that prints to a file
 // makes the PDF in memory on the printer's page layout and writes it whole or not at all,
 // as write_pdf does. Throws std::runtime_error saying why, in words; returns the pages.
-int print_job(QPrinter& printer, const PrintJob& job);
+int print_job(const PrintTarget& printer, const PrintJob& job);

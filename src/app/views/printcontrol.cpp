@@ -95,11 +95,11 @@ void PrintControl::print() {
             return;
         }
         module->print(_window, description(),
-                      [this](QPagedPaintDevice& printer) { print_to(printer); });
+                      [this](const PrintTarget& printer) { print_to(printer); });
     });
 }
 
-bool PrintControl::print_to(QPagedPaintDevice& printer) {
+bool PrintControl::print_to(const PrintTarget& printer) {
     try {
         print_job(printer, print_job_of(_state, print_size()));
         return true;

@@ -8,7 +8,7 @@
 
 class AppState;
 class PrintDialog;
-class QPagedPaintDevice;
+struct PrintTarget;
 class QWidget;
 
 // Prints what the window shows (views/chapterprint.h) at the print size, which starts as the
@@ -35,7 +35,7 @@ public:
     void print();
     // Prints on a printer already set up (or any paged device); false when it failed (and
     // was told).
-    bool print_to(QPagedPaintDevice& printer);
+    bool print_to(const PrintTarget& printer);
     // A file name, then the file: no printer dialog.
     void save_pdf();
     // Writes the file; false when it failed (and was told).
