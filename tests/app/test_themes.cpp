@@ -45,11 +45,11 @@ double colour_difference(const QColor& a, const QColor& b) {
         const auto linear = [](double c) {
             return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
         };
-        const double r = linear(colour.redF()), g = linear(colour.greenF()),
-                     b = linear(colour.blueF());
-        const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
-        const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-        const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+        const double red = linear(colour.redF()), green = linear(colour.greenF()),
+                     blue = linear(colour.blueF());
+        const double x = (0.4124 * red + 0.3576 * green + 0.1805 * blue) / 0.95047;
+        const double y = 0.2126 * red + 0.7152 * green + 0.0722 * blue;
+        const double z = (0.0193 * red + 0.1192 * green + 0.9505 * blue) / 1.08883;
         const auto f = [](double t) {
             return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0;
         };
