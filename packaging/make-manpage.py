@@ -114,6 +114,10 @@ which headings, notes and marks are shown, written once one is changed;
 .I speech.json
 the voice, speed and continuation of reading aloud, written once one is changed;
 .TP
+.I readaloud.json
+that reading aloud was used, so that later starts start its engine ahead, written once a
+verse was read;
+.TP
 .I keep.json
 the sync folder and this installation's id, written once a folder is chosen.
 .RE
