@@ -63,9 +63,14 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTA
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/viravedad.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# The compiler's version notes, which Debian's own packaging strips with the symbols.
-install(CODE "
-  execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment --remove-section=.note
-    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/viravedad\"
-    COMMAND_ERROR_IS_FATAL ANY)
-")
+# The compiler's version notes, which Debian's own packaging strips with the symbols: from
+# the program and from the modules it loads.
+foreach(binary ${CMAKE_INSTALL_BINDIR}/viravedad
+               ${VIRAVEDAD_INSTALL_MODULEDIR}/libviravedad_speech.so
+               ${VIRAVEDAD_INSTALL_MODULEDIR}/libviravedad_print.so)
+  install(CODE "
+    execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${binary}\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  ")
+endforeach()
